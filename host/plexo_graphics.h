@@ -1,0 +1,98 @@
+/*
+ * plexo_graphics.h: the Plexo host's drawing services, as a plug-in object
+ * sees them: graphics contexts, colours, SVG documents, module resources and
+ * a line drawer. Implemented by PlexoAPI.
+ *
+ * Coordinates in a box's paint are the box's own: origin at its top-left
+ * corner, x to the right, y downward. A graphics context exists only during
+ * the paint that handed it out.
+ */
+#ifndef PLEXO_GRAPHICS_H
+#define PLEXO_GRAPHICS_H
+
+#include "plexo_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A colour: four components from 0 to 1. */
+typedef struct t_jrgba {
+    double red, green, blue, alpha;
+} t_jrgba;
+
+typedef struct t_jgraphics t_jgraphics;   /* a graphics context */
+typedef struct t_jsvg t_jsvg;             /* a parsed SVG document */
+typedef struct line_drawer line_drawer;   /* a host object that draws lines */
+
+/* The graphics context of the paint under way in `view`; the host keeps
+ * ownership and the object never releases it. Null outside a paint. */
+PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view);
+
+/* Reads a colour attribute of `x` through the attribute's getter. */
+PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour);
+/* The setter the host offers for colour attributes of four float64 values:
+ * stores the atoms (missing components stay as they were). */
+PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
+                                       t_atom *argv);
+
+/* Filling: set a source colour, add a rectangle to the path, fill it (the
+ * path is then empty). */
+PLEXO_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *colour);
+PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width,
+                                   double height);
+PLEXO_API void jgraphics_fill(t_jgraphics *g);
+
+/* The transform stack: save pushes the current transform, restore pops it;
+ * translate and scale change the current transform. */
+PLEXO_API void jgraphics_save(t_jgraphics *g);
+PLEXO_API void jgraphics_restore(t_jgraphics *g);
+PLEXO_API void jgraphics_translate(t_jgraphics *g, double dx, double dy);
+PLEXO_API void jgraphics_scale(t_jgraphics *g, double sx, double sy);
+
+/* Parses a zero-terminated SVG text into a document. The document keeps
+ * nothing of the text, which the caller may free at once. Null when the text
+ * is no SVG document or memory runs out. */
+PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text);
+/* Draws the document, its viewBox origin at the current origin, through the
+ * current transform. */
+PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g);
+/* Releases a document; null is ignored. */
+PLEXO_API void jsvg_destroy(t_jsvg *svg);
+
+/* Finds the resource `name` (any case) of the module whose reference the host
+ * passed to ext_main. `types` holds `ntypes` symbol atoms naming the resource
+ * types to search (the predefined resource-type symbol). On success *data
+ * points at the bytes, which stay the host's and live as long as the module,
+ * and *size holds their count; when not found *data is null and *size 0. */
+PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_atom_long ntypes,
+                                            t_atom *types, void **data, uint32_t *size);
+
+/* A line drawer for one paint: make it on the paint's context, set its
+ * colour, draw segments, release it with freeobject before the paint ends. */
+PLEXO_API line_drawer *qd_new(t_jgraphics *g);
+PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour);
+PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2);
+
+/* Handler signatures the host uses for direct-call (ARGS_DIRECT) messages of
+ * a box class:
+ *   "paint"      void h(x, t_object *view)
+ *   "mousedown"  void h(x, t_object *view, t_pt point, t_atom_long modifiers)
+ *   "mousedrag"  as "mousedown"
+ *   "mouseup"    as "mousedown"
+ *   "assist"     void h(x, void *box, t_atom_long which, t_atom_long index, char *text)
+ *                which is 1 for an inlet; text holds 512 bytes
+ *   "inletinfo"  void h(x, void *box, t_atom_long index, char *flag)
+ *   "getvalueof" t_err h(x, int32_t *argc, t_atom **argv)
+ *   "setvalueof" t_err h(x, int32_t argc, t_atom *argv)
+ *   "stdargs"    t_err h(t_dictionary *d, t_symbol *s, int32_t argc, t_atom *argv)
+ *                called for the class, before the box exists
+ *   "info"       inspector_open's signature
+ * A module's entry point is PLEXO_MODULE_EXPORT void ext_main(void *module). */
+#define PLEXO_ASSIST_TEXT_SIZE 512
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

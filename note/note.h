@@ -1,0 +1,58 @@
+/*
+ * note.h: the note model. A note_record is one pitch together with the way it
+ * is written on the staff; the chord list keeps copies of records with their
+ * velocities in arrival order.
+ */
+#ifndef PITCHSTAFF_NOTE_H
+#define PITCHSTAFF_NOTE_H
+
+#include "../host/plexo_api.h"
+
+struct pitchstaff_instance;
+
+/* One spelled note. Always copied whole; it owns no pointer. */
+struct note_record {
+    uint8_t kind;          /* 1: from a number, 2: from a name */
+    int64_t number;        /* MIDI number; negative: spelled with a flat */
+    t_symbol *name;        /* the spelled name, or the very symbol parsed */
+    int32_t pitch_class;   /* letter + accidental */
+    int32_t octave;        /* middle C (60) lies in octave 5 */
+    int32_t accidental;    /* -1 flat, 0 none, +1 sharp */
+    int32_t letter;        /* pitch class of the letter: C 0, D 2, ... B 11 */
+};
+
+enum {
+    NOTE_KIND_NUMBER = 1,
+    NOTE_KIND_NAME = 2,
+};
+
+/* Statuses of the note model and the handlers. */
+enum {
+    NOTE_OK = 0,
+    NOTE_BAD_NAME = -1,
+    NOTE_NO_MEMORY = -4,
+};
+
+/* Spells n (sharps when positive, flats when negative) into *out. */
+t_err note_from_number(pitchstaff_instance *x, int32_t n, note_record *out);
+/* Parses a note name; on failure reports on the console (for most faults),
+ * returns NOTE_BAD_NAME and leaves *out exactly as it was. */
+t_err note_from_name(pitchstaff_instance *x, t_symbol *name, note_record *out);
+/* 1 when the two records have the same name symbol or the same number.
+ * Both point at a note_record (a chord_entry begins with one); the shape
+ * lets the host's list search take it as its match function. */
+t_atom_long note_equal(void *element, void *sought);
+
+/* One member of the chord: the note as it was spelled and its velocity. */
+struct chord_entry {
+    note_record note;
+    int32_t velocity;
+};
+
+void chord_append_note(pitchstaff_instance *x, const note_record *note, int32_t velocity);
+void chord_remove_note(pitchstaff_instance *x, const note_record *note);
+void chord_apply_note(pitchstaff_instance *x);
+void chord_toggle_note(pitchstaff_instance *x);
+void chord_send_note_offs(pitchstaff_instance *x);
+
+#endif

@@ -1,0 +1,96 @@
+/*
+ * pitchstaff.h: the box's instance record, the module-wide state made at
+ * load, and every handler the class binds.
+ */
+#ifndef PITCHSTAFF_OBJECT_H
+#define PITCHSTAFF_OBJECT_H
+
+#include "../host/plexo_api.h"
+#include "../host/plexo_graphics.h"
+#include "../host/plexo_common_symbols.h"
+#include "../note/note.h"
+
+enum { GLYPH_COUNT = 5 };
+
+/* Glyph slots, in this order everywhere. */
+enum {
+    GLYPH_TREBLE_CLEF = 0,
+    GLYPH_BASS_CLEF = 1,
+    GLYPH_NOTEHEAD = 2,
+    GLYPH_SHARP = 3,
+    GLYPH_FLAT = 4,
+};
+
+struct pitchstaff_instance {
+    t_jbox box;                 /* first: the instance is the host's box */
+    note_record note;           /* the current note */
+    int32_t velocity;           /* sent before every pitch; never clamped */
+    int32_t mode;               /* 0 monophonic, 1 polyphonic */
+    char clefs;                 /* clefs drawn when non-zero */
+    char staffs;                /* staff lines drawn when non-zero */
+    note_record last_note;      /* the note picked at the previous mouse event */
+    t_jrgba bgcolor;
+    t_jrgba fgcolor;
+    t_jrgba glyph_color;        /* the colour the glyphs were last built with */
+    t_jsvg *glyphs[GLYPH_COUNT];
+    t_linklist *chord;          /* chord_entry blocks, owned by the list */
+    t_outlet *velocity_outlet;  /* the right outlet */
+};
+
+/* Module-wide state, made once by ext_main and never released. */
+struct pitchstaff_module {
+    void *module;               /* the module reference ext_main was given */
+    t_symbol **common_symbols;  /* the host's predefined symbols */
+    t_symbol *empty_symbol;     /* "<empty>": the value of an empty chord */
+    t_symbol *modified_symbol;  /* "modified" */
+    t_symbol *preset_collector; /* its bound object collects preset records */
+    t_class *pitchstaff_class;
+    char *glyph_texts[GLYPH_COUNT];
+};
+extern pitchstaff_module pitchstaff_globals;
+
+extern "C" PLEXO_MODULE_EXPORT void ext_main(void *module);
+
+/* lifecycle */
+void *pitchstaff_new(t_symbol *s, int16_t argc, t_atom *argv);
+void pitchstaff_free(pitchstaff_instance *x);
+void pitchstaff_assist(pitchstaff_instance *x, void *box, t_atom_long which, t_atom_long index,
+                       char *text);
+void pitchstaff_inletinfo(pitchstaff_instance *x, void *box, t_atom_long index, char *flag);
+t_err pitchstaff_mode_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
+
+/* the left outlet: the box's first outlet */
+t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x);
+/* velocity from the right outlet, then the pitch's magnitude from the left */
+void pitchstaff_send_note(pitchstaff_instance *x);
+void pitchstaff_notify_modified(pitchstaff_instance *x);
+
+/* note messages */
+void pitchstaff_bang(pitchstaff_instance *x);
+void pitchstaff_int(pitchstaff_instance *x, t_atom_long n);
+void pitchstaff_in1(pitchstaff_instance *x, t_atom_long n);
+void pitchstaff_float(pitchstaff_instance *x, double f);
+void pitchstaff_ft1(pitchstaff_instance *x, double f);
+t_err pitchstaff_set(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+t_err pitchstaff_list(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+
+/* chord messages */
+t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+void pitchstaff_clear(pitchstaff_instance *x);
+void pitchstaff_flush(pitchstaff_instance *x);
+
+/* state */
+void pitchstaff_preset(pitchstaff_instance *x);
+t_err pitchstaff_getvalueof(pitchstaff_instance *x, int32_t *argc, t_atom **argv);
+t_err pitchstaff_setvalueof(pitchstaff_instance *x, int32_t argc, t_atom *argv);
+t_err pitchstaff_stdargs(t_dictionary *d, t_symbol *s, int32_t argc, t_atom *argv);
+
+/* display and mouse (display/) */
+void pitchstaff_paint(pitchstaff_instance *x, t_object *view);
+void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point,
+                          t_atom_long modifiers);
+void pitchstaff_mousedrag(pitchstaff_instance *x, t_object *view, t_pt point,
+                          t_atom_long modifiers);
+
+#endif

@@ -1,0 +1,30 @@
+// internal.hpp: what the runtime's services share among themselves and
+// nothing outside plexo/runtime sees.
+#pragma once
+
+#include "plexo_host.h"
+
+#include <cstddef>
+
+namespace plexo {
+
+// Host-internal objects (lists, tables, dictionaries, attributes, views, line
+// drawers) are t_object records the host makes for itself. They are kept out
+// of the plug-in allocator's accounting and fault injection, so that the
+// counts a test reads are the object's own. object_free/freeobject call
+// `destroy` (may be null) and then release the record.
+t_class *internal_class(const char *name, void (*destroy)(t_object *self));
+// A zero-filled record of `size` bytes (at least sizeof(t_object)) of an
+// internal class. Never null (throws std::bad_alloc like new).
+t_object *internal_object_new(t_class *c, std::size_t size);
+
+// The box's patching_rect: x, y, width, height.
+t_rect box_rect(t_object *box);
+
+// The installed observer (every member may be null).
+const plexo_observer &observer();
+
+// Counts a new SVG document (plexo_svg_documents_created).
+void count_svg_document();
+
+}  // namespace plexo

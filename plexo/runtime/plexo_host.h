@@ -1,0 +1,207 @@
+/*
+ * plexo_host.h: the host side of PlexoAPI. The plexo program and the tests
+ * use it to load modules, make boxes, deliver messages, paint, and watch what
+ * boxes do. Plug-in objects never include it.
+ *
+ * C ABI; one host per process; every call from one thread.
+ */
+#ifndef PLEXO_HOST_H
+#define PLEXO_HOST_H
+
+#include "../../host/plexo_api.h"
+#include "../../host/plexo_graphics.h"
+#include "../../host/plexo_common_symbols.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status of host-side calls, beside the ERR_* values. */
+enum {
+    PLEXO_ERR_NO_HANDLER = -20,      /* the box's class has no such handler */
+    PLEXO_ERR_NOT_UNDERSTOOD = -21,  /* the message reached no handler */
+    PLEXO_ERR_NO_BACKEND = -22,      /* this build cannot paint that kind */
+    PLEXO_ERR_IO = -23,              /* a file could not be read or written */
+};
+
+/* ---- Modules ------------------------------------------------------------ */
+
+/* The file-name suffix of modules on this platform (".so", ".dll"). */
+PLEXO_API const char *plexo_module_suffix(void);
+/* Loads the module file and calls its ext_main with a module reference. On
+ * failure writes a reason into `error` and returns ERR_GENERIC. Resources are
+ * served from the module's resource table (Windows) or from the folder
+ * "<module file without suffix>.resources" beside it (elsewhere), whose files
+ * are named after the resource (any case), with or without a suffix. */
+PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_size);
+/* Loads every module file in `dir`, in name order; stops at the first
+ * failure. */
+PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error, size_t error_size);
+/* Registers a module linked into the program itself (tests): makes a module
+ * reference whose resources come from `resource_dir`, then calls `entry`. */
+PLEXO_API t_err plexo_module_register_static(const char *name, const char *resource_dir,
+                                             void (*entry)(void *module));
+
+/* ---- Classes ------------------------------------------------------------ */
+
+/* The registered box class of this name or second name, or null. */
+PLEXO_API t_class *plexo_class_find(const char *name);
+/* The class's second names, in the order given; null past the last. */
+PLEXO_API const char *plexo_class_alias(t_class *c, t_atom_long index);
+/* The class's messages in binding order: name and argument-type code. */
+PLEXO_API t_atom_long plexo_class_method_count(t_class *c);
+PLEXO_API const char *plexo_class_method_name(t_class *c, t_atom_long index, int16_t *code);
+/* The handler bound to `name`, or null; writes its code when `code` is set. */
+PLEXO_API t_method plexo_class_method(t_class *c, const char *name, int16_t *code);
+/* The class's attributes in the order they were added (box attributes
+ * first). */
+PLEXO_API t_atom_long plexo_class_attr_count(t_class *c);
+PLEXO_API t_object *plexo_class_attr_at(t_class *c, t_atom_long index);
+/* An attribute's name, type symbol and number of values (0: variable). */
+PLEXO_API const char *plexo_attr_name(t_object *attr);
+PLEXO_API t_symbol *plexo_attr_type(t_object *attr);
+PLEXO_API t_atom_long plexo_attr_size(t_object *attr);
+/* A property of an attribute ("label", "style", "default", "save", ...):
+ * its atoms, a pointer into the attribute; ERR_GENERIC when absent. */
+PLEXO_API t_err plexo_attr_property(t_object *attr, const char *property, t_atom_long *argc,
+                                    t_atom **argv);
+/* Every property name of the attribute, in the order given. */
+PLEXO_API t_atom_long plexo_attr_property_count(t_object *attr);
+PLEXO_API const char *plexo_attr_property_name(t_object *attr, t_atom_long index);
+
+/* ---- Boxes -------------------------------------------------------------- */
+
+/* Makes a box of `c` as if loaded from a patch whose saved dictionary is
+ * `saved` (null: an empty one). The host passes the dictionary to the
+ * constructor; the box applies it. Returns the box or null (the constructor
+ * refused, or memory ran out). The host keeps no reference to `saved`. */
+PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved);
+/* Makes a box from the older argument form: the class's "stdargs" turns
+ * the arguments into dictionary entries first. PLEXO_ERR_NO_HANDLER (and
+ * null) when the class has no "stdargs". */
+PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *argv,
+                                         t_err *status);
+/* Frees the box (object_free). */
+PLEXO_API void plexo_box_free(t_object *box);
+/* The box's class name as the host records it. */
+PLEXO_API const char *plexo_box_class_name(t_object *box);
+/* The number of inlets and outlets of the box. */
+PLEXO_API t_atom_long plexo_box_inlet_count(t_object *box);
+PLEXO_API t_atom_long plexo_box_outlet_count(t_object *box);
+
+/* Delivers a message to inlet `inlet` of the box as the host does: "int",
+ * "float", "list", "bang" and other selectors by their bound handler (at
+ * inlet 1 and up "int" reaches "inN" and "float" "ftN"); a selector naming an
+ * attribute sets it; any other selector reaches "anything". A selector bound
+ * for direct calls only is refused with the console error
+ * doesn't understand "SELECTOR" and PLEXO_ERR_NOT_UNDERSTOOD, as is a
+ * message that reaches no handler. Otherwise returns the handler's status
+ * (0 for handlers without one). */
+PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
+                           int16_t argc, t_atom *argv);
+/* Sets an attribute as the inspector does, through its setter. */
+PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv);
+/* Reads an attribute through its getter; the caller frees *argv with
+ * sysmem_freeptr. ERR_GENERIC when the class has no such attribute. */
+PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
+                               t_atom **argv);
+
+/* Direct calls to a box's handlers; PLEXO_ERR_NO_HANDLER when absent. */
+PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
+                                 char *text);
+PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag);
+PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv);
+PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv);
+/* `kind` is "mousedown", "mousedrag" or "mouseup"; x, y in box coordinates. */
+PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y);
+
+/* ---- Presets ------------------------------------------------------------ */
+
+/* A collected preset: one record per box that contributed one. */
+typedef struct plexo_preset plexo_preset;
+/* Sends "preset" to each of the boxes, collecting their records. */
+PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count);
+PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p);
+/* Record `index`: atom 0 the box, atom 1 its class name, atom 2 the
+ * selector, then the arguments. A pointer into the preset. */
+PLEXO_API t_err plexo_preset_record(plexo_preset *p, t_atom_long index, t_atom_long *argc,
+                                    t_atom **argv);
+/* Sends each record's message to its box, in record order. Records of boxes
+ * freed since are skipped. */
+PLEXO_API t_err plexo_preset_recall(plexo_preset *p);
+PLEXO_API void plexo_preset_free(plexo_preset *p);
+
+/* ---- Painting ----------------------------------------------------------- */
+
+/* A patcher view: where boxes are painted and where pointer events happen. */
+typedef struct plexo_view plexo_view;
+enum {
+    PLEXO_VIEW_NONE = 0,      /* no drawing (pointer events only) */
+    PLEXO_VIEW_RECORDING = 1, /* keeps the list of drawing operations */
+    PLEXO_VIEW_PNG = 2,       /* cairo raster; not in every build */
+    PLEXO_VIEW_SVG = 3,       /* vector */
+};
+/* A view of `kind`; `scale` multiplies the pixel size of raster pictures. */
+PLEXO_API plexo_view *plexo_view_new(int kind, double scale);
+PLEXO_API void plexo_view_free(plexo_view *v);
+/* The view as the object sees it (the `view` argument of paint). */
+PLEXO_API t_object *plexo_view_object(plexo_view *v);
+/* Calls the box's "paint" on the view, with a fresh graphics context of the
+ * box's size. */
+PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v);
+/* Writes the last paint: PNG or SVG by the view's kind. */
+PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path);
+
+/* A recorded drawing operation (the last paint of a recording view). */
+enum {
+    PLEXO_OP_FILL = 1,   /* v: x y w h r g b a */
+    PLEXO_OP_COLOR = 2,  /* v: r g b a */
+    PLEXO_OP_LINE = 3,   /* v: x1 y1 x2 y2 */
+    PLEXO_OP_GLYPH = 4,  /* v: x y sx sy; id and fill */
+};
+typedef struct plexo_draw_op {
+    int kind;
+    double v[8];
+    char id[64];         /* glyph: the id of the document's root element */
+    char fill[8];        /* glyph: six characters after "fill:#" */
+} plexo_draw_op;
+PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v);
+PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index);
+/* One line of plexo's `.draw` output for the operation, without newline. */
+PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t size);
+/* How many SVG documents have been created since the start (a test counts
+ * glyph rebuilds with it). */
+PLEXO_API t_atom_long plexo_svg_documents_created(void);
+
+/* ---- Observing ---------------------------------------------------------- */
+
+/* What the host reports of the boxes. Every member may be null. */
+typedef struct plexo_observer {
+    void *context;
+    void (*outlet_int)(void *context, t_object *box, t_atom_long outlet, t_atom_long value);
+    void (*notify)(void *context, t_object *box, t_symbol *what);
+    void (*redraw)(void *context, t_object *box);
+    /* class_name is null for a line that belongs to no object */
+    void (*console)(void *context, const char *class_name, const char *text, int is_error);
+} plexo_observer;
+/* Installs the observer (copied); null removes it. */
+PLEXO_API void plexo_set_observer(const plexo_observer *observer);
+/* Whether a box notified "modified" since the flag was last cleared. */
+PLEXO_API int plexo_patch_modified(void);
+PLEXO_API void plexo_patch_clear_modified(void);
+
+/* ---- The allocator ------------------------------------------------------ */
+
+/* Live blocks and bytes handed out by sysmem_newptr and object_alloc. */
+PLEXO_API t_atom_long plexo_sysmem_live_blocks(void);
+PLEXO_API t_atom_long plexo_sysmem_live_bytes(void);
+/* Requests made so far (a test shows that a path allocates nothing). */
+PLEXO_API t_atom_long plexo_sysmem_requests(void);
+/* Refuses the next `count` requests of sysmem_newptr and object_alloc. */
+PLEXO_API void plexo_sysmem_fail_next(t_atom_long count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
