@@ -1,0 +1,221 @@
+// The five glyph documents carried as module resources, read from the
+// source tree: the object places each by its top-left corner and size and
+// recolours the first "fill:#782121" it finds, so the files must keep their
+// exact root geometry, a single marked path, and path data that any SVG
+// reader takes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct glyph_document {
+    const char *name;
+    const char *width;   // as written in the document
+    const char *height;
+    double line_y;       // the reference line, in document units below the top
+    const char *parent;  // element that holds the marked path
+    bool centred;        // symmetric about its line (head, sharp)
+};
+
+constexpr glyph_document documents[] = {
+    {"pitchstaff-gclef", "64.51", "170.626", 106, "svg", false},
+    {"pitchstaff-fclef", "69.5", "79.625", 20, "svg", false},
+    {"pitchstaff-notehead", "27.183", "24.257", 11, "svg", true},
+    {"pitchstaff-sharp", "20.703", "72.385", 36, "svg", true},
+    {"pitchstaff-flat", "20.703", "72.385", 50, "g", false},
+};
+
+std::string read_document(const std::string &name) {
+    const char *root = std::getenv("PLEXO_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/resources/" + name + ".svg";
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot open " << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t count_of(const std::string &text, const std::string &part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The value of name="..." inside one start tag, or "<missing>".
+std::string attribute(const std::string &tag, const std::string &name) {
+    std::string key = " " + name + "=\"";
+    size_t start = tag.find(key);
+    if (start == std::string::npos) return "<missing>";
+    start += key.size();
+    return tag.substr(start, tag.find('"', start) - start);
+}
+
+struct element {
+    std::string name;
+    std::string tag;     // the whole start tag
+    std::string parent;  // name of the enclosing element, "" for the root
+};
+
+// Start tags in document order with their parents; declarations, comments
+// and end tags only move the nesting.
+std::vector<element> elements_of(const std::string &text) {
+    std::vector<element> found;
+    std::vector<std::string> open;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        std::string tag = text.substr(at, end - at + 1);
+        if (tag.rfind("<?", 0) == 0 || tag.rfind("<!", 0) == 0) continue;
+        if (tag.rfind("</", 0) == 0) {
+            if (!open.empty()) open.pop_back();
+            continue;
+        }
+        size_t name_end = tag.find_first_of(" \t\r\n/>", 1);
+        std::string name = tag.substr(1, name_end - 1);
+        found.push_back({name, tag, open.empty() ? "" : open.back()});
+        if (tag[tag.size() - 2] != '/') open.push_back(name);
+    }
+    return found;
+}
+
+const element *marked_element(const std::vector<element> &elements) {
+    for (const element &e : elements)
+        if (e.tag.find("fill:") != std::string::npos) return &e;
+    return nullptr;
+}
+
+struct path_data {
+    std::vector<double> xs, ys;
+    std::string faults;
+};
+
+// Crude reading of a d attribute: absolute M, L, C, Q, Z with whole
+// coordinate pairs, plain numbers of at most three decimals.
+path_data read_path(const std::string &d) {
+    path_data path;
+    std::istringstream in(d);
+    std::string token;
+    char command = 0;
+    size_t numbers_in_command = 0;
+    auto close_command = [&] {
+        size_t arity = command == 'C' ? 6 : command == 'Q' ? 4 : command == 'Z' ? 0 : 2;
+        bool whole = arity == 0 ? numbers_in_command == 0
+                                : numbers_in_command > 0 && numbers_in_command % arity == 0;
+        if (command && !whole) path.faults += std::string("bad count after ") + command + "; ";
+    };
+    size_t coordinate = 0;
+    while (in >> token) {
+        if (token.size() == 1 && std::isalpha(static_cast<unsigned char>(token[0]))) {
+            close_command();
+            command = token[0];
+            numbers_in_command = 0;
+            if (std::string("MLCQZ").find(command) == std::string::npos)
+                path.faults += "command " + token + "; ";
+            continue;
+        }
+        size_t dot = token.find('.');
+        bool plain = token.find_first_not_of("-0123456789.") == std::string::npos;
+        if (!plain || (dot != std::string::npos && token.size() - dot - 1 > 3)) {
+            path.faults += "number " + token + "; ";
+            continue;
+        }
+        (coordinate++ % 2 == 0 ? path.xs : path.ys).push_back(std::stod(token));
+        ++numbers_in_command;
+    }
+    close_command();
+    if (d.empty() || d[0] != 'M') path.faults += "does not start with M; ";
+    return path;
+}
+
+void PrintTo(const glyph_document &doc, std::ostream *out) { *out << doc.name; }
+
+class glyph_documents_test : public ::testing::TestWithParam<glyph_document> {
+  protected:
+    void SetUp() override { text = read_document(GetParam().name); }
+    std::string text;
+};
+
+TEST_P(glyph_documents_test, is_plain_ascii_with_declaration_and_crlf_lines) {
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n", 0), 0u);
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        ASSERT_TRUE(c != 0 && c < 0x80) << "byte " << int(c) << " at " << i;
+        if (c == '\n') {
+            ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+        }
+        if (c == '\r') {
+            ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "bare CR at " << i;
+        }
+    }
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_P(glyph_documents_test, root_fixes_size_and_anchor) {
+    const glyph_document &doc = GetParam();
+    std::vector<element> elements = elements_of(text);
+    ASSERT_FALSE(elements.empty());
+    const element &root = elements.front();
+    EXPECT_EQ(root.name, "svg");
+    EXPECT_EQ(attribute(root.tag, "xmlns"), "http://www.w3.org/2000/svg");
+    EXPECT_EQ(attribute(root.tag, "version"), "1.1");
+    EXPECT_EQ(attribute(root.tag, "id"), doc.name);
+    EXPECT_EQ(attribute(root.tag, "x"), "0px");
+    EXPECT_EQ(attribute(root.tag, "y"), "0px");
+    EXPECT_EQ(attribute(root.tag, "width"), std::string(doc.width) + "px");
+    EXPECT_EQ(attribute(root.tag, "height"), std::string(doc.height) + "px");
+    EXPECT_EQ(attribute(root.tag, "viewBox"), std::string("0 0 ") + doc.width + " " + doc.height);
+    for (size_t i = 1; i < elements.size(); ++i) EXPECT_NE(elements[i].parent, "") << elements[i].tag;
+}
+
+TEST_P(glyph_documents_test, one_marked_path_is_the_glyph) {
+    EXPECT_EQ(count_of(text, "fill:"), 1u);
+    EXPECT_EQ(count_of(text, "fill:#782121"), 1u);
+    std::vector<element> elements = elements_of(text);
+    const element *glyph = marked_element(elements);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->name, "path");
+    EXPECT_EQ(attribute(glyph->tag, "style"), "fill:#782121");
+    EXPECT_EQ(glyph->parent, GetParam().parent);
+}
+
+TEST_P(glyph_documents_test, outline_lies_inside_the_view_and_spans_its_line) {
+    const glyph_document &doc = GetParam();
+    std::vector<element> elements = elements_of(text);
+    const element *glyph = marked_element(elements);
+    ASSERT_NE(glyph, nullptr);
+    path_data path = read_path(attribute(glyph->tag, "d"));
+    EXPECT_EQ(path.faults, "");
+    ASSERT_FALSE(path.ys.empty());
+    ASSERT_EQ(path.xs.size(), path.ys.size());
+    double width = std::stod(doc.width), height = std::stod(doc.height);
+    double top = height, bottom = 0;
+    for (size_t i = 0; i < path.xs.size(); ++i) {
+        EXPECT_TRUE(path.xs[i] >= 0 && path.xs[i] <= width) << "x " << path.xs[i];
+        EXPECT_TRUE(path.ys[i] >= 0 && path.ys[i] <= height) << "y " << path.ys[i];
+        top = std::min(top, path.ys[i]);
+        bottom = std::max(bottom, path.ys[i]);
+    }
+    // A glyph drawn upside down or shifted would miss the line it marks.
+    EXPECT_LT(top, doc.line_y);
+    EXPECT_GT(bottom, doc.line_y);
+    if (doc.centred) {
+        EXPECT_NEAR((top + bottom) / 2, doc.line_y, 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(documents, glyph_documents_test, ::testing::ValuesIn(documents),
+                         [](const ::testing::TestParamInfo<glyph_document> &info) {
+                             std::string name = info.param.name + std::string("pitchstaff-").size();
+                             return name;
+                         });
+
+}  // namespace
