@@ -1,0 +1,83 @@
+/*
+ * chord_messages.cpp: the messages that act on the whole chord: "chord"
+ * replaces it, "clear" forgets it, "flush" ends it with note-offs. In
+ * monophonic mode they do nothing at all.
+ */
+#include "numbers.h"
+#include "pitchstaff.h"
+
+namespace {
+
+/* A pair's velocity atom: a number sets the velocity; anything else leaves
+ * it as the previous pair (or the note-offs) left it. */
+void take_pair_velocity(pitchstaff_instance *x, const t_atom *a)
+{
+    if (atom_is_number(a))
+        x->velocity = int32_from_atom(a);
+}
+
+/* A pair's note atom: a number or a name; an atom of another kind repeats
+ * the current note. Only a bad name fails. */
+t_err take_pair_note(pitchstaff_instance *x, const t_atom *a)
+{
+    if (atom_is_number(a))
+        return note_from_number(x, int32_from_atom(a), &x->note);
+    if (a->a_type == ATOM_SYM)
+        return note_from_name(x, a->a_w.w_sym, &x->note);
+    return NOTE_OK;
+}
+
+/* Note-offs for every held note, then an empty chord. */
+void end_chord(pitchstaff_instance *x)
+{
+    chord_send_note_offs(x);
+    linklist_clear(x->chord);
+}
+
+void notify_and_redraw(pitchstaff_instance *x)
+{
+    pitchstaff_notify_modified(x);
+    jbox_redraw(&x->box);
+}
+
+}  // namespace
+
+/* Pairs of note and velocity; a last atom without a partner is ignored.
+ * Each pair is sent, then stored whatever its velocity. A bad name stops the
+ * message where it stands: what came before it stays sent and stored, and
+ * there is no notification and no redraw. A null selector (restoring a
+ * saved value) suppresses the notification. */
+t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
+{
+    if (!x->mode)
+        return NOTE_OK;
+    end_chord(x);
+    const int32_t count = usable_count(argc, argv);
+    for (int32_t i = 0; i + 1 < count; i += 2) {
+        take_pair_velocity(x, &argv[i + 1]);
+        if (take_pair_note(x, &argv[i]) != NOTE_OK)
+            return NOTE_BAD_NAME;
+        pitchstaff_send_note(x);
+        chord_append_note(x, &x->note, x->velocity);
+    }
+    if (s)
+        pitchstaff_notify_modified(x);
+    jbox_redraw(&x->box);
+    return NOTE_OK;
+}
+
+void pitchstaff_clear(pitchstaff_instance *x)
+{
+    if (!x->mode)
+        return;
+    linklist_clear(x->chord);
+    notify_and_redraw(x);
+}
+
+void pitchstaff_flush(pitchstaff_instance *x)
+{
+    if (!x->mode)
+        return;
+    end_chord(x);
+    notify_and_redraw(x);
+}

@@ -1,0 +1,132 @@
+/*
+ * note_messages.cpp: the notes arriving at the two inlets (numbers, lists,
+ * names, "set", "bang", velocities) and the way every note leaves the box:
+ * velocity from the right outlet, then the pitch from the left.
+ */
+#include "numbers.h"
+#include "pitchstaff.h"
+
+t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x)
+{
+    return x->box.b_ob.o_outlet;
+}
+
+void pitchstaff_send_note(pitchstaff_instance *x)
+{
+    outlet_int(x->velocity_outlet, x->velocity);
+    outlet_int(pitchstaff_pitch_outlet(x), pitch_magnitude(x->note.number));
+}
+
+void pitchstaff_notify_modified(pitchstaff_instance *x)
+{
+    object_notify(x, pitchstaff_globals.modified_symbol, nullptr);
+}
+
+namespace {
+
+void redraw(pitchstaff_instance *x)
+{
+    jbox_redraw(&x->box);
+}
+
+/* In polyphonic mode a note with a velocity joins the chord, one without
+ * leaves it. */
+void keep_chord(pitchstaff_instance *x)
+{
+    if (x->mode)
+        chord_apply_note(x);
+}
+
+/* The full round of a note that came as a number. */
+void play_number(pitchstaff_instance *x, int32_t n)
+{
+    note_from_number(x, n, &x->note);
+    keep_chord(x);
+    pitchstaff_notify_modified(x);
+    pitchstaff_send_note(x);
+    redraw(x);
+}
+
+/* A list's (or "set"'s) note and velocity: the velocity from the second atom
+ * first, so that it stays even when the note is a bad name; then the note
+ * from the first atom, 0 when there is none. */
+t_err take_list_note(pitchstaff_instance *x, int16_t argc, t_atom *argv)
+{
+    const int32_t count = usable_count(argc, argv);
+    if (count >= 2)
+        x->velocity = int32_from_atom(&argv[1]);
+    if (count == 0)
+        return note_from_number(x, 0, &x->note);
+    if (atom_is_number(&argv[0]))
+        return note_from_number(x, int32_from_atom(&argv[0]), &x->note);
+    return note_from_name(x, atom_getsym(&argv[0]), &x->note);
+}
+
+}  // namespace
+
+void pitchstaff_int(pitchstaff_instance *x, t_atom_long n)
+{
+    play_number(x, int32_from_long(n));
+}
+
+void pitchstaff_float(pitchstaff_instance *x, double f)
+{
+    play_number(x, int32_from_float(f));
+}
+
+/* A null selector comes from restoring a saved value: the note is sent but
+ * the patch is not marked as changed. */
+t_err pitchstaff_list(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
+{
+    const t_err status = take_list_note(x, argc, argv);
+    if (status != NOTE_OK)
+        return status;
+    keep_chord(x);
+    if (s)
+        pitchstaff_notify_modified(x);
+    pitchstaff_send_note(x);
+    redraw(x);
+    return NOTE_OK;
+}
+
+/* As a list, but silent: the note is shown and kept, not sent. */
+t_err pitchstaff_set(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *argv)
+{
+    const t_err status = take_list_note(x, argc, argv);
+    if (status != NOTE_OK)
+        return status;
+    keep_chord(x);
+    pitchstaff_notify_modified(x);
+    redraw(x);
+    return NOTE_OK;
+}
+
+/* The selector is a note name; a first atom is its velocity. The chord is
+ * never touched, and the notification follows the sending. */
+t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
+{
+    if (note_from_name(x, s, &x->note) != NOTE_OK)
+        return NOTE_BAD_NAME;
+    if (usable_count(argc, argv) >= 1)
+        x->velocity = int32_from_long(atom_getlong(&argv[0]));
+    pitchstaff_send_note(x);
+    pitchstaff_notify_modified(x);
+    redraw(x);
+    return NOTE_OK;
+}
+
+void pitchstaff_bang(pitchstaff_instance *x)
+{
+    pitchstaff_send_note(x);
+}
+
+/* The right inlet is cold: a velocity is only stored. */
+void pitchstaff_in1(pitchstaff_instance *x, t_atom_long n)
+{
+    x->velocity = int32_from_long(n);
+}
+
+void pitchstaff_ft1(pitchstaff_instance *x, double f)
+{
+    x->velocity = int32_from_float(f);
+}
