@@ -26,5 +26,8 @@ const plexo_observer &observer();
 
 // Counts a new SVG document (plexo_svg_documents_created).
 void count_svg_document();
+// The number of SVG documents counted so far (what
+// plexo_svg_documents_created returns).
+t_atom_long svg_documents_counted();
 
 }  // namespace plexo

@@ -69,6 +69,13 @@ PLEXO_API t_err plexo_attr_property(t_object *attr, const char *property, t_atom
 PLEXO_API t_atom_long plexo_attr_property_count(t_object *attr);
 PLEXO_API const char *plexo_attr_property_name(t_object *attr, t_atom_long index);
 
+/* ---- Dictionaries --------------------------------------------------------- */
+
+/* A dictionary's keys in insertion order (a key replaced keeps its place);
+ * key_at gives null past the last. */
+PLEXO_API t_atom_long plexo_dictionary_key_count(t_dictionary *d);
+PLEXO_API t_symbol *plexo_dictionary_key_at(t_dictionary *d, t_atom_long index);
+
 /* ---- Boxes -------------------------------------------------------------- */
 
 /* Makes a box of `c` as if loaded from a patch whose saved dictionary is
