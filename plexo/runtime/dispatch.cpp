@@ -1,0 +1,132 @@
+// dispatch.cpp: delivering messages to boxes (plexo_send) by the argument
+// code of the bound handler, and the host's direct calls of a box's
+// handlers (assist, inletinfo, getvalueof, setvalueof, mouse events).
+//
+// At inlet N >= 1 an "int" reaches "inN", or failing that "ftN" converted; a
+// "float" reaches "ftN", or failing that "inN" truncated. A class with
+// neither refuses the number as not understood, naming "inN" or "ftN" in the
+// console error; any other message at such an inlet is refused too.
+#include "runtime.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using t_none = void (*)(void *);
+using t_long = void (*)(void *, t_atom_long);
+using t_float = void (*)(void *, double);
+using t_message = t_err (*)(void *, t_symbol *, int16_t, t_atom *);
+using t_assist = void (*)(void *, void *, t_atom_long, t_atom_long, char *);
+using t_inletinfo = void (*)(void *, void *, t_atom_long, char *);
+using t_getvalueof = t_err (*)(void *, int32_t *, t_atom **);
+using t_setvalueof = t_err (*)(void *, int32_t, t_atom *);
+using t_mouse = void (*)(void *, t_object *, t_pt, t_atom_long);
+
+t_err not_understood(t_object *box, const char *selector) {
+    object_error(box, "doesn't understand \"%s\"", selector);
+    return PLEXO_ERR_NOT_UNDERSTOOD;
+}
+
+t_err call_method(t_object *box, const plexo::Method &m, t_symbol *selector, int16_t argc,
+                  t_atom *argv) {
+    const t_atom *first = argc > 0 ? argv : nullptr;
+    switch (m.code) {
+        case ARGS_NONE: plexo::method_as<t_none>(m.handler)(box); return ERR_NONE;
+        case ARGS_LONG:
+            plexo::method_as<t_long>(m.handler)(box, atom_getlong(first));
+            return ERR_NONE;
+        case ARGS_FLOAT:
+            plexo::method_as<t_float>(m.handler)(box, atom_getfloat(first));
+            return ERR_NONE;
+        case ARGS_MESSAGE:
+            return plexo::method_as<t_message>(m.handler)(box, selector, argc, argv);
+        default: return not_understood(box, selector->s_name);
+    }
+}
+
+// A number at inlet N >= 1: "inN" or "ftN", the kind of the number first.
+t_err send_to_inlet(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
+                    t_atom *argv) {
+    bool is_int = std::strcmp(selector->s_name, "int") == 0;
+    bool is_float = std::strcmp(selector->s_name, "float") == 0;
+    if (!is_int && !is_float) return not_understood(box, selector->s_name);
+    std::string in = "in" + std::to_string(inlet);
+    std::string ft = "ft" + std::to_string(inlet);
+    const std::string &preferred = is_int ? in : ft;
+    const std::string &other = is_int ? ft : in;
+    const plexo::Method *m = plexo::find_method(box->o_class, preferred.c_str());
+    if (!m) m = plexo::find_method(box->o_class, other.c_str());
+    if (!m || (m->code != ARGS_LONG && m->code != ARGS_FLOAT))
+        return not_understood(box, preferred.c_str());
+    return call_method(box, *m, gensym(m->name.c_str()), argc, argv);
+}
+
+const plexo::Method *direct_method(t_object *box, const char *name) {
+    const plexo::Method *m = box ? plexo::find_method(box->o_class, name) : nullptr;
+    return m && m->code == ARGS_DIRECT ? m : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
+                           t_atom *argv) {
+    if (!box || !selector || argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
+    if (inlet < 0 || inlet >= plexo_box_inlet_count(box)) {
+        object_error(box, "no inlet %lld", static_cast<long long>(inlet));
+        return ERR_GENERIC;
+    }
+    if (inlet > 0) return send_to_inlet(box, inlet, selector, argc, argv);
+    if (const plexo::Method *m = plexo::find_method(box->o_class, selector->s_name))
+        return call_method(box, *m, selector, argc, argv);
+    if (class_attr_get(box->o_class, selector)) return plexo_attr_set(box, selector, argc, argv);
+    const plexo::Method *anything = plexo::find_method(box->o_class, "anything");
+    if (anything && anything->code == ARGS_MESSAGE)
+        return call_method(box, *anything, selector, argc, argv);
+    return not_understood(box, selector->s_name);
+}
+
+PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
+                                 char *text) {
+    const plexo::Method *m = direct_method(box, "assist");
+    if (!m) return PLEXO_ERR_NO_HANDLER;
+    plexo::method_as<t_assist>(m->handler)(box, box, which, index, text);
+    return ERR_NONE;
+}
+
+PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag) {
+    const plexo::Method *m = direct_method(box, "inletinfo");
+    if (!m) return PLEXO_ERR_NO_HANDLER;
+    plexo::method_as<t_inletinfo>(m->handler)(box, box, index, flag);
+    return ERR_NONE;
+}
+
+PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv) {
+    const plexo::Method *m = direct_method(box, "getvalueof");
+    if (!m) return PLEXO_ERR_NO_HANDLER;
+    return plexo::method_as<t_getvalueof>(m->handler)(box, argc, argv);
+}
+
+PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv) {
+    const plexo::Method *m = direct_method(box, "setvalueof");
+    if (!m) return PLEXO_ERR_NO_HANDLER;
+    return plexo::method_as<t_setvalueof>(m->handler)(box, argc, argv);
+}
+
+// Pointer events have no view of their own here; handlers get a null view,
+// which jbox_get_rect_for_view accepts.
+PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y) {
+    if (!kind) return ERR_INVALID_PTR;
+    if (std::strcmp(kind, "mousedown") != 0 && std::strcmp(kind, "mousedrag") != 0 &&
+        std::strcmp(kind, "mouseup") != 0)
+        return ERR_GENERIC;
+    const plexo::Method *m = direct_method(box, kind);
+    if (!m) return PLEXO_ERR_NO_HANDLER;
+    plexo::method_as<t_mouse>(m->handler)(box, nullptr, t_pt{x, y}, 0);
+    return ERR_NONE;
+}
+
+}  // extern "C"

@@ -1,0 +1,110 @@
+// presets.cpp: collecting and recalling presets (plexo_preset_*) and the
+// preset buffer boxes write into (binbuf_insert). While a preset is being
+// collected the buffer is bound to the predefined collector symbol.
+#include "runtime.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Record = std::vector<t_atom>;
+
+struct BufferRecord {
+    t_object ob;
+    std::vector<Record> *records;
+};
+
+void destroy_buffer(t_object *self) { delete reinterpret_cast<BufferRecord *>(self)->records; }
+
+t_class *buffer_class() {
+    static t_class *c = plexo::internal_class("preset_buffer", destroy_buffer);
+    return c;
+}
+
+t_object *buffer_new() {
+    auto *record = reinterpret_cast<BufferRecord *>(
+        plexo::internal_object_new(buffer_class(), sizeof(BufferRecord)));
+    record->records = new std::vector<Record>;
+    return &record->ob;
+}
+
+std::vector<Record> &records_of(t_object *buffer) {
+    return *reinterpret_cast<BufferRecord *>(buffer)->records;
+}
+
+// A record's box must be the very object that was live when the record
+// was made: a box freed since is skipped even if another box now sits at
+// the same address.
+std::uint64_t record_serial(const Record &r) {
+    t_object *box = r.empty() ? nullptr : atom_getobj(&r[0]);
+    return box ? plexo::live_serial(box) : 0;
+}
+
+}  // namespace
+
+struct plexo_preset {
+    std::vector<Record> records;
+    std::vector<std::uint64_t> serials;
+};
+
+extern "C" {
+
+PLEXO_API void binbuf_insert(void *buffer, t_symbol *, int16_t argc, t_atom *argv) {
+    auto *ob = static_cast<t_object *>(buffer);
+    if (!ob || ob->o_class != buffer_class() || argc <= 0 || !argv) return;
+    records_of(ob).emplace_back(argv, argv + argc);
+}
+
+PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count) {
+    auto *preset = new plexo_preset;
+    t_object *buffer = buffer_new();
+    t_symbol *collector = common_symbols_gettable()[COMMON_SYM_PRESET_COLLECTOR];
+    t_object *bound_before = collector->s_thing;
+    collector->s_thing = buffer;
+    t_symbol *message = gensym("preset");
+    for (t_atom_long i = 0; boxes && i < count; ++i) {
+        int16_t code = 0;
+        if (boxes[i] && plexo_class_method(boxes[i]->o_class, "preset", &code) &&
+            code == ARGS_NONE)
+            plexo_send(boxes[i], 0, message, 0, nullptr);
+    }
+    collector->s_thing = bound_before;
+    for (Record &r : records_of(buffer)) {
+        preset->serials.push_back(record_serial(r));
+        preset->records.push_back(std::move(r));
+    }
+    object_free(buffer);
+    return preset;
+}
+
+PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p) {
+    return p ? static_cast<t_atom_long>(p->records.size()) : 0;
+}
+
+PLEXO_API t_err plexo_preset_record(plexo_preset *p, t_atom_long index, t_atom_long *argc,
+                                    t_atom **argv) {
+    if (!p || index < 0 || index >= plexo_preset_record_count(p)) return ERR_GENERIC;
+    Record &r = p->records[index];
+    if (argc) *argc = static_cast<t_atom_long>(r.size());
+    if (argv) *argv = r.data();
+    return ERR_NONE;
+}
+
+// Every record is recalled; the first failure's status is returned.
+PLEXO_API t_err plexo_preset_recall(plexo_preset *p) {
+    if (!p) return ERR_INVALID_PTR;
+    t_err first_failure = ERR_NONE;
+    for (std::size_t i = 0; i < p->records.size(); ++i) {
+        Record &r = p->records[i];
+        if (r.size() < 3 || p->serials[i] == 0 || record_serial(r) != p->serials[i]) continue;
+        t_err status = plexo_send(atom_getobj(&r[0]), 0, atom_getsym(&r[2]),
+                                  static_cast<int16_t>(r.size() - 3), r.data() + 3);
+        if (status != ERR_NONE && first_failure == ERR_NONE) first_failure = status;
+    }
+    return first_failure;
+}
+
+PLEXO_API void plexo_preset_free(plexo_preset *p) { delete p; }
+
+}  // extern "C"
