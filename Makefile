@@ -48,10 +48,43 @@ test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-native test-asan
+test: test-native test-asan test-windows
 
 demo: build
 	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD); else echo "built $(BUILD)"; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) out dist
+
+# ---- Windows: the module as a 64-bit DLL, cross-built with mingw-w64 and
+# tested under Wine in a prefix of its own inside the Windows tree.
+
+WIN_BUILD    ?= build-windows
+WINDOWS_DEPS := g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 googletest
+WINE_ENV     := WINEPREFIX=$(abspath $(WIN_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+
+.PHONY: windows-deps windows test-windows dist
+
+windows-deps:
+	@$(MAKE) --no-print-directory deps DEPS="$(WINDOWS_DEPS)"
+
+$(WIN_BUILD)/build.ninja: | windows-deps
+	cmake -S . -B $(WIN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
+
+$(WIN_BUILD)/wine/system.reg: | $(WIN_BUILD)/build.ninja
+	$(WINE_ENV) wineboot -i >/dev/null 2>&1 || true
+	@test -f $@ || { echo "wineboot could not make the Wine prefix $(WIN_BUILD)/wine"; exit 1; }
+
+windows: windows-deps $(WIN_BUILD)/build.ninja
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows programs under Wine, then the native checks of the built DLL
+# and of the transcripts, which must find the Windows tree this time.
+test-windows: windows build $(WIN_BUILD)/wine/system.reg
+	$(WINE_ENV) ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	$(WINE_ENV) PITCHSTAFF_WINDOWS_BUILD_DIR=$(abspath $(WIN_BUILD)) PITCHSTAFF_REQUIRE_WINDOWS=1 \
+	  ctest --test-dir $(BUILD) --output-on-failure -R '^windows/'
+
+dist: windows
+	tools/dist.sh $(WIN_BUILD) dist

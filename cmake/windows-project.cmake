@@ -1,0 +1,39 @@
+# Included right after project() in the Windows tree (the toolchain file
+# names it): GoogleTest for the target, and the Windows-only parts of the
+# module and the runtime, added once the top-level targets exist.
+
+# GoogleTest built from Debian's source package, so that find_package(GTest)
+# finds these targets instead of a native library.
+include(FetchContent)
+set(PLEXO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows build")
+if(NOT EXISTS ${PLEXO_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources missing at ${PLEXO_GOOGLETEST_SOURCE} (Debian package googletest)")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+FetchContent_Declare(GTest SOURCE_DIR ${PLEXO_GOOGLETEST_SOURCE} OVERRIDE_FIND_PACKAGE)
+FetchContent_MakeAvailable(GTest)
+
+function(plexo_windows_finish)
+  set(resources ${CMAKE_SOURCE_DIR}/resources)
+  file(GLOB glyphs CONFIGURE_DEPENDS ${resources}/*.svg)
+  set(script ${resources}/pitchstaff.rc)
+  # windres finds the files the script names through the include path.
+  target_sources(pitchstaff PRIVATE ${script})
+  set_source_files_properties(${script} PROPERTIES
+    OBJECT_DEPENDS "${glyphs};${resources}/ZEBOBJECTPROPERTIES;${resources}/pitchstaff.manifest")
+  target_include_directories(pitchstaff PRIVATE ${resources})
+  target_compile_definitions(pitchstaff PRIVATE
+    PITCHSTAFF_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    PITCHSTAFF_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    PITCHSTAFF_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  # The host sees ext_main and nothing else, whatever the object files hold.
+  target_link_options(pitchstaff PRIVATE -Wl,--exclude-all-symbols)
+
+  # The runtime is PlexoAPI.dll, the name the module links against.
+  set_target_properties(PlexoAPI PROPERTIES PREFIX "")
+  # Raster pictures on Windows come from the system's GDI+.
+  target_link_libraries(PlexoAPI PRIVATE gdiplus)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL plexo_windows_finish)

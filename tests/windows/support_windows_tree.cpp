@@ -1,0 +1,37 @@
+#include "windows/windows_tree.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace windows_tree {
+namespace {
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+std::string build_dir()
+{
+    std::string dir = environment("PITCHSTAFF_WINDOWS_BUILD_DIR");
+    return dir.empty() ? environment("PITCHSTAFF_WINDOWS_BUILD_DEFAULT") : dir;
+}
+
+bool required() { return !environment("PITCHSTAFF_REQUIRE_WINDOWS").empty(); }
+
+std::vector<uint8_t> source_file(const std::string &relative)
+{
+    std::string path = environment("PLEXO_SOURCE_DIR") + "/" + relative;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool file_exists(const std::string &path) { return std::ifstream(path).good(); }
+
+}  // namespace windows_tree

@@ -1,0 +1,31 @@
+// windows_tree.h: where the checks find the built Windows binaries, and the
+// project files they are compared with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace windows_tree {
+
+// The Windows build tree: $PITCHSTAFF_WINDOWS_BUILD_DIR, else the tree this
+// build was configured to look at.
+std::string build_dir();
+// Whether a missing Windows tree is a failure (set by `make test`) rather
+// than a reason to skip.
+bool required();
+// A file of the project sources, read whole.
+std::vector<uint8_t> source_file(const std::string &relative);
+bool file_exists(const std::string &path);
+
+}  // namespace windows_tree
+
+// Skips the test (or fails it, when the tree is required) if `path` is
+// missing.
+#define REQUIRE_WINDOWS_FILE(path)                                              \
+    do {                                                                        \
+        if (!windows_tree::file_exists(path)) {                                 \
+            if (windows_tree::required()) FAIL() << "missing " << (path);       \
+            GTEST_SKIP() << "no Windows build at " << (path) << " (make windows)"; \
+        }                                                                       \
+    } while (0)
