@@ -1,25 +1,121 @@
 /*
- * glyphs.cpp: loading the glyph documents from the module's resources and
- * rebuilding them in the box's colour.
+ * glyphs.cpp: the five glyph documents (clefs, note head, sharp, flat).
+ * Their texts are read once from the module's resources and shared by every
+ * box; each box builds its own documents from them in its foreground colour
+ * and builds them again only when that colour changes.
  */
-#include "display.h"
+#include "display_private.h"
 
+#include <cstring>
+
+namespace {
+
+/* The fill every glyph document is stored with; the six digits after '#'
+ * are replaced by the box's colour. */
+constexpr char colour_marker[] = "fill:#782121";
+constexpr std::size_t colour_marker_prefix = sizeof("fill:#") - 1;
+constexpr std::size_t colour_digits = 6;
+
+/* A colour component as the integer the fill is written from: times 255,
+ * truncated toward zero and not clamped (2 gives 510, -0.5 gives -127).
+ * Not-a-number gives 0 and components too large for 32 bits saturate, so
+ * that no value makes the conversion undefined. */
+int32_t colour_component_value(double component)
+{
+    return display_truncate(component * 255.0);
+}
+
+/* "%2x" of each component; a negative integer is written as its 32-bit
+ * two's complement (eight digits), as the host's formatter does. The
+ * buffer keeps six characters at most, blanks included. */
+void format_colour_digits(const t_jrgba &colour, char (&digits)[colour_digits + 1])
+{
+    snprintf_zero(digits, sizeof digits, "%2x%2x%2x",
+                  static_cast<unsigned>(colour_component_value(colour.red)),
+                  static_cast<unsigned>(colour_component_value(colour.green)),
+                  static_cast<unsigned>(colour_component_value(colour.blue)));
+}
+
+/* Writes the colour over the marker's digits (a blank becomes '0'); a text
+ * without the marker keeps its stored colour. */
+void write_colour(char *text, const t_jrgba &colour)
+{
+    char *marker = std::strstr(text, colour_marker);
+    if (!marker)
+        return;
+    char digits[colour_digits + 1] = {};
+    format_colour_digits(colour, digits);
+    char *target = marker + colour_marker_prefix;
+    for (std::size_t i = 0; i < colour_digits && digits[i] != '\0'; ++i)
+        target[i] = digits[i] == ' ' ? '0' : digits[i];
+}
+
+/* A host-allocated copy of the text, or null when memory runs out. */
+char *copy_text(const char *text)
+{
+    const t_atom_long size = static_cast<t_atom_long>(std::strlen(text)) + 1;
+    char *copy = static_cast<char *>(sysmem_newptr(size));
+    if (copy)
+        strncpy_zero(copy, text, size);
+    return copy;
+}
+
+bool same_colour(const t_jrgba &a, const t_jrgba &b)
+{
+    /* exact comparison: not-a-number never equals anything */
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+}  // namespace
+
+/* Called at class set-up with the module reference the host gave ext_main.
+ * Returns a NUL-terminated copy of the resource from the host's allocator,
+ * owned by the caller; null when the resource is absent, empty or memory
+ * runs out. The host's own block is only read. */
 char *glyph_load_resource(void *module, const char *name)
 {
-    (void)module;
-    (void)name;
-    return nullptr;
+    t_atom type{};
+    atom_setsym(&type, common_symbols_gettable()[COMMON_SYM_RESOURCE_TYPE]);
+    void *data = nullptr;
+    uint32_t size = 0;
+    jgraphics_get_resource_data(module, name, 1, &type, &data, &size);
+    if (!data || size == 0)
+        return nullptr;
+    char *text = static_cast<char *>(sysmem_newptr(static_cast<t_atom_long>(size) + 1));
+    if (!text)
+        return nullptr;
+    sysmem_copyptr(data, text, size);
+    text[size] = '\0';
+    return text;
 }
 
+/* Rebuilds the glyph in `slot` from `text` in the box's glyph_color. The new
+ * document is made before the old one is destroyed; when it cannot be made
+ * the slot is left empty. Without a text, or without memory for the working
+ * copy, the slot is left as it was. */
 void glyph_recolor(pitchstaff_instance *x, int slot, const char *text)
 {
-    (void)x;
-    (void)slot;
-    (void)text;
+    if (slot < 0 || slot >= GLYPH_COUNT || !text)
+        return;
+    t_jsvg *previous = x->glyphs[slot];
+    char *copy = copy_text(text);
+    if (!copy)
+        return;
+    write_colour(copy, x->glyph_color);
+    x->glyphs[slot] = jsvg_create_from_xmlstring(copy);
+    sysmem_freeptr(copy);
+    if (previous)
+        jsvg_destroy(previous);
 }
 
+/* The first step of every paint: all five glyphs are rebuilt together when
+ * the foreground colour differs in any component from the one they were
+ * last built with, and left alone otherwise. */
 void glyph_refresh(pitchstaff_instance *x, const t_jrgba *fgcolor)
 {
-    (void)x;
-    (void)fgcolor;
+    if (same_colour(*fgcolor, x->glyph_color))
+        return;
+    x->glyph_color = *fgcolor;
+    for (int slot = 0; slot < GLYPH_COUNT; ++slot)
+        glyph_recolor(x, slot, pitchstaff_globals.glyph_texts[slot]);
 }

@@ -1,10 +1,155 @@
 /*
- * staff_painting.cpp: painting the box: background, staff lines, clefs, notes.
+ * staff_painting.cpp: painting the box: the background, the four five-line
+ * staves, the treble and bass clefs, then the current note or the chord.
+ * Everything is placed by a geometry derived afresh from the box's size at
+ * every paint.
  */
-#include "display.h"
+#include "display_private.h"
 
+#include <array>
+#include <cstdint>
+
+namespace {
+
+/* The staff geometry of one paint. staff_mid and staff_space hold whole
+ * numbers; one diatonic step is half a staff_space. */
+struct staff_geometry {
+    double staff_mid;    /* y of the middle-C line */
+    double staff_space;  /* distance between adjacent staff lines */
+    double glyph_unit;   /* one glyph document unit */
+    double left;         /* x where staff lines start */
+    double right;        /* x where staff lines end */
+};
+
+/* Sizes are truncated to integers as the host's boxes are measured in
+ * whole units; absurd sizes saturate instead of overflowing. The right end
+ * is taken in 64 bits so that no box width overflows it. */
+staff_geometry geometry_for(const t_rect &rect)
+{
+    const int32_t mid = display_truncate(rect.height * 0.5);
+    const int32_t space = display_truncate(rect.height) / 33;
+    const int64_t right = static_cast<int64_t>(display_truncate(rect.width)) - space - 1;
+    return {static_cast<double>(mid), static_cast<double>(space),
+            static_cast<double>(space) / 6.0 * 0.26, static_cast<double>(space),
+            static_cast<double>(right)};
+}
+
+void fill_background(t_jgraphics *g, const t_jrgba &bgcolor, const t_rect &rect)
+{
+    jgraphics_set_source_jrgba(g, &bgcolor);
+    jgraphics_rectangle(g, 0, 0, rect.width, rect.height);
+    jgraphics_fill(g);
+}
+
+void draw_staff_line(line_drawer *d, const staff_geometry &geo, double y)
+{
+    qd_LineSegment(d, geo.left, y, geo.right, y);
+}
+
+/* The outer staves first (k = 8 to 12), then the inner ones (k = 1 to 5);
+ * for each k the line below middle C, then the one above. */
+void draw_staff_lines(line_drawer *d, const staff_geometry &geo)
+{
+    constexpr std::array<int, 10> line_places = {8, 9, 10, 11, 12, 1, 2, 3, 4, 5};
+    for (int k : line_places) {
+        draw_staff_line(d, geo, geo.staff_mid + k * geo.staff_space);
+        draw_staff_line(d, geo, geo.staff_mid - k * geo.staff_space);
+    }
+}
+
+struct clef_place {
+    int slot;
+    int line;            /* staff spaces from middle C to the clef's line, down positive */
+    double line_offset;  /* document units from the glyph's top to that line */
+    const char *missing; /* console text when the glyph is absent */
+};
+
+constexpr std::array<clef_place, 2> clef_places = {{
+    {GLYPH_TREBLE_CLEF, -2, 106.0, "can't find treble clef resource"},
+    {GLYPH_BASS_CLEF, 2, 20.0, "can't find bass clef resource"},
+}};
+
+/* The treble clef on the G4 line, then the bass clef on the F3 line; a
+ * missing glyph is reported at every paint. */
+void draw_clefs(pitchstaff_instance *x, t_jgraphics *g, const staff_geometry &geo)
+{
+    for (const clef_place &clef : clef_places) {
+        t_jsvg *glyph = x->glyphs[clef.slot];
+        if (!glyph) {
+            object_error(reinterpret_cast<t_object *>(x), "%s", clef.missing);
+            continue;
+        }
+        const double line_y = geo.staff_mid + clef.line * geo.staff_space;
+        draw_glyph(g, glyph, geo.staff_space + 2 * geo.glyph_unit,
+                   line_y - clef.line_offset * geo.glyph_unit, geo.glyph_unit);
+    }
+}
+
+/* Every chord entry in list order; the displacement of seconds is worked out
+ * afresh at every paint from the list's content and order alone. */
+void draw_chord(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d,
+                const staff_geometry &geo)
+{
+    int32_t prev_step = -7;
+    int32_t prev_displacement = 0;
+    int32_t prev_number = -9999;
+    void *element = linklist_getindex(x->chord, 0);
+    while (element) {
+        const note_record note = static_cast<chord_entry *>(element)->note;
+        paint_note(x, g, d, note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
+                   &prev_displacement, &prev_number);
+        void *next = nullptr;
+        if (linklist_next(x->chord, element, &next) != 0)
+            break;
+        element = next;
+    }
+}
+
+/* Monophonic mode shows the current note only; the displacement state is
+ * not consulted there. */
+void draw_current_note(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d,
+                       const staff_geometry &geo)
+{
+    int32_t prev_step = -7;
+    int32_t prev_displacement = 0;
+    int32_t prev_number = -9999;
+    paint_note(x, g, d, x->note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
+               &prev_displacement, &prev_number);
+}
+
+}  // namespace
+
+/* The host's "paint": called on the drawing path with the view being
+ * painted. Changes no instance state except the glyphs, which are rebuilt
+ * only when the foreground colour changed. Outside a paint (no graphics
+ * context) it draws nothing. */
 void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
 {
-    (void)x;
-    (void)view;
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    if (!g)
+        return;
+    t_symbol **symbols = pitchstaff_globals.common_symbols;
+    t_jrgba bgcolor{};
+    t_jrgba fgcolor{};
+    object_attr_getjrgba(x, symbols[COMMON_SYM_BGCOLOR], &bgcolor);
+    object_attr_getjrgba(x, symbols[COMMON_SYM_FGCOLOR], &fgcolor);
+    glyph_refresh(x, &fgcolor);
+
+    t_rect rect{};
+    jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
+    fill_background(g, bgcolor, rect);
+    line_drawer *d = qd_new(g);
+    if (!d)
+        return;
+    const staff_geometry geo = geometry_for(rect);
+    qd_SetForeJColor(d, &fgcolor);
+    if (x->staffs)
+        draw_staff_lines(d, geo);
+    if (x->clefs)
+        draw_clefs(x, g, geo);
+    if (x->mode)
+        draw_chord(x, g, d, geo);
+    else
+        draw_current_note(x, g, d, geo);
+    freeobject(reinterpret_cast<t_object *>(d));
 }
