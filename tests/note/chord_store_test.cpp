@@ -210,6 +210,15 @@ struct reaching_receiver {
     }
 };
 
+// Ends the first held entry of MIDI number N, as a note-off would.
+template <int32_t N>
+void end_note(pitchstaff_instance *x)
+{
+    note_record note{};
+    note_from_number(x, N, &note);
+    chord_remove_note(x, &note);
+}
+
 // A receiver of a note-off may change the chord while the note-offs are
 // going out. The walk must then never step from an entry whose block has
 // gone: it stops when the entry it stands on has left the list, and goes on
@@ -223,20 +232,8 @@ TEST_F(note_box_test, NoteOffsSurviveAReceiverThatChangesTheChord)
     } cases[] = {
         {"the chord is emptied", [](pitchstaff_instance *x) { linklist_clear(x->chord); },
          {"out 1 0", "out 0 60"}},
-        {"the sounding entry ends",
-         [](pitchstaff_instance *x) {
-             note_record c4{};
-             note_from_number(x, 60, &c4);
-             chord_remove_note(x, &c4);
-         },
-         {"out 1 0", "out 0 60"}},
-        {"the next entry ends",
-         [](pitchstaff_instance *x) {
-             note_record d4{};
-             note_from_number(x, 62, &d4);
-             chord_remove_note(x, &d4);
-         },
-         {"out 1 0", "out 0 60", "out 1 0", "out 0 64"}},
+        {"the sounding entry ends", &end_note<60>, {"out 1 0", "out 0 60"}},
+        {"the next entry ends", &end_note<62>, {"out 1 0", "out 0 60", "out 1 0", "out 0 64"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
