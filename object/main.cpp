@@ -1,0 +1,300 @@
+/*
+ * main.cpp: the module's entry (ext_main), the class with its message table
+ * and attributes, the "mode" setter, and the module-wide state made at load.
+ */
+#include "../display/display.h"
+#include "pitchstaff.h"
+
+#include <array>
+#include <cstddef>
+
+pitchstaff_module pitchstaff_globals;
+
+namespace {
+
+/* The host casts each handler back to the signature its argument code
+ * implies; going through a plain function pointer keeps the casts quiet. */
+template <typename Function>
+t_method as_method(Function *f)
+{
+    return reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(f));
+}
+
+/* ---- messages ---- */
+
+struct message_row {
+    const char *name;
+    t_method handler;
+    int16_t code;
+};
+
+void bind_messages(t_class *c)
+{
+    const std::array<message_row, 21> rows = {{
+        {"paint", as_method(&pitchstaff_paint), ARGS_DIRECT},
+        {"mousedown", as_method(&pitchstaff_mousedown), ARGS_DIRECT},
+        {"mousedrag", as_method(&pitchstaff_mousedrag), ARGS_DIRECT},
+        {"bang", as_method(&pitchstaff_bang), ARGS_NONE},
+        {"int", as_method(&pitchstaff_int), ARGS_LONG},
+        {"in1", as_method(&pitchstaff_in1), ARGS_LONG},
+        {"float", as_method(&pitchstaff_float), ARGS_FLOAT},
+        {"ft1", as_method(&pitchstaff_ft1), ARGS_FLOAT},
+        {"set", as_method(&pitchstaff_set), ARGS_MESSAGE},
+        {"list", as_method(&pitchstaff_list), ARGS_MESSAGE},
+        {"anything", as_method(&pitchstaff_anything), ARGS_MESSAGE},
+        {"chord", as_method(&pitchstaff_chord), ARGS_MESSAGE},
+        {"clear", as_method(&pitchstaff_clear), ARGS_NONE},
+        {"flush", as_method(&pitchstaff_flush), ARGS_NONE},
+        {"assist", as_method(&pitchstaff_assist), ARGS_DIRECT},
+        {"inletinfo", as_method(&pitchstaff_inletinfo), ARGS_DIRECT},
+        {"preset", as_method(&pitchstaff_preset), ARGS_NONE},
+        {"info", as_method(&inspector_open), ARGS_DIRECT},
+        {"stdargs", as_method(&pitchstaff_stdargs), ARGS_DIRECT},
+        {"getvalueof", as_method(&pitchstaff_getvalueof), ARGS_DIRECT},
+        {"setvalueof", as_method(&pitchstaff_setvalueof), ARGS_DIRECT},
+    }};
+    for (const message_row &row : rows)
+        class_addmethod(c, row.handler, row.name, row.code, 0);
+}
+
+/* ---- attribute properties: one host call each ---- */
+
+t_object *attribute(t_class *c, const char *name)
+{
+    return class_attr_get(c, gensym(name));
+}
+
+void add_stored_attribute(t_class *c, const char *name, const char *type, std::size_t offset)
+{
+    class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr,
+                                     static_cast<t_atom_long>(offset)));
+}
+
+void add_color_attribute(t_class *c, const char *name, std::size_t offset)
+{
+    class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           static_cast<t_atom_long>(offset)));
+}
+
+/* The host's getter, and `setter`. */
+void set_accessors(t_class *c, const char *name, t_method setter)
+{
+    t_object *attr = attribute(c, name);
+    object_method_imp(attr, gensym("setmethod"), gensym("get"), nullptr);
+    object_method_imp(attr, gensym("setmethod"), gensym("set"), reinterpret_cast<void *>(setter));
+}
+
+void add_label(t_class *c, const char *name, const char *label)
+{
+    class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym_tr(label));
+}
+
+/* A property of one symbol: style, "preview", "alias". */
+void add_symbol_property(t_class *c, const char *name, const char *property, const char *text)
+{
+    class_attr_addattr_parse(c, name, property, gensym("symbol"), 0, text);
+}
+
+/* A property switched on: "save", "paint", "basic", "obsolete", "invisible". */
+void add_flag_property(t_class *c, const char *name, const char *property)
+{
+    class_attr_addattr_parse(c, name, property, gensym("long"), 0, "1");
+}
+
+/* "default" or "legacydefault", parsed in the attribute's own type. */
+void add_default(t_class *c, const char *name, const char *property, const char *text)
+{
+    auto *type = static_cast<t_symbol *>(
+        object_method_imp(attribute(c, name), gensym("gettype"), nullptr, nullptr));
+    class_attr_addattr_parse(c, name, property, type, 0, text);
+}
+
+void add_category(t_class *c, const char *name, const char *category)
+{
+    class_attr_addattr_parse(c, name, "category", gensym("symbol"), 0, str_tr(category));
+}
+
+/* Every attribute created until the matching sticky_category_off gets
+ * `category`. */
+void sticky_category_on(t_class *c, const char *category)
+{
+    t_object *value = attribute_new_format("category", nullptr, 0, "s", gensym_tr(category));
+    class_sticky(c, gensym("category"), gensym("sticky_attr"), value);
+}
+
+void sticky_category_off(t_class *c)
+{
+    class_sticky_clear(c, gensym("category"), gensym("sticky_attr"));
+}
+
+/* Lists the attribute in the class's table of legacy defaults, made on
+ * first use; the table holds symbols, which it never frees. */
+void add_legacy_defaults_entry(t_class *c, const char *name)
+{
+    t_symbol *key = gensym("legacydefaults");
+    auto *table = reinterpret_cast<t_hashtab *>(class_extra_lookup(c, key));
+    if (!table) {
+        table = hashtab_new(0);
+        hashtab_flags(table, HASHTAB_FLAG_REFERENCES);
+        class_extra_store(c, key, reinterpret_cast<t_object *>(table));
+    }
+    hashtab_store(table, gensym(name), reinterpret_cast<t_object *>(gensym(name)));
+}
+
+/* ---- the class's attributes ---- */
+
+void add_mode_attribute(t_class *c)
+{
+    add_stored_attribute(c, "mode", "long", offsetof(pitchstaff_instance, mode));
+    set_accessors(c, "mode", as_method(&pitchstaff_mode_set));
+    add_label(c, "mode", "Display Mode");
+    add_symbol_property(c, "mode", "style", "enumindex");
+    std::array<t_atom, 2> names{};
+    atom_setsym(&names[0], gensym_tr("Monophonic"));
+    atom_setsym(&names[1], gensym_tr("Polyphonic"));
+    class_attr_addattr_atoms(c, "mode", "enumvals", gensym("atom"), 0, 2, names.data());
+    add_default(c, "mode", "default", "0");
+    add_flag_property(c, "mode", "save");
+    add_flag_property(c, "mode", "paint");
+    add_flag_property(c, "mode", "basic");
+}
+
+/* The colour attributes; only the background has a preview, only the
+ * foreground follows the style's "color". */
+void add_color(t_class *c, const char *name, std::size_t offset, const char *label,
+               bool with_preview, const char *legacy_default)
+{
+    add_color_attribute(c, name, offset);
+    set_accessors(c, name, as_method(&jgraphics_attr_setrgba));
+    add_flag_property(c, name, "paint");
+    add_symbol_property(c, name, "style", "rgba");
+    add_label(c, name, label);
+    class_attr_setstyle(c, name);
+    add_flag_property(c, name, "save");
+    if (with_preview)
+        add_symbol_property(c, name, "preview", "rect_fill");
+    add_flag_property(c, name, "basic");
+    if (!with_preview)
+        class_attr_stylemap(c, name, "color");
+    add_default(c, name, "legacydefault", legacy_default);
+    add_legacy_defaults_entry(c, name);
+}
+
+void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label)
+{
+    add_stored_attribute(c, name, "char", offset);
+    add_symbol_property(c, name, "style", "onoff");
+    add_label(c, name, label);
+    add_default(c, name, "default", "1");
+    add_flag_property(c, name, "save");
+    add_flag_property(c, name, "paint");
+    add_category(c, name, "Appearance");
+}
+
+/* "staves": a second name for "staffs", setting the same field. */
+void add_staves_alias(t_class *c)
+{
+    t_object *copy = object_clone(attribute(c, "staffs"));
+    object_method_imp(copy, gensym("setname"), gensym("staves"), nullptr);
+    class_addattr(c, copy);
+    add_symbol_property(c, "staves", "alias", "staffs");
+}
+
+/* Accepted for old patches, stored nowhere and never shown. */
+void add_obsolete_attribute(t_class *c, const char *name)
+{
+    if (!attribute(c, name)) {
+        class_addattr(c, attribute_new(name, gensym("atom"), 0,
+                                       as_method(&object_attr_obsolete_getter),
+                                       as_method(&object_attr_obsolete_setter)));
+    }
+    add_flag_property(c, name, "obsolete");
+    add_flag_property(c, name, "invisible");
+}
+
+void add_attributes(t_class *c)
+{
+    add_default(c, "patching_rect", "default", "0. 0. 75. 198.");
+
+    sticky_category_on(c, "Value");
+    add_mode_attribute(c);
+    sticky_category_off(c);
+
+    sticky_category_on(c, "Color");
+    add_color(c, "bgcolor", offsetof(pitchstaff_instance, bgcolor), "Background Color", true,
+              "1. 1. 1. 1.");
+    add_color(c, "fgcolor", offsetof(pitchstaff_instance, fgcolor), "Foreground Color", false,
+              "0. 0. 0. 1.");
+    sticky_category_off(c);
+
+    add_onoff_attribute(c, "clefs", offsetof(pitchstaff_instance, clefs), "Display Clefs");
+    add_onoff_attribute(c, "staffs", offsetof(pitchstaff_instance, staffs), "Display Staffs");
+    add_staves_alias(c);
+
+    add_obsolete_attribute(c, "bordercolor");
+    add_obsolete_attribute(c, "rounded");
+    class_attr_addattr_parse(c, "style", "introduced", gensym("symbol"), 0, str_tr("7.0.0"));
+}
+
+/* ---- the load ---- */
+
+constexpr std::array<const char *, GLYPH_COUNT> glyph_resources = {
+    "pitchstaff-gclef", "pitchstaff-fclef", "pitchstaff-notehead", "pitchstaff-sharp",
+    "pitchstaff-flat",
+};
+
+t_class *make_class()
+{
+    t_class *c = class_new("pitchstaff", as_method(&pitchstaff_new), as_method(&pitchstaff_free),
+                           static_cast<t_atom_long>(sizeof(pitchstaff_instance)), nullptr,
+                           ARGS_MESSAGE, 0);
+    c->c_flags |= CLASS_FLAG_DICTIONARY_ARG;   /* the constructor needs the saved dictionary */
+    jbox_initclass(c, 0);
+    bind_messages(c);
+    add_attributes(c);
+    return c;
+}
+
+void register_class(t_class *c)
+{
+    pitchstaff_globals.pitchstaff_class = c;
+    class_register(gensym("box"), c);
+    alias("chord");
+}
+
+/* A glyph that cannot be read stays absent; painting reports it. */
+void load_glyph_texts(void *module)
+{
+    for (std::size_t slot = 0; slot < glyph_resources.size(); ++slot)
+        pitchstaff_globals.glyph_texts[slot] = glyph_load_resource(module, glyph_resources[slot]);
+}
+
+}  // namespace
+
+/* Called once by the host after loading the module, before any box exists.
+ * Everything made here lives as long as the module. */
+extern "C" PLEXO_MODULE_EXPORT void ext_main(void *module)
+{
+    pitchstaff_globals.module = module;
+    pitchstaff_globals.common_symbols = common_symbols_gettable();
+    pitchstaff_globals.empty_symbol = gensym("<empty>");
+    pitchstaff_globals.modified_symbol = gensym("modified");
+    pitchstaff_globals.preset_collector =
+        pitchstaff_globals.common_symbols[COMMON_SYM_PRESET_COLLECTOR];
+    register_class(make_class());
+    load_glyph_texts(module);
+}
+
+/* Any non-zero value is polyphonic. Only a real change is told to the host;
+ * the host repaints by itself, and the chord is left as it is. */
+t_err pitchstaff_mode_set(pitchstaff_instance *x, t_object *, t_atom_long argc, t_atom *argv)
+{
+    if (argc <= 0 || !argv)
+        return ERR_NONE;
+    const int32_t mode = atom_getlong(argv) != 0 ? 1 : 0;
+    if (mode != x->mode) {
+        x->mode = mode;
+        pitchstaff_notify_modified(x);
+    }
+    return ERR_NONE;
+}

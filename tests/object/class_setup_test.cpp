@@ -1,0 +1,354 @@
+// The class as the host sees it after the load: its messages, its attributes
+// with their properties, its second name, and the "mode" setter.
+#include "object_test_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace box_test;
+
+namespace {
+
+std::vector<std::pair<std::string, int16_t>> class_messages(t_class *c)
+{
+    std::vector<std::pair<std::string, int16_t>> out;
+    for (t_atom_long i = 0; i < plexo_class_method_count(c); ++i) {
+        int16_t code = -1;
+        const char *name = plexo_class_method_name(c, i, &code);
+        out.emplace_back(name ? name : "<null>", code);
+    }
+    return out;
+}
+
+std::vector<std::string> class_attributes(t_class *c)
+{
+    std::vector<std::string> out;
+    for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i)
+        out.emplace_back(plexo_attr_name(plexo_class_attr_at(c, i)));
+    return out;
+}
+
+/* A property as text ("Display Mode", "1", "0 0 75 198"); "<absent>" when
+ * the attribute or the property is missing. */
+std::string property(t_class *c, const char *attr, const char *name)
+{
+    t_object *a = class_attr_get(c, gensym(attr));
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (!a || plexo_attr_property(a, name, &argc, &argv) != 0)
+        return "<absent>";
+    return atoms_text(argc, argv);
+}
+
+/* The attribute's property names in the order given, leaving out any the
+ * host keeps of its own. */
+std::vector<std::string> property_names(t_class *c, const char *attr)
+{
+    static const std::vector<std::string> ours = {
+        "category", "label", "style",   "enumvals",      "default", "save",     "paint",
+        "basic",    "preview", "legacydefault", "alias", "obsolete", "invisible"};
+    std::vector<std::string> out;
+    t_object *a = class_attr_get(c, gensym(attr));
+    for (t_atom_long i = 0; a && i < plexo_attr_property_count(a); ++i) {
+        const std::string name = plexo_attr_property_name(a, i);
+        if (std::find(ours.begin(), ours.end(), name) != ours.end())
+            out.push_back(name);
+    }
+    return out;
+}
+
+/* An attribute of a box, read through its getter, as text. */
+std::string attribute_value(t_object *box, const char *name)
+{
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (plexo_attr_get(box, gensym(name), &argc, &argv) != 0)
+        return "<absent>";
+    std::string text = atoms_text(argc, argv);
+    sysmem_freeptr(argv);
+    return text;
+}
+
+}  // namespace
+
+class class_setup : public box_fixture {};
+
+TEST_F(class_setup, binds_the_message_table_in_order)
+{
+    const std::vector<std::pair<std::string, int16_t>> expected = {
+        {"paint", 9},   {"mousedown", 9}, {"mousedrag", 9},  {"bang", 0},       {"int", 1},
+        {"in1", 1},     {"float", 2},     {"ft1", 2},        {"set", 8},        {"list", 8},
+        {"anything", 8}, {"chord", 8},    {"clear", 0},      {"flush", 0},      {"assist", 9},
+        {"inletinfo", 9}, {"preset", 0},  {"info", 9},       {"stdargs", 9},    {"getvalueof", 9},
+        {"setvalueof", 9},
+    };
+    const auto messages = class_messages(box_class());
+    const auto first = std::find(messages.begin(), messages.end(), expected.front());
+    ASSERT_NE(first, messages.end());
+    EXPECT_EQ(std::vector(first, messages.end()), expected);
+    EXPECT_EQ(plexo_class_method(box_class(), "info", nullptr),
+              reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(&inspector_open)));
+    EXPECT_EQ(plexo_class_method(box_class(), "int", nullptr),
+              reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(&pitchstaff_int)));
+}
+
+TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
+{
+    const auto names = class_attributes(box_class());
+    const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor",     "clefs",
+                                          "staffs", "staves",  "bordercolor", "rounded"};
+    const auto first = std::find(names.begin(), names.end(), "mode");
+    ASSERT_NE(first, names.end());
+    EXPECT_EQ(std::vector(first, names.end()), own);
+    EXPECT_NE(std::find(names.begin(), first, "patching_rect"), first);
+    EXPECT_NE(std::find(names.begin(), first, "style"), first);
+}
+
+TEST_F(class_setup, gives_each_attribute_its_type_and_size)
+{
+    struct row {
+        const char *name;
+        const char *type;
+        t_atom_long size;
+    };
+    for (const row &r : {row{"mode", "long", 1}, row{"bgcolor", "float64", 4},
+                         row{"fgcolor", "float64", 4}, row{"clefs", "char", 1},
+                         row{"staffs", "char", 1}, row{"staves", "char", 1},
+                         row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
+        SCOPED_TRACE(r.name);
+        t_object *a = class_attr_get(box_class(), gensym(r.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_STREQ(plexo_attr_type(a)->s_name, r.type);
+        if (r.type != std::string("atom"))
+            EXPECT_EQ(plexo_attr_size(a), r.size);
+    }
+}
+
+TEST_F(class_setup, gives_each_attribute_its_properties)
+{
+    struct row {
+        const char *attr;
+        const char *name;
+        const char *value;
+    };
+    const std::vector<row> rows = {
+        {"mode", "category", "Value"},
+        {"mode", "label", "Display Mode"},
+        {"mode", "style", "enumindex"},
+        {"mode", "enumvals", "Monophonic Polyphonic"},
+        {"mode", "default", "0"},
+        {"mode", "save", "1"},
+        {"mode", "paint", "1"},
+        {"mode", "basic", "1"},
+        {"bgcolor", "category", "Color"},
+        {"bgcolor", "label", "Background Color"},
+        {"bgcolor", "style", "rgba"},
+        {"bgcolor", "preview", "rect_fill"},
+        {"bgcolor", "legacydefault", "1 1 1 1"},
+        {"bgcolor", "default", "<absent>"},
+        {"bgcolor", "save", "1"},
+        {"bgcolor", "paint", "1"},
+        {"bgcolor", "basic", "1"},
+        {"fgcolor", "category", "Color"},
+        {"fgcolor", "label", "Foreground Color"},
+        {"fgcolor", "style", "rgba"},
+        {"fgcolor", "preview", "<absent>"},
+        {"fgcolor", "legacydefault", "0 0 0 1"},
+        {"fgcolor", "basic", "1"},
+        {"clefs", "category", "Appearance"},
+        {"clefs", "label", "Display Clefs"},
+        {"clefs", "style", "onoff"},
+        {"clefs", "default", "1"},
+        {"clefs", "save", "1"},
+        {"clefs", "paint", "1"},
+        {"clefs", "basic", "<absent>"},
+        {"staffs", "category", "Appearance"},
+        {"staffs", "label", "Display Staffs"},
+        {"staffs", "style", "onoff"},
+        {"staffs", "default", "1"},
+        {"staves", "label", "Display Staffs"},
+        {"staves", "default", "1"},
+        {"staves", "alias", "staffs"},
+        {"staffs", "alias", "<absent>"},
+        {"bordercolor", "obsolete", "1"},
+        {"bordercolor", "invisible", "1"},
+        {"rounded", "obsolete", "1"},
+        {"rounded", "invisible", "1"},
+        {"patching_rect", "default", "0 0 75 198"},
+        {"style", "introduced", "7.0.0"},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(property(box_class(), r.attr, r.name), r.value) << r.attr << " " << r.name;
+}
+
+TEST_F(class_setup, gives_the_properties_in_the_order_of_the_set_up)
+{
+    // the sticky category comes with the attribute itself
+    EXPECT_EQ(property_names(box_class(), "mode"),
+              (std::vector<std::string>{"category", "label", "style", "enumvals", "default",
+                                        "save", "paint", "basic"}));
+    EXPECT_EQ(property_names(box_class(), "bgcolor"),
+              (std::vector<std::string>{"category", "paint", "style", "label", "save", "preview",
+                                        "basic", "legacydefault"}));
+    EXPECT_EQ(property_names(box_class(), "clefs"),
+              (std::vector<std::string>{"style", "label", "default", "save", "paint",
+                                        "category"}));
+}
+
+TEST_F(class_setup, lists_both_colours_among_the_legacy_defaults)
+{
+    auto *table = reinterpret_cast<t_hashtab *>(
+        class_extra_lookup(box_class(), gensym("legacydefaults")));
+    ASSERT_NE(table, nullptr);
+    for (const char *name : {"bgcolor", "fgcolor"}) {
+        t_object *value = nullptr;
+        EXPECT_EQ(hashtab_lookup(table, gensym(name), &value), 0);
+        EXPECT_EQ(reinterpret_cast<t_symbol *>(value), gensym(name));
+    }
+}
+
+TEST_F(class_setup, is_known_by_its_second_name)
+{
+    EXPECT_STREQ(plexo_class_alias(box_class(), 0), "chord");
+    EXPECT_EQ(plexo_class_alias(box_class(), 1), nullptr);
+    EXPECT_EQ(plexo_class_find("chord"), box_class());
+    t_dictionary *d = dictionary_new();
+    t_object *box = adopt(plexo_box_new(plexo_class_find("chord"), d));
+    object_free(d);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(plexo_box_class_name(box), "pitchstaff");
+}
+
+TEST_F(class_setup, stores_the_module_wide_state)
+{
+    t_symbol **table = common_symbols_gettable();
+    EXPECT_EQ(pitchstaff_globals.common_symbols, table);
+    EXPECT_EQ(pitchstaff_globals.preset_collector, table[COMMON_SYM_PRESET_COLLECTOR]);
+    EXPECT_EQ(pitchstaff_globals.empty_symbol, gensym("<empty>"));
+    EXPECT_EQ(pitchstaff_globals.modified_symbol, gensym("modified"));
+    EXPECT_EQ(pitchstaff_globals.pitchstaff_class, box_class());
+    EXPECT_NE(pitchstaff_globals.module, nullptr);
+    EXPECT_NE(box_class()->c_flags & CLASS_FLAG_DICTIONARY_ARG, 0);
+}
+
+TEST_F(class_setup, a_new_box_has_the_defaults)
+{
+    t_object *box = make_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(lines().empty()) << "a new box sends and notifies nothing";
+    const std::vector<std::pair<const char *, const char *>> rows = {
+        {"mode", "0"},           {"clefs", "1"},          {"staffs", "1"},
+        {"staves", "1"},         {"bgcolor", "1 1 1 1"}, {"fgcolor", "0 0 0 1"},
+        {"patching_rect", "0 0 75 198"},
+    };
+    for (const auto &[name, value] : rows)
+        EXPECT_EQ(attribute_value(box, name), value) << name;
+    pitchstaff_instance *x = instance(box);
+    EXPECT_EQ(note_text(x->note), "C4 60");
+    EXPECT_EQ(x->note.kind, NOTE_KIND_NUMBER);
+    EXPECT_EQ(x->velocity, 64);
+    EXPECT_EQ(linklist_getsize(x->chord), 0);
+    EXPECT_EQ(x->last_note.kind, 0);
+    EXPECT_EQ(x->last_note.name, nullptr);
+    EXPECT_EQ(x->glyph_color.alpha, 0.0);
+    for (t_jsvg *glyph : x->glyphs)
+        EXPECT_EQ(glyph, nullptr);
+    EXPECT_EQ(x->box.b_firstin, box);
+    EXPECT_EQ(plexo_box_inlet_count(box), 2);
+    EXPECT_EQ(plexo_box_outlet_count(box), 2);
+}
+
+TEST_F(class_setup, a_saved_dictionary_is_applied)
+{
+    t_object *box = make_box({{"mode", "1"},
+                              {"clefs", "0"},
+                              {"staffs", "0"},
+                              {"bgcolor", "0.5 0.25 0. 1."},
+                              {"fgcolor", "1. 0. 0. 0.5"},
+                              {"patching_rect", "10. 20. 100. 300."}});
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(lines(), (lines_t{"notify modified"})) << "only the mode notifies";
+    pitchstaff_instance *x = instance(box);
+    EXPECT_EQ(x->mode, 1);
+    EXPECT_EQ(x->clefs, 0);
+    EXPECT_EQ(x->staffs, 0);
+    EXPECT_EQ(attribute_value(box, "bgcolor"), "0.5 0.25 0 1");
+    EXPECT_EQ(attribute_value(box, "fgcolor"), "1 0 0 0.5");
+    EXPECT_EQ(attribute_value(box, "patching_rect"), "10 20 100 300");
+    EXPECT_EQ(linklist_getsize(x->chord), 0) << "a polyphonic box starts with no chord";
+    EXPECT_EQ(note_text(x->note), "C4 60");
+}
+
+TEST_F(class_setup, the_mode_setter_stores_0_or_1_and_notifies_only_a_change)
+{
+    struct row {
+        t_atom value;
+        int32_t mode;
+        bool notifies;
+    };
+    const std::vector<row> rows = {
+        {long_atom(0), 0, false}, {long_atom(1), 1, true},  {long_atom(1), 1, false},
+        {long_atom(2), 1, false}, {long_atom(0), 0, true},  {long_atom(2), 1, true},
+        {long_atom(0), 0, true},  {long_atom(-1), 1, true}, {float_atom(0.5), 0, true},
+        {float_atom(3.5), 1, true}, {sym_atom("foo"), 0, true},
+    };
+    t_object *box = make_box();
+    send(box, "60 100");
+    clear_lines();
+    pitchstaff_instance *x = instance(box);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        t_atom value = rows[i].value;
+        EXPECT_EQ(plexo_attr_set(box, gensym("mode"), 1, &value), 0);
+        EXPECT_EQ(x->mode, rows[i].mode);
+        // the host repaints after any "paint" attribute is set; the setter
+        // itself only notifies
+        lines_t seen = take_lines();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "redraw"), 1);
+        seen.erase(std::remove(seen.begin(), seen.end(), "redraw"), seen.end());
+        EXPECT_EQ(seen, rows[i].notifies ? lines_t{"notify modified"} : lines_t{});
+    }
+}
+
+TEST_F(class_setup, the_mode_setter_ignores_a_call_without_atoms)
+{
+    t_object *box = make_box({{"mode", "1"}});
+    clear_lines();
+    pitchstaff_instance *x = instance(box);
+    t_atom zero = long_atom(0);
+    EXPECT_EQ(pitchstaff_mode_set(x, nullptr, 0, &zero), 0);
+    EXPECT_EQ(pitchstaff_mode_set(x, nullptr, 1, nullptr), 0);
+    EXPECT_EQ(pitchstaff_mode_set(x, nullptr, -1, &zero), 0);
+    EXPECT_EQ(x->mode, 1);
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(class_setup, staves_and_staffs_set_the_same_field)
+{
+    t_object *box = make_box();
+    t_atom off = long_atom(0), on = long_atom(1);
+    EXPECT_EQ(plexo_attr_set(box, gensym("staves"), 1, &off), 0);
+    EXPECT_EQ(instance(box)->staffs, 0);
+    EXPECT_EQ(attribute_value(box, "staffs"), "0");
+    EXPECT_EQ(plexo_attr_set(box, gensym("staffs"), 1, &on), 0);
+    EXPECT_EQ(attribute_value(box, "staves"), "1");
+}
+
+TEST_F(class_setup, the_obsolete_attributes_are_accepted_and_change_nothing)
+{
+    t_object *box = make_box();
+    pitchstaff_instance *x = instance(box);
+    const pitchstaff_instance before = *x;
+    std::vector<t_atom> colour = atoms("1. 0. 0. 1.");
+    EXPECT_EQ(plexo_attr_set(box, gensym("bordercolor"), 4, colour.data()), 0);
+    t_atom one = long_atom(1);
+    EXPECT_EQ(plexo_attr_set(box, gensym("rounded"), 1, &one), 0);
+    EXPECT_EQ(note_text(x->note), note_text(before.note));
+    EXPECT_EQ(x->velocity, before.velocity);
+    EXPECT_EQ(x->mode, before.mode);
+    EXPECT_EQ(x->clefs, before.clefs);
+    EXPECT_EQ(x->staffs, before.staffs);
+    EXPECT_EQ(std::memcmp(&x->bgcolor, &before.bgcolor, sizeof(t_jrgba)), 0);
+    EXPECT_EQ(std::memcmp(&x->fgcolor, &before.fgcolor, sizeof(t_jrgba)), 0);
+    EXPECT_TRUE(lines().empty());
+}

@@ -1,0 +1,97 @@
+// The demo scripts print the same transcripts from the Windows program under
+// Wine as from the native program: one host, one behaviour, two platforms.
+#ifndef _WIN32
+
+#include "windows/windows_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string environment(const char *name, const char *otherwise)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? value : otherwise;
+}
+
+struct run_result {
+    std::string output;
+    int status = -1;
+};
+
+// Runs a command line in `dir`, collecting its standard output; line ends
+// are made LF, as a Windows program writes CR LF to a pipe.
+run_result run_in(const fs::path &dir, const std::string &command)
+{
+    std::string line = "cd '" + dir.string() + "' && " + command + " 2>/dev/null";
+    run_result result;
+    FILE *pipe = popen(line.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        result.output.append(buffer.data(), n);
+    result.status = pclose(pipe);
+    result.output.erase(std::remove(result.output.begin(), result.output.end(), '\r'),
+                        result.output.end());
+    return result;
+}
+
+std::vector<fs::path> demo_scripts()
+{
+    std::vector<fs::path> scripts;
+    fs::path dir = fs::path(environment("PLEXO_SOURCE_DIR", ".")) / "examples";
+    if (fs::is_directory(dir))
+        for (const auto &entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == ".plx") scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+// A fresh working folder per run, so that pictures a script writes stay
+// apart.
+fs::path fresh_dir(const std::string &name)
+{
+    fs::path dir = fs::temp_directory_path() / ("pitchstaff-transcripts-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(Transcripts, DemoScriptsPrintTheSameUnderWineAsNatively)
+{
+    std::string native = environment("PLEXO_NATIVE_BUILD_DIR", "") + "/bin/plexo";
+    std::string windows = windows_tree::build_dir() + "/bin/plexo.exe";
+    REQUIRE_WINDOWS_FILE(native);
+    REQUIRE_WINDOWS_FILE(windows);
+    std::vector<fs::path> scripts = demo_scripts();
+    if (scripts.empty()) {
+        if (windows_tree::required()) FAIL() << "no examples/*.plx";
+        GTEST_SKIP() << "no demo scripts yet";
+    }
+    std::string wine = environment("WINE", "wine");
+    for (const fs::path &script : scripts) {
+        SCOPED_TRACE(script.filename().string());
+        std::string stem = script.stem().string();
+        run_result expected = run_in(fresh_dir(stem + "-native"),
+                                     "'" + native + "' run '" + script.string() + "'");
+        run_result actual = run_in(fresh_dir(stem + "-windows"),
+                                   wine + " '" + windows + "' run '" + script.string() + "'");
+        ASSERT_FALSE(expected.output.empty()) << "the native run printed nothing";
+        EXPECT_EQ(actual.status, expected.status);
+        EXPECT_EQ(actual.output, expected.output);
+    }
+}
+
+}  // namespace
+
+#endif
