@@ -26,11 +26,11 @@ constexpr bool is_black_key(int32_t pitch_class)
 }
 
 /* "C#4" for a sharp, "Db4" for a flat, "C4" for a natural. */
-t_symbol *spell_name(int32_t letter, int32_t accidental, int64_t written_octave)
+t_symbol *spell_name(int32_t letter, int32_t accidental, int32_t written_octave)
 {
     char text[note_name_size];
     const char letter_char = letter_chars[static_cast<std::size_t>(letter)];
-    const int octave = static_cast<int>(written_octave);
+    const int octave = written_octave;
     if (accidental == 0)
         snprintf_zero(text, sizeof text, "%c%d", letter_char, octave);
     else
@@ -64,7 +64,7 @@ t_err note_from_number(pitchstaff_instance *, int32_t n, note_record *out)
 
     out->kind = NOTE_KIND_NUMBER;
     out->number = n;
-    out->name = spell_name(letter, accidental, static_cast<int64_t>(octave) - 1);
+    out->name = spell_name(letter, accidental, octave - 1);
     out->pitch_class = pitch_class;
     out->octave = octave;
     out->accidental = accidental;
