@@ -6,14 +6,6 @@ using namespace box_test;
 
 namespace {
 
-const std::string N = "notify modified";
-const std::string R = "redraw";
-
-std::string out(int outlet, long long value)
-{
-    return "out " + std::to_string(outlet) + " " + std::to_string(value);
-}
-
 const std::vector<message_case> chord_cases = {
     {"in monophonic mode chord does nothing", false, {{"61 90"}}, {{"chord 60 100 64 100"}}, {},
      "C#4 61", "90", "-"},

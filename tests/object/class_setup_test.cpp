@@ -231,6 +231,19 @@ TEST_F(class_setup, stores_the_module_wide_state)
     EXPECT_NE(box_class()->c_flags & CLASS_FLAG_DICTIONARY_ARG, 0);
 }
 
+TEST_F(class_setup, reads_the_five_glyph_texts_in_slot_order)
+{
+    const char *ids[GLYPH_COUNT] = {"pitchstaff-gclef", "pitchstaff-fclef",
+                                    "pitchstaff-notehead", "pitchstaff-sharp",
+                                    "pitchstaff-flat"};
+    for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
+        const char *text = pitchstaff_globals.glyph_texts[slot];
+        ASSERT_NE(text, nullptr) << slot;
+        EXPECT_NE(std::strstr(text, (std::string("id=\"") + ids[slot] + "\"").c_str()), nullptr)
+            << slot;
+    }
+}
+
 TEST_F(class_setup, a_new_box_has_the_defaults)
 {
     t_object *box = make_box();

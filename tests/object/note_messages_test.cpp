@@ -9,14 +9,6 @@ using namespace box_test;
 
 namespace {
 
-const std::string N = "notify modified";
-const std::string R = "redraw";
-
-std::string out(int outlet, long long value)
-{
-    return "out " + std::to_string(outlet) + " " + std::to_string(value);
-}
-
 const std::vector<message_case> note_cases = {
     // numbers
     {"a positive number is spelled with a sharp", false, {}, {{"61"}},

@@ -5,18 +5,6 @@
 
 using namespace box_test;
 
-namespace {
-
-const std::string N = "notify modified";
-const std::string R = "redraw";
-
-std::string out(int outlet, long long value)
-{
-    return "out " + std::to_string(outlet) + " " + std::to_string(value);
-}
-
-}  // namespace
-
 class persistence : public box_fixture {
 protected:
     /* The box's one preset record from atom 1 on, as text: "pitchstaff int
