@@ -1,0 +1,81 @@
+// backend.hpp: the one interface through which a paint reaches a picture.
+// A graphics context turns the host's drawing calls into device-space
+// operations (coordinates already through the current transform) and hands
+// each to the back-ends of its view: the recording (always), and one that
+// makes a picture (cairo raster, SVG vector, and later GDI+ raster).
+#pragma once
+
+#include "../internal.hpp"
+#include "svg_document.hpp"
+#include "transform.hpp"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plexo::graphics {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // A fresh paint of a box `width` x `height` units: forget the last one.
+    // False when the picture cannot be made (too large, no memory).
+    virtual bool begin(double width, double height) = 0;
+    // A rectangle in device units, filled with `colour`.
+    virtual void fill(double x, double y, double width, double height, const t_jrgba &colour) = 0;
+    // The line drawer's colour changed (only the recording cares).
+    virtual void colour(const t_jrgba &) {}
+    // A segment in device units, in the line drawer's colour.
+    virtual void line(Point from, Point to, const t_jrgba &colour) = 0;
+    // A document drawn with its viewBox origin at (t.tx, t.ty), one document
+    // unit becoming (t.sx, t.sy) device units.
+    virtual void glyph(const t_jsvg &document, const Transform &t) = 0;
+    // Writes the last paint to `path`: ERR_NONE, PLEXO_ERR_IO, or ERR_GENERIC
+    // when nothing has been painted.
+    virtual t_err write(const char *path) const = 0;
+};
+
+// Keeps the operations of the last paint as plexo_draw_op records; writes
+// them as `.draw` lines.
+class RecordingBackend final : public Backend {
+public:
+    bool begin(double width, double height) override;
+    void fill(double x, double y, double width, double height, const t_jrgba &colour) override;
+    void colour(const t_jrgba &colour) override;
+    void line(Point from, Point to, const t_jrgba &colour) override;
+    void glyph(const t_jsvg &document, const Transform &t) override;
+    t_err write(const char *path) const override;
+
+    const std::vector<plexo_draw_op> &ops() const { return ops_; }
+
+private:
+    std::vector<plexo_draw_op> ops_;
+    bool painted_ = false;
+};
+
+// Writes an SVG document of the paint.
+std::unique_ptr<Backend> make_svg_backend();
+#if defined(PLEXO_HAVE_CAIRO)
+// Renders into a cairo image of the box's size times `scale` pixels; writes
+// PNG.
+std::unique_ptr<Backend> make_cairo_backend(double scale);
+#endif
+#if defined(PLEXO_HAVE_GDIPLUS)
+// Renders with GDI+ from the documents' parsed outlines; writes PNG.
+std::unique_ptr<Backend> make_gdiplus_backend(double scale);
+#endif
+
+// Whether all the values are finite numbers (picture back-ends leave out
+// operations that are not).
+inline bool all_finite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!(v - v == 0)) return false;
+    return true;
+}
+
+// Writes `bytes` to the file at `path`, replacing it: ERR_NONE or
+// PLEXO_ERR_IO.
+t_err write_file(const char *path, const std::string &bytes);
+
+}  // namespace plexo::graphics

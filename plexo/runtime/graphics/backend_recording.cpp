@@ -1,0 +1,76 @@
+// backend_recording.cpp: the recording back-end. It keeps every operation of
+// the last paint as a plexo_draw_op, for tests and for plexo's `.draw`, and
+// writes them as `.draw` lines.
+#include "backend.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plexo::graphics {
+namespace {
+
+plexo_draw_op make_op(int kind, std::initializer_list<double> values) {
+    plexo_draw_op op{};
+    op.kind = kind;
+    std::copy(values.begin(), values.end(), op.v);
+    return op;
+}
+
+// Copies as much of `text` as fits, always terminated.
+template <std::size_t N>
+void copy_field(char (&field)[N], const std::string &text) {
+    std::size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+}  // namespace
+
+bool RecordingBackend::begin(double, double) {
+    ops_.clear();
+    painted_ = true;
+    return true;
+}
+
+void RecordingBackend::fill(double x, double y, double width, double height, const t_jrgba &c) {
+    ops_.push_back(make_op(PLEXO_OP_FILL, {x, y, width, height, c.red, c.green, c.blue, c.alpha}));
+}
+
+void RecordingBackend::colour(const t_jrgba &c) {
+    ops_.push_back(make_op(PLEXO_OP_COLOR, {c.red, c.green, c.blue, c.alpha}));
+}
+
+void RecordingBackend::line(Point from, Point to, const t_jrgba &) {
+    ops_.push_back(make_op(PLEXO_OP_LINE, {from.x, from.y, to.x, to.y}));
+}
+
+void RecordingBackend::glyph(const t_jsvg &document, const Transform &t) {
+    plexo_draw_op op = make_op(PLEXO_OP_GLYPH, {t.tx, t.ty, t.sx, t.sy});
+    copy_field(op.id, document.id);
+    copy_field(op.fill, document.fill_marker);
+    ops_.push_back(op);
+}
+
+t_err RecordingBackend::write(const char *path) const {
+    if (!painted_) return ERR_GENERIC;
+    std::string text;
+    for (const plexo_draw_op &op : ops_) {
+        char line[256];
+        plexo_draw_op_format(&op, line, sizeof line);
+        text += line;
+        text += '\n';
+    }
+    return write_file(path, text);
+}
+
+t_err write_file(const char *path, const std::string &bytes) {
+    if (!path) return PLEXO_ERR_IO;
+    std::FILE *f = std::fopen(path, "wb");
+    if (!f) return PLEXO_ERR_IO;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool closed = std::fclose(f) == 0;
+    if (!written || !closed) return PLEXO_ERR_IO;
+    return ERR_NONE;
+}
+
+}  // namespace plexo::graphics

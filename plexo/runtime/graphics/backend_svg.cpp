@@ -1,0 +1,126 @@
+// backend_svg.cpp: the vector back-end. It writes the paint as an SVG
+// document of the box's size: a rect per fill, a line per segment (1 unit
+// wide, butt caps), and per glyph a group carrying the glyph's transform
+// with the document's paths, their outlines rewritten in absolute commands.
+// Operations with coordinates that are not numbers are left out.
+#include "backend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace plexo::graphics {
+namespace {
+
+std::string num(double v) {
+    if (v == 0) v = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+int channel(double c) {
+    if (!(c > 0)) return 0;
+    return c >= 1 ? 255 : static_cast<int>(std::lround(c * 255));
+}
+
+std::string hex(int r, int g, int b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
+    return text;
+}
+
+std::string paint_attributes(const char *what, const t_jrgba &c) {
+    double alpha = std::clamp(std::isnan(c.alpha) ? 0.0 : c.alpha, 0.0, 1.0);
+    return std::string(" ") + what + "=\"" + hex(channel(c.red), channel(c.green), channel(c.blue)) +
+           "\" " + what + "-opacity=\"" + num(alpha) + "\"";
+}
+
+std::string escape(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string point(Point p) { return num(p.x) + ' ' + num(p.y); }
+
+std::string path_text(const PathData &outline) {
+    std::string d;
+    for (const Segment &s : outline.segments) {
+        if (!d.empty()) d += ' ';
+        switch (s.kind) {
+        case Segment::move: d += "M " + point(s.p[0]); break;
+        case Segment::line: d += "L " + point(s.p[0]); break;
+        case Segment::cubic:
+            d += "C " + point(s.p[0]) + ' ' + point(s.p[1]) + ' ' + point(s.p[2]);
+            break;
+        case Segment::close: d += 'Z'; break;
+        }
+    }
+    return d;
+}
+
+class SvgBackend final : public Backend {
+public:
+    bool begin(double width, double height) override {
+        width_ = width;
+        height_ = height;
+        body_.clear();
+        painted_ = true;
+        return true;
+    }
+
+    void fill(double x, double y, double w, double h, const t_jrgba &c) override {
+        if (!all_finite({x, y, w, h})) return;
+        body_ += "  <rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) +
+                 "\" height=\"" + num(h) + "\"" + paint_attributes("fill", c) + "/>\n";
+    }
+
+    void line(Point a, Point b, const t_jrgba &c) override {
+        if (!all_finite({a.x, a.y, b.x, b.y})) return;
+        body_ += "  <line x1=\"" + num(a.x) + "\" y1=\"" + num(a.y) + "\" x2=\"" + num(b.x) +
+                 "\" y2=\"" + num(b.y) + "\"" + paint_attributes("stroke", c) +
+                 " stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
+    }
+
+    void glyph(const t_jsvg &doc, const Transform &t) override {
+        if (!all_finite({t.sx, t.sy, t.tx, t.ty})) return;
+        body_ += "  <g class=\"" + escape(doc.id) + "\" transform=\"matrix(" + num(t.sx) + " 0 0 " +
+                 num(t.sy) + ' ' + num(t.tx) + ' ' + num(t.ty) + ") translate(" +
+                 num(-doc.view_box.x) + ' ' + num(-doc.view_box.y) + ")\">\n";
+        for (const GlyphPath &p : doc.paths) {
+            std::string fill = p.fill ? hex(p.fill->r, p.fill->g, p.fill->b) : "none";
+            body_ += "    <path d=\"" + path_text(p.outline) + "\" fill=\"" + fill + "\"/>\n";
+        }
+        body_ += "  </g>\n";
+    }
+
+    t_err write(const char *path) const override {
+        if (!painted_) return ERR_GENERIC;
+        std::string w = num(width_), h = num(height_);
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                           w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n" +
+                           body_ + "</svg>\n";
+        return write_file(path, text);
+    }
+
+private:
+    double width_ = 0, height_ = 0;
+    std::string body_;
+    bool painted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_svg_backend() { return std::make_unique<SvgBackend>(); }
+
+}  // namespace plexo::graphics

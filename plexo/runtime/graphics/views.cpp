@@ -1,0 +1,137 @@
+// views.cpp: patcher views and box painting (plexo_view_*, plexo_box_paint,
+// patcherview_get_jgraphics). A view is a host object, so that the object can
+// hand it back to the host (jbox_get_rect_for_view). Every drawing view
+// records its last paint; a PNG or SVG view also makes a picture of it. A
+// view of kind PLEXO_VIEW_NONE only stands for pointer events and cannot be
+// painted.
+#include "context.hpp"
+
+#include <cmath>
+
+struct plexo_view {
+    int kind = PLEXO_VIEW_NONE;
+    double scale = 1;
+    t_object *object = nullptr;  // the host object that stands for the view
+    plexo::graphics::RecordingBackend recording;
+    std::unique_ptr<plexo::graphics::Backend> picture;  // null: none in this build
+    t_jgraphics *painting = nullptr;                    // the context of a paint under way
+};
+
+namespace {
+
+struct ViewRecord {
+    t_object ob;
+    plexo_view *view;
+};
+
+void destroy_view(t_object *self) { delete reinterpret_cast<ViewRecord *>(self)->view; }
+
+t_class *view_class() {
+    static t_class *c = plexo::internal_class("patcherview", destroy_view);
+    return c;
+}
+
+plexo_view *as_view(t_object *x) {
+    return x && x->o_class == view_class() ? reinterpret_cast<ViewRecord *>(x)->view : nullptr;
+}
+
+std::unique_ptr<plexo::graphics::Backend> make_picture(int kind, [[maybe_unused]] double scale) {
+    if (kind == PLEXO_VIEW_SVG) return plexo::graphics::make_svg_backend();
+#if defined(PLEXO_HAVE_CAIRO)
+    if (kind == PLEXO_VIEW_PNG) return plexo::graphics::make_cairo_backend(scale);
+#elif defined(PLEXO_HAVE_GDIPLUS)
+    if (kind == PLEXO_VIEW_PNG) return plexo::graphics::make_gdiplus_backend(scale);
+#endif
+    return nullptr;
+}
+
+using paint_handler = void (*)(t_object *x, t_object *view);
+
+paint_handler find_paint(t_object *box) {
+    int16_t code = 0;
+    t_method m = box->o_class ? plexo_class_method(box->o_class, "paint", &code) : nullptr;
+    if (!m || code != ARGS_DIRECT) return nullptr;
+    return reinterpret_cast<paint_handler>(reinterpret_cast<void (*)()>(m));
+}
+
+// Starts a paint on every back-end of the view; false when one cannot.
+bool begin_paint(plexo_view &v, t_jgraphics &g) {
+    g.backends.push_back(&v.recording);
+    if (v.picture) g.backends.push_back(v.picture.get());
+    for (plexo::graphics::Backend *b : g.backends)
+        if (!b->begin(g.width, g.height)) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A view of `kind`; `scale` (finite, above 0) multiplies the pixel size of
+// raster pictures. Null for an unknown kind or a bad scale.
+PLEXO_API plexo_view *plexo_view_new(int kind, double scale) {
+    if (kind < PLEXO_VIEW_NONE || kind > PLEXO_VIEW_SVG || !std::isfinite(scale) || scale <= 0)
+        return nullptr;
+    auto *v = new plexo_view;
+    v->kind = kind;
+    v->scale = scale;
+    v->picture = make_picture(kind, scale);
+    auto *record = reinterpret_cast<ViewRecord *>(plexo::internal_object_new(view_class(), sizeof(ViewRecord)));
+    record->view = v;
+    v->object = &record->ob;
+    return v;
+}
+
+PLEXO_API void plexo_view_free(plexo_view *v) {
+    if (v) freeobject(v->object);
+}
+
+PLEXO_API t_object *plexo_view_object(plexo_view *v) { return v ? v->object : nullptr; }
+
+// The context lives only while the box's paint handler runs.
+PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) {
+    plexo_view *v = as_view(view);
+    return v ? v->painting : nullptr;
+}
+
+// ERR_INVALID_PTR for a null box or view, PLEXO_ERR_NO_BACKEND for a view
+// that draws nothing, ERR_GENERIC while the view is painting already or when
+// its picture cannot be made at the box's size, PLEXO_ERR_NO_HANDLER when the
+// class has no direct-call "paint".
+PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
+    if (!box || !v) return ERR_INVALID_PTR;
+    if (v->kind == PLEXO_VIEW_NONE) return PLEXO_ERR_NO_BACKEND;
+    if (v->painting) return ERR_GENERIC;
+    paint_handler paint = find_paint(box);
+    if (!paint) return PLEXO_ERR_NO_HANDLER;
+    t_rect rect = plexo::box_rect(box);
+    t_jgraphics g;
+    g.width = rect.width;
+    g.height = rect.height;
+    if (!begin_paint(*v, g)) return ERR_GENERIC;
+    v->painting = &g;
+    paint(box, v->object);
+    v->painting = nullptr;
+    plexo::graphics::detach_line_drawers(g);
+    return ERR_NONE;
+}
+
+// A recording view writes its `.draw` lines, a PNG view a PNG picture, an
+// SVG view an SVG document.
+PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path) {
+    if (!v || !path) return ERR_INVALID_PTR;
+    if (v->kind == PLEXO_VIEW_RECORDING) return v->recording.write(path);
+    if (!v->picture) return PLEXO_ERR_NO_BACKEND;
+    return v->picture->write(path);
+}
+
+PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) {
+    return v ? static_cast<t_atom_long>(v->recording.ops().size()) : 0;
+}
+
+PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index) {
+    if (!v || index < 0 || index >= plexo_view_op_count(v)) return nullptr;
+    return &v->recording.ops()[static_cast<std::size_t>(index)];
+}
+
+}  // extern "C"
