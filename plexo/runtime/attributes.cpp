@@ -553,15 +553,27 @@ PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc
     return ERR_NONE;
 }
 
+// A colour is read during every paint: with the host's own getter it is
+// read into a local array, so that painting asks the allocator for nothing.
 PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) {
-    if (!x || !colour) return ERR_INVALID_PTR;
+    auto *ob = static_cast<t_object *>(x);
+    if (!ob || !colour) return ERR_INVALID_PTR;
+    t_object *a = class_attr_get(ob->o_class, attr);
+    if (!a) return ERR_GENERIC;
+    a = plexo::attribute_target(ob->o_class, a);
+    t_atom local[4];
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
-    t_err status = plexo_attr_get(static_cast<t_object *>(x), attr, &argc, &argv);
+    bool own_getter = plexo::as_attribute(a)->get != nullptr;
+    if (!own_getter) {
+        argc = 4;
+        argv = local;
+    }
+    t_err status = call_getter(x, a, &argc, &argv);
     if (status != ERR_NONE) return status;
     double *components[4] = {&colour->red, &colour->green, &colour->blue, &colour->alpha};
     for (t_atom_long i = 0; i < argc && i < 4; ++i) *components[i] = atom_getfloat(argv + i);
-    sysmem_freeptr(argv);
+    if (own_getter) sysmem_freeptr(argv);
     return ERR_NONE;
 }
 
