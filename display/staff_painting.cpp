@@ -128,9 +128,11 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
     t_jgraphics *g = patcherview_get_jgraphics(view);
     if (!g)
         return;
+    /* The colours are read through the host's getters; should a getter
+     * fail (it may need memory), the stored values stand in. */
     t_symbol **symbols = pitchstaff_globals.common_symbols;
-    t_jrgba bgcolor{};
-    t_jrgba fgcolor{};
+    t_jrgba bgcolor = x->bgcolor;
+    t_jrgba fgcolor = x->fgcolor;
     object_attr_getjrgba(x, symbols[COMMON_SYM_BGCOLOR], &bgcolor);
     object_attr_getjrgba(x, symbols[COMMON_SYM_FGCOLOR], &fgcolor);
     glyph_refresh(x, &fgcolor);

@@ -1,0 +1,284 @@
+// The glyphs: reading their texts from the module's resources, writing the
+// foreground colour into their fill, rebuilding them only when that colour
+// changes, and the failures on the way (no resource, no memory, no marker,
+// a text that is no document).
+#include "display_test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+using namespace box_test;
+
+namespace {
+
+using glyphs_test = display_fixture;
+
+std::vector<t_atom> colour_atoms(double r, double g, double b, double a)
+{
+    return {float_atom(r), float_atom(g), float_atom(b), float_atom(a)};
+}
+
+void set_fgcolor(t_object *box, double r, double g, double b, double a)
+{
+    std::vector<t_atom> v = colour_atoms(r, g, b, a);
+    ASSERT_EQ(plexo_attr_set(box, gensym("fgcolor"), 4, v.data()), 0);
+}
+
+struct fill_case {
+    const char *title;
+    double r, g, b;
+    const char *fill;
+};
+
+TEST_F(glyphs_test, the_fill_is_written_from_the_truncated_components)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const fill_case cases[] = {
+        {"black", 0, 0, 0, "000000"},
+        {"0.05 0.5 1", 0.05, 0.5, 1, "0c7fff"},
+        {"1 0.5 0: a blank is written as 0", 1, 0.5, 0, "ff7f00"},
+        {"just below one step", 0.0039, 0.0039, 0.0039, "000000"},
+        {"above 255: three digits, only six characters kept", 2, 0, 0, "1fe000"},
+        {"negative: eight digits", -0.5, 0, 0, "ffffff"},
+        {"negative green", 0, -1, 0, "00ffff"},
+        {"not a number counts as 0", nan, 0.5, nan, "007f00"},
+        {"huge saturates to the largest integer", 1e300, 0, 0, "7fffff"},
+    };
+    for (const fill_case &c : cases) {
+        SCOPED_TRACE(c.title);
+        t_object *box = make_box();
+        set_fgcolor(box, c.r, c.g, c.b, 1);
+        send(box, "61");   // head and sharp
+        ASSERT_EQ(paint(box), 0);
+        const std::vector<drawn_glyph> drawn = glyphs();
+        ASSERT_EQ(drawn.size(), 4u);
+        for (const drawn_glyph &g : drawn)
+            EXPECT_EQ(g.fill, c.fill) << g.id;
+    }
+}
+
+TEST_F(glyphs_test, the_glyphs_are_rebuilt_only_when_the_foreground_colour_changes)
+{
+    t_object *box = make_box();
+    const t_atom_long start = plexo_svg_documents_created();
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 5) << "the first paint builds all five";
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 5) << "the same colour builds nothing";
+
+    set_fgcolor(box, 0, 0, 0, 1);   // set again to the same value
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 5);
+
+    set_fgcolor(box, 0, 0, 0, 0.5);   // alpha only
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 10);
+    EXPECT_EQ(glyphs(notehead_id).at(0).fill, "000000") << "the fill stays";
+
+    set_fgcolor(box, 1, 0, 0, 0.5);
+    ASSERT_EQ(paint(box), 0);
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 15);
+    EXPECT_EQ(glyphs(notehead_id).at(0).fill, "ff0000");
+}
+
+TEST_F(glyphs_test, a_colour_that_is_no_number_never_equals_the_last_one)
+{
+    // The exact comparison treats not-a-number as unequal to itself, so
+    // such a colour rebuilds the glyphs at every paint.
+    t_object *box = make_box();
+    set_fgcolor(box, 0, 0, 0, std::numeric_limits<double>::quiet_NaN());
+    const t_atom_long start = plexo_svg_documents_created();
+    ASSERT_EQ(paint(box), 0);
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 10);
+}
+
+/* What the host's own colour getters ask of its allocator for one paint's
+ * two reads; the paint itself must ask nothing more. */
+t_atom_long colour_read_requests(t_object *box)
+{
+    t_symbol **symbols = common_symbols_gettable();
+    t_jrgba colour{};
+    const t_atom_long before = plexo_sysmem_requests();
+    object_attr_getjrgba(box, symbols[COMMON_SYM_BGCOLOR], &colour);
+    object_attr_getjrgba(box, symbols[COMMON_SYM_FGCOLOR], &colour);
+    return plexo_sysmem_requests() - before;
+}
+
+TEST_F(glyphs_test, a_second_paint_asks_the_host_allocator_for_nothing)
+{
+    const saved_entries variants[] = {
+        {},
+        {{"mode", "1"}},
+        {{"staffs", "0"}, {"clefs", "0"}},
+    };
+    for (const saved_entries &saved : variants) {
+        SCOPED_TRACE(saved.size());
+        t_object *box = make_box(saved);
+        send(box, "61");
+        send(box, "-63");
+        send(box, "96");
+        ASSERT_EQ(paint(box), 0);
+        const t_atom_long host_reads = colour_read_requests(box);
+        const t_atom_long before = plexo_sysmem_requests();
+        ASSERT_EQ(paint(box), 0);
+        EXPECT_EQ(plexo_sysmem_requests() - before, host_reads);
+    }
+}
+
+TEST_F(glyphs_test, a_colour_getter_without_memory_leaves_the_stored_colours)
+{
+    // The host's getter may need memory; when it gets none, the paint goes
+    // on with the colours the box holds.
+    t_object *box = make_box({{"fgcolor", "1 0 0 1"}, {"bgcolor", "0 0 1 1"}});
+    ASSERT_EQ(paint(box), 0);
+    for (int failures = 1; failures <= 2; ++failures) {
+        SCOPED_TRACE(failures);
+        plexo_sysmem_fail_next(failures);
+        ASSERT_EQ(paint(box), 0);
+        plexo_sysmem_fail_next(0);
+        const std::vector<plexo_draw_op> fills = ops_of(PLEXO_OP_FILL);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_EQ(std::vector<double>(fills[0].v + 4, fills[0].v + 8),
+                  (std::vector<double>{0, 0, 1, 1}));
+        EXPECT_EQ(glyphs(notehead_id).at(0).fill, "ff0000");
+    }
+}
+
+/* A small document of our own whose fill is not the marker. */
+constexpr const char *unmarked_text =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"unmarked\" width=\"10px\" height=\"10px\" "
+    "viewBox=\"0 0 10 10\"><path style=\"fill:#123456\" d=\"M 0 0 L 10 0 L 10 10 Z\"/></svg>";
+
+constexpr const char *marked_text =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"marked\" width=\"10px\" height=\"10px\" "
+    "viewBox=\"0 0 10 10\"><path style=\"fill:#782121\" d=\"M 0 0 L 10 0 L 10 10 Z\"/>"
+    "<path style=\"fill:#782121\" d=\"M 0 0 L 1 1 Z\"/></svg>";
+
+TEST_F(glyphs_test, a_text_without_the_marker_keeps_its_stored_colour)
+{
+    t_object *box = make_box({{"fgcolor", "1 0 0 1"}});
+    pitchstaff_instance *x = instance(box);
+    ASSERT_EQ(paint(box), 0);
+    glyph_recolor(x, GLYPH_NOTEHEAD, unmarked_text);
+    ASSERT_EQ(paint(box), 0);
+    const std::vector<drawn_glyph> heads = glyphs("unmarked");
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].fill, "123456");
+}
+
+TEST_F(glyphs_test, only_the_first_marker_is_recoloured)
+{
+    t_object *box = make_box({{"fgcolor", "1 0 0 1"}});
+    pitchstaff_instance *x = instance(box);
+    ASSERT_EQ(paint(box), 0);
+    glyph_recolor(x, GLYPH_NOTEHEAD, marked_text);
+    ASSERT_EQ(paint(box), 0);
+    const std::vector<drawn_glyph> heads = glyphs("marked");
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].fill, "ff0000") << "the recorder reads the first fill";
+}
+
+TEST_F(glyphs_test, recolouring_failures_leave_the_slot_as_the_cases_say)
+{
+    t_object *box = make_box();
+    pitchstaff_instance *x = instance(box);
+    ASSERT_EQ(paint(box), 0);
+    t_jsvg *built = x->glyphs[GLYPH_NOTEHEAD];
+    ASSERT_NE(built, nullptr);
+
+    // no memory for the working copy: nothing is built, the slot keeps its glyph
+    const t_atom_long documents = plexo_svg_documents_created();
+    plexo_sysmem_fail_next(1);
+    glyph_recolor(x, GLYPH_NOTEHEAD, pitchstaff_globals.glyph_texts[GLYPH_NOTEHEAD]);
+    plexo_sysmem_fail_next(0);
+    EXPECT_EQ(x->glyphs[GLYPH_NOTEHEAD], built);
+    EXPECT_EQ(plexo_svg_documents_created(), documents);
+
+    // no text: the slot is left alone
+    glyph_recolor(x, GLYPH_NOTEHEAD, nullptr);
+    EXPECT_EQ(x->glyphs[GLYPH_NOTEHEAD], built);
+
+    // a slot outside the five is ignored
+    glyph_recolor(x, GLYPH_COUNT, marked_text);
+    glyph_recolor(x, -1, marked_text);
+
+    // a text that is no document: the old glyph goes, the slot is empty
+    glyph_recolor(x, GLYPH_NOTEHEAD, "no document at all");
+    EXPECT_EQ(x->glyphs[GLYPH_NOTEHEAD], nullptr);
+    clear_lines();
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_TRUE(glyphs(notehead_id).empty());
+    EXPECT_TRUE(errors().empty()) << "a missing head is left out silently";
+    EXPECT_EQ(line_ys(162 * 0.26), std::vector<double>{99});
+}
+
+/* ---- reading the resources ---- */
+
+std::string source_file(const std::string &relative)
+{
+    const char *root = std::getenv("PLEXO_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/" + relative, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/* A second module with a resource folder of our own, for cases the real
+ * resources cannot show (an empty resource). */
+void *scratch_module = nullptr;
+void scratch_entry(void *module) { scratch_module = module; }
+
+std::string scratch_resources()
+{
+    const char *build = std::getenv("PLEXO_BUILD_DIR");
+    const std::string dir = std::string(build ? build : ".") + "/display_glyphs_test_resources";
+    std::string command = "mkdir -p '" + dir + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(dir + "/empty.svg").close();
+    std::ofstream(dir + "/tiny.svg", std::ios::binary) << "<svg/>";
+    return dir;
+}
+
+TEST_F(glyphs_test, a_resource_is_read_as_its_bytes_with_a_terminator)
+{
+    const char *names[] = {"pitchstaff-gclef", "pitchstaff-fclef", "pitchstaff-notehead",
+                           "pitchstaff-sharp", "pitchstaff-flat"};
+    for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
+        SCOPED_TRACE(names[slot]);
+        const std::string expected = source_file(std::string("resources/") + names[slot] + ".svg");
+        ASSERT_FALSE(expected.empty());
+        char *text = glyph_load_resource(pitchstaff_globals.module, names[slot]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), expected);
+        sysmem_freeptr(text);
+        ASSERT_NE(pitchstaff_globals.glyph_texts[slot], nullptr) << "read at load";
+        EXPECT_EQ(std::string(pitchstaff_globals.glyph_texts[slot]), expected);
+    }
+}
+
+TEST_F(glyphs_test, an_absent_or_empty_resource_or_no_memory_gives_no_text)
+{
+    EXPECT_EQ(glyph_load_resource(pitchstaff_globals.module, "pitchstaff-nothing"), nullptr);
+
+    plexo_sysmem_fail_next(1);
+    EXPECT_EQ(glyph_load_resource(pitchstaff_globals.module, "pitchstaff-flat"), nullptr);
+    plexo_sysmem_fail_next(0);
+
+    ASSERT_EQ(plexo_module_register_static("glyphs-scratch", scratch_resources().c_str(),
+                                           scratch_entry),
+              0);
+    ASSERT_NE(scratch_module, nullptr);
+    EXPECT_EQ(glyph_load_resource(scratch_module, "empty"), nullptr);
+    char *tiny = glyph_load_resource(scratch_module, "TINY");
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_STREQ(tiny, "<svg/>");
+    sysmem_freeptr(tiny);
+}
+
+}  // namespace

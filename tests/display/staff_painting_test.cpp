@@ -1,0 +1,222 @@
+// Painting a box: the background, the twenty staff lines in their order,
+// the clefs at their anchors, what the staffs and clefs switches leave out,
+// missing clef glyphs, and the geometry at other box heights.
+#include "display_test_support.h"
+
+using namespace box_test;
+
+namespace {
+
+using staff_painting = display_fixture;
+
+/* The twenty staff lines of a 198-high box in drawing order: the outer
+ * staves first, below then above middle C for each k. */
+const std::vector<double> default_staff_ys = {
+    147, 51, 153, 45, 159, 39, 165, 33, 171, 27,   // k = 8 to 12
+    105, 93, 111, 87, 117, 81, 123, 75, 129, 69,   // k = 1 to 5
+};
+
+TEST_F(staff_painting, default_box_fills_then_draws_staves_clefs_and_the_note)
+{
+    t_object *box = make_box();
+    ASSERT_EQ(paint(box), 0);
+
+    const std::vector<plexo_draw_op> fills = ops_of(PLEXO_OP_FILL);
+    ASSERT_EQ(fills.size(), 1u);
+    const std::vector<double> white_box = {0, 0, 75, 198, 1, 1, 1, 1};
+    EXPECT_EQ(std::vector<double>(fills[0].v, fills[0].v + 8), white_box);
+    EXPECT_EQ(ops().front().kind, PLEXO_OP_FILL) << "the background comes first";
+
+    const std::vector<drawn_line> staff = lines_starting_at(6);
+    ASSERT_EQ(staff.size(), default_staff_ys.size());
+    for (std::size_t i = 0; i < staff.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(staff[i].y1, default_staff_ys[i]);
+        EXPECT_DOUBLE_EQ(staff[i].y2, default_staff_ys[i]);
+        EXPECT_DOUBLE_EQ(staff[i].x2, 68);
+    }
+
+    const std::vector<drawn_glyph> drawn = glyphs();
+    ASSERT_EQ(drawn.size(), 3u) << "two clefs and the head of C4";
+    EXPECT_EQ(drawn[0].id, treble_clef_id);
+    EXPECT_NEAR(drawn[0].x, 6.52, coordinate_tolerance);
+    EXPECT_NEAR(drawn[0].y, 59.44, coordinate_tolerance);
+    EXPECT_EQ(drawn[1].id, bass_clef_id);
+    EXPECT_NEAR(drawn[1].x, 6.52, coordinate_tolerance);
+    EXPECT_NEAR(drawn[1].y, 105.8, coordinate_tolerance);
+    EXPECT_EQ(drawn[2].id, notehead_id);
+    for (const drawn_glyph &g : drawn)
+        EXPECT_NEAR(g.scale, 0.26, coordinate_tolerance) << g.id;
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(staff_painting, lines_take_the_foreground_colour)
+{
+    t_object *box = make_box({{"fgcolor", "0.25 0.5 0.75 0.5"}});
+    ASSERT_EQ(paint(box), 0);
+    const std::vector<plexo_draw_op> colours = ops_of(PLEXO_OP_COLOR);
+    ASSERT_FALSE(colours.empty());
+    const std::vector<double> fg = {0.25, 0.5, 0.75, 0.5};
+    EXPECT_EQ(std::vector<double>(colours.back().v, colours.back().v + 4), fg);
+}
+
+struct switch_case {
+    const char *title;
+    const char *staffs;
+    const char *clefs;
+    std::size_t staff_lines;
+    std::size_t clef_glyphs;
+};
+
+TEST_F(staff_painting, staffs_and_clefs_switches_leave_out_their_part_only)
+{
+    const switch_case cases[] = {
+        {"both on", "1", "1", 20, 2},
+        {"staffs off", "0", "1", 0, 2},
+        {"clefs off", "1", "0", 20, 0},
+        {"both off", "0", "0", 0, 0},
+    };
+    for (const switch_case &c : cases) {
+        SCOPED_TRACE(c.title);
+        t_object *box = make_box({{"staffs", c.staffs}, {"clefs", c.clefs}});
+        ASSERT_EQ(paint(box), 0);
+        EXPECT_EQ(lines_starting_at(6).size(), c.staff_lines);
+        EXPECT_EQ(glyphs(treble_clef_id).size() + glyphs(bass_clef_id).size(), c.clef_glyphs);
+        EXPECT_EQ(glyphs(notehead_id).size(), 1u) << "the note is always drawn";
+        EXPECT_EQ(line_ys(42.12), std::vector<double>{99}) << "C4 keeps its ledger line";
+        EXPECT_EQ(ops_of(PLEXO_OP_FILL).size(), 1u);
+    }
+}
+
+struct missing_clef_case {
+    int slot;
+    const char *clefs;
+    lines_t expected_errors;
+    const char *still_drawn;
+};
+
+TEST_F(staff_painting, a_missing_clef_is_reported_at_every_paint_while_clefs_are_shown)
+{
+    const missing_clef_case cases[] = {
+        {GLYPH_TREBLE_CLEF, "1", {"error pitchstaff: can't find treble clef resource"},
+         bass_clef_id},
+        {GLYPH_BASS_CLEF, "1", {"error pitchstaff: can't find bass clef resource"},
+         treble_clef_id},
+        {GLYPH_TREBLE_CLEF, "0", {}, nullptr},
+    };
+    for (const missing_clef_case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        missing_glyph_text missing(c.slot);
+        t_object *box = make_box({{"clefs", c.clefs}});
+        for (int round = 0; round < 2; ++round) {
+            clear_lines();
+            ASSERT_EQ(paint(box), 0);
+            EXPECT_EQ(errors(), c.expected_errors) << "paint " << round;
+            EXPECT_EQ(lines_starting_at(6).size(), 20u);
+            EXPECT_EQ(glyphs(notehead_id).size(), 1u);
+            if (c.still_drawn)
+                EXPECT_EQ(glyphs(c.still_drawn).size(), 1u);
+        }
+    }
+}
+
+TEST_F(staff_painting, both_clefs_missing_give_both_texts_treble_first)
+{
+    missing_glyph_text treble(GLYPH_TREBLE_CLEF);
+    missing_glyph_text bass(GLYPH_BASS_CLEF);
+    t_object *box = make_box();
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(errors(), (lines_t{"error pitchstaff: can't find treble clef resource",
+                                 "error pitchstaff: can't find bass clef resource"}));
+}
+
+struct geometry_case {
+    double width, height;
+    double staff_mid, staff_space, glyph_unit, right;
+};
+
+TEST_F(staff_painting, geometry_follows_the_truncated_box_size)
+{
+    const geometry_case cases[] = {
+        {75, 198, 99, 6, 0.26, 68},
+        {75, 199, 99, 6, 0.26, 68},      // half of 199 truncated
+        {75.9, 100, 50, 3, 0.13, 71},    // the width is truncated too
+        {200, 264, 132, 8, 8 / 6.0 * 0.26, 191},
+    };
+    for (const geometry_case &c : cases) {
+        SCOPED_TRACE(c.height);
+        t_object *box = make_sized_box(c.height, {}, c.width);
+        ASSERT_EQ(paint(box), 0);
+        const std::vector<drawn_line> staff = lines_starting_at(c.staff_space);
+        ASSERT_EQ(staff.size(), 20u);
+        EXPECT_DOUBLE_EQ(staff[0].y1, c.staff_mid + 8 * c.staff_space);
+        EXPECT_DOUBLE_EQ(staff[19].y1, c.staff_mid - 5 * c.staff_space);
+        EXPECT_DOUBLE_EQ(staff[0].x2, c.right);
+        const std::vector<drawn_glyph> treble = glyphs(treble_clef_id);
+        ASSERT_EQ(treble.size(), 1u);
+        EXPECT_NEAR(treble[0].scale, c.glyph_unit, coordinate_tolerance);
+        EXPECT_NEAR(treble[0].x, c.staff_space + 2 * c.glyph_unit, coordinate_tolerance);
+        EXPECT_NEAR(treble[0].y, c.staff_mid - 2 * c.staff_space - 106 * c.glyph_unit,
+                    coordinate_tolerance);
+    }
+}
+
+TEST_F(staff_painting, a_box_lower_than_33_collapses_onto_the_middle_without_error)
+{
+    t_object *box = make_sized_box(32);
+    ASSERT_EQ(paint(box), 0);
+    const std::vector<drawn_line> lines = drawn_lines();
+    ASSERT_EQ(lines.size(), 21u) << "twenty staff lines and the C4 ledger line";
+    for (const drawn_line &l : lines)
+        EXPECT_DOUBLE_EQ(l.y1, 16);
+    for (const drawn_glyph &g : glyphs())
+        EXPECT_EQ(g.scale, 0);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(staff_painting, absurd_box_sizes_saturate_instead_of_overflowing)
+{
+    // Sizes with no 32-bit integer form are taken as the nearest end of the
+    // range, and what is derived from them is worked out without overflow.
+    struct absurd_case {
+        double size;
+        double staff_mid, staff_space, right;
+    };
+    const absurd_case cases[] = {
+        {1e300, 2147483647.0, 65075262.0, 2147483647.0 - 65075262.0 - 1},
+        {-1e300, -2147483648.0, -65075262.0, -2147483648.0 + 65075262.0 - 1},
+    };
+    for (const absurd_case &c : cases) {
+        SCOPED_TRACE(c.size);
+        t_object *box = make_sized_box(c.size, {}, c.size);
+        ASSERT_EQ(paint(box), 0);
+        EXPECT_EQ(ops_of(PLEXO_OP_FILL).size(), 1u);
+        const std::vector<drawn_line> staff = lines_starting_at(c.staff_space);
+        ASSERT_EQ(staff.size(), 20u);
+        EXPECT_DOUBLE_EQ(staff[0].y1, c.staff_mid + 8 * c.staff_space);
+        EXPECT_DOUBLE_EQ(staff[0].x2, c.right);
+    }
+}
+
+TEST_F(staff_painting, polyphonic_mode_draws_the_chord_and_monophonic_the_current_note)
+{
+    t_object *poly = make_box({{"mode", "1"}});
+    ASSERT_EQ(paint(poly), 0);
+    EXPECT_TRUE(glyphs(notehead_id).empty()) << "an empty chord draws no note";
+    EXPECT_EQ(lines_starting_at(6).size(), 20u);
+    EXPECT_EQ(glyphs(treble_clef_id).size(), 1u);
+
+    send(poly, "72");
+    send(poly, "76");
+    ASSERT_EQ(paint(poly), 0);
+    EXPECT_EQ(glyphs(notehead_id).size(), 2u);
+
+    ASSERT_EQ(plexo_attr_set(poly, gensym("mode"), 1, std::vector<t_atom>{long_atom(0)}.data()),
+              0);
+    ASSERT_EQ(paint(poly), 0);
+    const std::vector<drawn_glyph> heads = glyphs(notehead_id);
+    ASSERT_EQ(heads.size(), 1u) << "only the current note, though the chord holds two";
+    EXPECT_NEAR(heads[0].y, 99 - 9 * 3 - 11 * 0.26, coordinate_tolerance) << "E5";
+}
+
+}  // namespace
