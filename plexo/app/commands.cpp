@@ -1,0 +1,394 @@
+// commands.cpp: the host commands of a script (the lines that begin with a
+// '.') and the delivery of message lines to the current box.
+#include "plexo/app/patch_file.hpp"
+#include "plexo/app/script.hpp"
+#include "plexo/app/session.hpp"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace plexo_app {
+namespace {
+
+[[noreturn]] void fail(const std::string &reason) { throw bad_line(reason); }
+
+// The number of words after the command must lie in [low, high].
+void expect_arguments(const std::vector<std::string> &w, size_t low, size_t high,
+                      const char *usage) {
+    size_t n = w.size() - 1;
+    if (n < low) fail("missing arguments (usage: " + std::string(usage) + ")");
+    if (n > high) fail("too many arguments (usage: " + std::string(usage) + ")");
+}
+
+t_atom_long integer_word(const std::string &word, const char *what) {
+    word_value v = classify_word(word);
+    if (v.kind != word_kind::integer) fail(std::string(what) + " must be an integer: " + word);
+    return v.integer;
+}
+
+double number_word(const std::string &word, const char *what) {
+    word_value v = classify_word(word);
+    double x = v.kind == word_kind::integer ? static_cast<double>(v.integer) : v.real;
+    if ((v.kind != word_kind::integer && v.kind != word_kind::real) || !std::isfinite(x))
+        fail(std::string(what) + " must be a finite number: " + word);
+    return x;
+}
+
+std::vector<t_atom> atoms_of(const std::vector<std::string> &w, size_t first) {
+    std::vector<t_atom> atoms;
+    std::string bad;
+    if (!atoms_from_words(w, first, atoms, bad)) fail("integer out of the 64-bit range: " + bad);
+    return atoms;
+}
+
+// Handler counts are 16-bit.
+int16_t message_count(size_t n) {
+    if (n > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
+        fail("too many atoms in one message (at most 32767)");
+    return static_cast<int16_t>(n);
+}
+
+t_class *class_named(const std::string &name) {
+    t_class *c = plexo_class_find(name.c_str());
+    if (!c) fail("unknown class " + name);
+    return c;
+}
+
+void check_handler(t_err status, const char *handler) {
+    if (status == PLEXO_ERR_NO_HANDLER) fail(std::string("box has no ") + handler + " handler");
+}
+
+// Frees a dictionary when it leaves scope.
+struct dictionary_deleter {
+    void operator()(t_dictionary *d) const { object_free(d); }
+};
+using dictionary_ptr = std::unique_ptr<t_dictionary, dictionary_deleter>;
+
+// "@NAME VALUE..." groups after the class name, as dictionary entries.
+dictionary_ptr dictionary_of(const std::vector<std::string> &w, size_t first) {
+    dictionary_ptr d(dictionary_new());
+    if (!d) fail("no memory for the box's dictionary");
+    size_t i = first;
+    while (i < w.size()) {
+        if (w[i].size() < 2 || w[i][0] != '@')
+            fail("expected @NAME VALUE... but found " + w[i]);
+        size_t end = i + 1;
+        while (end < w.size() && !(w[end].size() > 1 && w[end][0] == '@')) ++end;
+        if (end == i + 1) fail("attribute " + w[i] + " has no value");
+        std::vector<t_atom> atoms;
+        std::string bad;
+        std::vector<std::string> values(w.begin() + i + 1, w.begin() + end);
+        if (!atoms_from_words(values, 0, atoms, bad)) fail("integer out of the 64-bit range: " + bad);
+        dictionary_appendatoms(d.get(), gensym(w[i].c_str() + 1), atoms.size(), atoms.data());
+        i = end;
+    }
+    return d;
+}
+
+bool ends_with(const std::string &text, const char *suffix) {
+    std::string s(suffix);
+    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
+}
+
+struct view_deleter {
+    void operator()(plexo_view *v) const { plexo_view_free(v); }
+};
+using view_ptr = std::unique_ptr<plexo_view, view_deleter>;
+
+// Paints the box once into a new view of `kind`.
+view_ptr paint_box(t_object *box, int kind, double scale) {
+    view_ptr v(plexo_view_new(kind, scale));
+    if (!v) fail("the host could not make a view");
+    t_err status = plexo_box_paint(box, v.get());
+    check_handler(status, "paint");
+    if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot paint that kind of picture");
+    return v;
+}
+
+}  // namespace
+
+session::session(transcript &out, double scale) : out_(out), scale_(scale) {}
+
+session::~session() { close_patch(); }
+
+void session::close_patch() {
+    for (auto &slot : presets_) plexo_preset_free(slot.second);
+    presets_.clear();
+    for (t_object *box : boxes_) plexo_box_free(box);
+    boxes_.clear();
+    current_ = nullptr;
+}
+
+const std::map<std::string, session::command, std::less<>> &session::commands() {
+    static const std::map<std::string, command, std::less<>> table = {
+        {".new", &session::cmd_new},
+        {".legacy", &session::cmd_legacy},
+        {".in", &session::cmd_in},
+        {".attr", &session::cmd_attr},
+        {".get", &session::cmd_get},
+        {".mousedown", &session::cmd_mouse},
+        {".mousedrag", &session::cmd_mouse},
+        {".mouseup", &session::cmd_mouse},
+        {".size", &session::cmd_size},
+        {".paint", &session::cmd_paint},
+        {".draw", &session::cmd_draw},
+        {".preset", &session::cmd_preset},
+        {".getvalue", &session::cmd_getvalue},
+        {".setvalue", &session::cmd_setvalue},
+        {".assist", &session::cmd_assist},
+        {".inletinfo", &session::cmd_inletinfo},
+        {".save", &session::cmd_save},
+        {".load", &session::cmd_load},
+        {".fail-alloc", &session::cmd_fail_alloc},
+        {".free", &session::cmd_free},
+    };
+    return table;
+}
+
+void session::run_line(std::string_view line) {
+    line_kind kind = classify_line(line);
+    if (kind == line_kind::skip) return;
+    words w = split_words(line);
+    if (kind == line_kind::message) return send_message(0, w, 0);
+    auto found = commands().find(w[0]);
+    if (found == commands().end()) fail("unknown command " + w[0]);
+    (this->*found->second)(w);
+}
+
+t_object *session::current() const {
+    if (!current_) fail("no current box");
+    return current_;
+}
+
+void session::adopt_box(t_object *box) {
+    boxes_.push_back(box);
+    current_ = box;
+}
+
+// A refused message has been reported on the console by the host already;
+// the run goes on, as it does after a handler's failure.
+void session::send_message(t_atom_long inlet, const words &w, size_t first) {
+    t_object *box = current();
+    message m = message_from_atoms(atoms_of(w, first));
+    if (!m.selector) fail("missing message");
+    plexo_send(box, inlet, m.selector, message_count(m.arguments.size()), m.arguments.data());
+}
+
+void session::cmd_new(const words &w) {
+    if (w.size() < 2) fail("missing arguments (usage: .new CLASS [@NAME VALUE...]...)");
+    t_class *c = class_named(w[1]);
+    dictionary_ptr saved = dictionary_of(w, 2);
+    t_object *box = plexo_box_new(c, saved.get());
+    if (!box) fail("no box made: the class " + w[1] + " refused it or memory ran out");
+    adopt_box(box);
+}
+
+void session::cmd_legacy(const words &w) {
+    if (w.size() < 2) fail("missing arguments (usage: .legacy CLASS ARG...)");
+    t_class *c = class_named(w[1]);
+    std::vector<t_atom> args = atoms_of(w, 2);
+    t_err status = ERR_NONE;
+    t_object *box = plexo_box_new_legacy(c, args.size(), args.data(), &status);
+    if (status == PLEXO_ERR_NO_HANDLER) fail("class " + w[1] + " has no stdargs handler");
+    if (!box) fail("no box made: the class " + w[1] + " refused it or memory ran out");
+    adopt_box(box);
+}
+
+void session::cmd_in(const words &w) {
+    if (w.size() < 3) fail("missing arguments (usage: .in N MESSAGE)");
+    t_atom_long inlet = integer_word(w[1], "the inlet");
+    t_atom_long count = plexo_box_inlet_count(current());
+    if (inlet < 0 || inlet >= count)
+        fail("box has no inlet " + w[1] + " (it has " + std::to_string(count) + ")");
+    send_message(inlet, w, 2);
+}
+
+void session::cmd_attr(const words &w) {
+    if (w.size() < 2) fail("missing arguments (usage: .attr NAME VALUE...)");
+    t_object *box = current();
+    t_symbol *name = gensym(w[1].c_str());
+    if (!class_attr_get(box->o_class, name)) fail("box has no attribute " + w[1]);
+    std::vector<t_atom> values = atoms_of(w, 2);
+    plexo_attr_set(box, name, values.size(), values.data());
+}
+
+void session::cmd_get(const words &w) {
+    expect_arguments(w, 1, 1, ".get NAME");
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    t_err status = plexo_attr_get(current(), gensym(w[1].c_str()), &argc, &argv);
+    if (status != ERR_NONE) {
+        sysmem_freeptr(argv);
+        if (status == ERR_OUT_OF_MEM) fail("no memory to read attribute " + w[1]);
+        fail("box has no attribute " + w[1]);
+    }
+    std::string values = format_atoms(argc, argv);
+    sysmem_freeptr(argv);
+    out_.line(w[1] + (values.empty() ? "" : " " + values));
+}
+
+// A box without a "mouseup" handler lets the release pass, as a patcher
+// does; a missing press or drag handler is reported.
+void session::cmd_mouse(const words &w) {
+    expect_arguments(w, 2, 2, "X Y");
+    double x = number_word(w[1], "X");
+    double y = number_word(w[2], "Y");
+    std::string kind = w[0].substr(1);
+    t_err status = plexo_box_mouse(current(), kind.c_str(), x, y);
+    if (kind != "mouseup") check_handler(status, kind.c_str());
+}
+
+void session::cmd_size(const words &w) {
+    expect_arguments(w, 2, 2, ".size W H");
+    double width = number_word(w[1], "W");
+    double height = number_word(w[2], "H");
+    if (width <= 0 || height <= 0) fail("the width and height must be greater than 0");
+    t_object *box = current();
+    t_symbol *rect = gensym("patching_rect");
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    t_err status = plexo_attr_get(box, rect, &argc, &argv);
+    if (status != ERR_NONE || argc < 4) {
+        sysmem_freeptr(argv);
+        fail("could not read the box's patching_rect");
+    }
+    t_atom values[4];
+    for (int i = 0; i < 2; ++i) atom_setfloat(&values[i], atom_getfloat(&argv[i]));
+    sysmem_freeptr(argv);
+    atom_setfloat(&values[2], width);
+    atom_setfloat(&values[3], height);
+    plexo_attr_set(box, rect, 4, values);
+}
+
+void session::cmd_paint(const words &w) {
+    expect_arguments(w, 1, 1, ".paint FILE.png|FILE.svg");
+    const std::string &file = w[1];
+    int kind = ends_with(file, ".png") ? PLEXO_VIEW_PNG
+               : ends_with(file, ".svg") ? PLEXO_VIEW_SVG
+                                         : PLEXO_VIEW_NONE;
+    if (kind == PLEXO_VIEW_NONE) fail("picture file names end in .png or .svg: " + file);
+    view_ptr v = paint_box(current(), kind, scale_);
+    t_err status = plexo_view_write(v.get(), file.c_str());
+    if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot write " + file);
+    if (status != ERR_NONE) fail("cannot write " + file);
+}
+
+void session::cmd_draw(const words &w) {
+    expect_arguments(w, 0, 0, ".draw");
+    view_ptr v = paint_box(current(), PLEXO_VIEW_RECORDING, 1.0);
+    char text[256];
+    for (t_atom_long i = 0; i < plexo_view_op_count(v.get()); ++i) {
+        plexo_draw_op_format(plexo_view_op(v.get(), i), text, sizeof text);
+        out_.line(text);
+    }
+}
+
+void session::cmd_preset(const words &w) {
+    expect_arguments(w, 2, 2, ".preset store|recall N");
+    t_atom_long slot = integer_word(w[2], "the preset slot");
+    if (w[1] == "store") {
+        plexo_preset *p = plexo_preset_collect(boxes_.data(), boxes_.size());
+        if (!p) fail("the host could not collect a preset");
+        auto [place, fresh] = presets_.try_emplace(slot, p);
+        if (!fresh) {
+            plexo_preset_free(place->second);
+            place->second = p;
+        }
+        for (t_atom_long i = 0; i < plexo_preset_record_count(p); ++i) {
+            t_atom_long argc = 0;
+            t_atom *argv = nullptr;
+            if (plexo_preset_record(p, i, &argc, &argv) != ERR_NONE || argc < 3) continue;
+            out_.line("preset " + w[2] + ": " + format_atoms(argc - 1, argv + 1));
+        }
+    } else if (w[1] == "recall") {
+        auto found = presets_.find(slot);
+        if (found == presets_.end()) fail("preset slot " + w[2] + " is empty");
+        plexo_preset_recall(found->second);
+    } else {
+        fail("expected store or recall but found " + w[1]);
+    }
+}
+
+// The value array is the object's allocation, handed to the host.
+void session::cmd_getvalue(const words &w) {
+    expect_arguments(w, 0, 0, ".getvalue");
+    int32_t argc = 0;
+    t_atom *argv = nullptr;
+    t_err status = plexo_box_getvalueof(current(), &argc, &argv);
+    check_handler(status, "getvalueof");
+    if (status != ERR_NONE) {
+        sysmem_freeptr(argv);
+        out_.line("error plexo: getvalueof failed with status " + std::to_string(status));
+        return;
+    }
+    std::string values = format_atoms(argv ? argc : 0, argv);
+    sysmem_freeptr(argv);
+    out_.line("value" + (values.empty() ? "" : " " + values));
+}
+
+void session::cmd_setvalue(const words &w) {
+    std::vector<t_atom> values = atoms_of(w, 1);
+    t_err status = plexo_box_setvalueof(current(), static_cast<int32_t>(values.size()),
+                                        values.empty() ? nullptr : values.data());
+    check_handler(status, "setvalueof");
+}
+
+void session::cmd_assist(const words &w) {
+    expect_arguments(w, 2, 2, ".assist in|out N");
+    if (w[1] != "in" && w[1] != "out") fail("expected in or out but found " + w[1]);
+    t_atom_long index = integer_word(w[2], "the index");
+    char text[PLEXO_ASSIST_TEXT_SIZE] = "";
+    t_err status = plexo_box_assist(current(), w[1] == "in" ? 1 : 2, index, text);
+    check_handler(status, "assist");
+    text[sizeof text - 1] = '\0';
+    out_.line("assist " + w[1] + " " + w[2] + ": " + text);
+}
+
+void session::cmd_inletinfo(const words &w) {
+    expect_arguments(w, 1, 1, ".inletinfo N");
+    t_atom_long index = integer_word(w[1], "the index");
+    char flag = 0;
+    check_handler(plexo_box_inletinfo(current(), index, &flag), "inletinfo");
+    out_.line("inletinfo " + w[1] + ": " + std::to_string(static_cast<int>(flag)));
+}
+
+void session::cmd_save(const words &w) {
+    expect_arguments(w, 1, 1, ".save FILE");
+    try {
+        save_patch(w[1], boxes_);
+    } catch (const patch_error &e) {
+        fail(e.what());
+    }
+}
+
+// Everything is read and made before the open patch is replaced, so a bad
+// file leaves the patch as it was.
+void session::cmd_load(const words &w) {
+    expect_arguments(w, 1, 1, ".load FILE");
+    std::vector<t_object *> loaded;
+    try {
+        loaded = load_patch(w[1]);
+    } catch (const patch_error &e) {
+        fail(e.what());
+    }
+    close_patch();
+    for (t_object *box : loaded) adopt_box(box);
+}
+
+void session::cmd_fail_alloc(const words &w) {
+    expect_arguments(w, 0, 1, ".fail-alloc [N]");
+    t_atom_long count = w.size() > 1 ? integer_word(w[1], "the count") : 1;
+    if (count < 0) fail("the count must not be negative");
+    plexo_sysmem_fail_next(count);
+}
+
+void session::cmd_free(const words &w) {
+    expect_arguments(w, 0, 0, ".free");
+    t_object *box = current();
+    std::erase(boxes_, box);
+    plexo_box_free(box);
+    current_ = nullptr;
+}
+
+}  // namespace plexo_app

@@ -1,0 +1,179 @@
+// main.cpp: the plexo program. `plexo run` plays a script against the
+// boxes of the loaded modules and prints the transcript; `plexo describe`
+// prints a class's reference page.
+#include "plexo/app/describe.hpp"
+#include "plexo/app/script.hpp"
+#include "plexo/app/session.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <climits>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr const char *usage_text =
+    "usage: plexo run [--trace] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
+    "       plexo describe [--modules DIR] CLASS\n";
+
+#ifdef _WIN32
+constexpr char path_separator = ';';
+#else
+constexpr char path_separator = ':';
+#endif
+
+// The folder that holds the running program, or "" when it cannot be told.
+std::string executable_dir() {
+#ifdef _WIN32
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return "";
+    std::string p(path, n);
+    size_t cut = p.find_last_of("\\/");
+#else
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    std::string p(path, static_cast<size_t>(n));
+    size_t cut = p.rfind('/');
+#endif
+    return cut == std::string::npos ? "." : p.substr(0, cut);
+}
+
+struct options {
+    bool trace = false;
+    double scale = 1.0;
+    std::string modules;   // a path list; empty: the default
+    std::string target;    // the script or the class
+};
+
+int usage(const std::string &complaint) {
+    if (!complaint.empty()) std::cerr << "plexo: " << complaint << "\n";
+    std::cerr << usage_text;
+    return 2;
+}
+
+// Reads the options of `run` (trace and scale allowed) or `describe`.
+bool parse_options(int argc, char **argv, bool for_run, options &o, std::string &complaint) {
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (for_run && a == "--trace") {
+            o.trace = true;
+        } else if (for_run && a == "--scale" && has_value) {
+            char *end = nullptr;
+            o.scale = std::strtod(argv[++i], &end);
+            if (*end || !std::isfinite(o.scale) || o.scale <= 0 || o.scale > 16) {
+                complaint = std::string("--scale needs a number above 0 and at most 16: ") + argv[i];
+                return false;
+            }
+        } else if (a == "--modules" && has_value) {
+            o.modules = argv[++i];
+        } else if (o.target.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
+            o.target = a;
+        } else {
+            complaint = "unexpected argument " + a;
+            return false;
+        }
+    }
+    if (o.target.empty()) complaint = for_run ? "missing SCRIPT" : "missing CLASS";
+    return !o.target.empty();
+}
+
+// --modules, else PLEXO_MODULE_PATH, else ../modules beside the program.
+std::string module_path(const options &o) {
+    if (!o.modules.empty()) return o.modules;
+    if (const char *env = std::getenv("PLEXO_MODULE_PATH"); env && *env) return env;
+    return executable_dir() + "/../modules";
+}
+
+bool load_modules(const std::string &path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(path_separator, start);
+        if (end == std::string::npos) end = path.size();
+        std::string dir = path.substr(start, end - start);
+        char error[512] = "";
+        if (!dir.empty() && plexo_module_load_dir(dir.c_str(), error, sizeof error) != ERR_NONE) {
+            std::cerr << "plexo: cannot load the modules in " << dir << ": " << error << "\n";
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// Plays every line; a bad line ends the run with status 1.
+int run_script(const options &o) {
+    std::ifstream file;
+    std::istream *in = &std::cin;
+    if (o.target != "-") {
+        file.open(o.target, std::ios::binary);
+        if (!file) {
+            std::cerr << "plexo: " << o.target << ": cannot open the script: "
+                      << std::strerror(errno) << "\n";
+            return 1;
+        }
+        in = &file;
+    }
+    if (!load_modules(module_path(o))) return 1;
+    // What the modules keep for their life is not a leak of the boxes.
+    t_atom_long module_blocks = plexo_sysmem_live_blocks();
+    plexo_app::transcript out(stdout, o.trace);
+    plexo_app::session patch(out, o.scale);
+    std::string line;
+    for (long number = 1; std::getline(*in, line); ++number) {
+        try {
+            patch.run_line(line);
+        } catch (const plexo_app::bad_line &e) {
+            std::fflush(stdout);
+            std::cerr << "plexo: " << o.target << ":" << number << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    patch.close_patch();
+    std::fflush(stdout);
+    if (t_atom_long left = plexo_sysmem_live_blocks() - module_blocks; left != 0) {
+        std::cerr << "plexo: " << o.target << ": " << left
+                  << " allocator blocks still live after every box was freed\n";
+        return 1;
+    }
+    return 0;
+}
+
+int describe(const options &o) {
+    if (!load_modules(module_path(o))) return 1;
+    t_class *c = plexo_class_find(o.target.c_str());
+    if (!c) {
+        std::cerr << "plexo: unknown class " << o.target << "\n";
+        return 1;
+    }
+    std::cout << plexo_app::describe_class(c);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return usage("");
+    std::string verb = argv[1];
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        std::cout << usage_text;
+        return 0;
+    }
+    if (verb != "run" && verb != "describe") return usage("unknown command " + verb);
+    options o;
+    std::string complaint;
+    if (!parse_options(argc, argv, verb == "run", o, complaint)) return usage(complaint);
+    return verb == "run" ? run_script(o) : describe(o);
+}

@@ -1,0 +1,264 @@
+// patch_file.cpp: saving the open patch as JSON and loading it back. A file
+// is read whole and checked against the classes before any box is made,
+// so a file that is malformed, truncated or hostile changes nothing.
+#include "plexo/app/patch_file.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+namespace plexo_app {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char *format_name = "plexo-patch";
+constexpr int format_version = 1;
+// Bounds on what a file may ask of the host.
+constexpr std::streamoff max_file_bytes = 4 << 20;
+constexpr size_t max_boxes = 4096;
+constexpr size_t max_values = 256;
+constexpr size_t max_text = 1024;
+constexpr int max_depth = 6;
+
+[[noreturn]] void fail(const std::string &file, const std::string &what) {
+    throw patch_error(file + ": " + what);
+}
+
+// ---- saving --------------------------------------------------------------
+
+bool has_property(t_object *attr, const char *property) {
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    return plexo_attr_property(attr, property, &argc, &argv) == ERR_NONE;
+}
+
+bool is_saved(t_object *attr) {
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (plexo_attr_property(attr, "save", &argc, &argv) != ERR_NONE || argc < 1) return false;
+    return atom_getlong(argv) != 0 && !has_property(attr, "alias");
+}
+
+json json_of_atom(const std::string &file, const std::string &attr, const t_atom &a) {
+    switch (a.a_type) {
+        case ATOM_LONG: return a.a_w.w_long;
+        case ATOM_FLOAT:
+            if (!std::isfinite(a.a_w.w_float))
+                fail(file, "attribute " + attr + " holds a number that is not finite, "
+                                                 "which a patch file cannot keep");
+            return a.a_w.w_float;
+        case ATOM_SYM: return a.a_w.w_sym->s_name;
+        default: fail(file, "attribute " + attr + " holds a value a patch file cannot keep");
+    }
+}
+
+json json_of_box(const std::string &file, t_object *box) {
+    json attributes = json::object();
+    t_class *c = box->o_class;
+    for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
+        t_object *attr = plexo_class_attr_at(c, i);
+        if (!is_saved(attr)) continue;
+        const char *name = plexo_attr_name(attr);
+        t_atom_long argc = 0;
+        t_atom *argv = nullptr;
+        t_err status = plexo_attr_get(box, gensym(name), &argc, &argv);
+        std::unique_ptr<t_atom, decltype(&sysmem_freeptr)> owned(argv, sysmem_freeptr);
+        if (status != ERR_NONE) fail(file, std::string("cannot read attribute ") + name);
+        json values = json::array();
+        for (t_atom_long k = 0; k < argc; ++k) values.push_back(json_of_atom(file, name, argv[k]));
+        attributes[name] = values;
+    }
+    return json{{"class", plexo_box_class_name(box)}, {"attributes", attributes}};
+}
+
+// ---- loading -------------------------------------------------------------
+
+// A box as the file describes it, checked against its class.
+struct box_plan {
+    t_class *c = nullptr;
+    std::vector<std::pair<t_symbol *, std::vector<t_atom>>> attributes;
+};
+
+// Refuses nesting deeper than a patch needs while the parser reads.
+json parse_text(const std::string &file, const std::string &text) {
+    bool too_deep = false;
+    json::parser_callback_t guard = [&](int depth, json::parse_event_t, json &) {
+        if (depth > max_depth) {
+            too_deep = true;
+            throw std::length_error("depth");
+        }
+        return true;
+    };
+    try {
+        return json::parse(text, guard);
+    } catch (const json::parse_error &e) {
+        std::string what = e.what();
+        size_t at = what.find("] ");
+        fail(file, "not valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")");
+    } catch (const std::length_error &) {
+        if (!too_deep) throw;
+        fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");
+    }
+}
+
+const char *type_name(const json &v) { return v.type_name(); }
+
+t_object *attribute_named(t_class *c, const std::string &name) {
+    return class_attr_get(c, gensym(name.c_str()));
+}
+
+// Whether a JSON value may stand in an attribute of host type `type`.
+bool fits_type(const json &v, const char *type) {
+    std::string t = type;
+    if (t == "long" || t == "char") return v.is_number_integer();
+    if (t == "float64" || t == "float32") return v.is_number();
+    if (t == "symbol") return v.is_string();
+    return v.is_number() || v.is_string();
+}
+
+t_atom atom_of(const std::string &where, const json &v, const char *type, const std::string &file) {
+    t_atom a{};
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+        fail(file, where + ": integer out of the 64-bit range");
+    if (!fits_type(v, type))
+        fail(file, where + ": a " + type + " attribute cannot hold a JSON " + type_name(v));
+    if (v.is_number_integer()) {
+        atom_setlong(&a, v.get<int64_t>());
+    } else if (v.is_number_float()) {
+        double x = v.get<double>();
+        if (!std::isfinite(x)) fail(file, where + ": number out of range");
+        atom_setfloat(&a, x);
+    } else {
+        const std::string &s = v.get_ref<const std::string &>();
+        if (s.size() > max_text) fail(file, where + ": text longer than " + std::to_string(max_text));
+        if (s.find('\0') != std::string::npos) fail(file, where + ": text holds a zero byte");
+        atom_setsym(&a, gensym(s.c_str()));
+    }
+    return a;
+}
+
+std::vector<t_atom> values_of(const std::string &where, const json &v, t_object *attr,
+                              const std::string &file) {
+    if (!v.is_array()) fail(file, where + ": expected an array of values, found a " + type_name(v));
+    if (v.empty()) fail(file, where + ": no values");
+    if (v.size() > max_values)
+        fail(file, where + ": " + std::to_string(v.size()) + " values, more than " +
+                       std::to_string(max_values));
+    const char *type = plexo_attr_type(attr)->s_name;
+    std::vector<t_atom> atoms;
+    for (size_t k = 0; k < v.size(); ++k)
+        atoms.push_back(atom_of(where + " value " + std::to_string(k), v[k], type, file));
+    return atoms;
+}
+
+void check_members(const std::string &file, const std::string &where, const json &object,
+                   std::initializer_list<const char *> known) {
+    for (const auto &member : object.items()) {
+        bool ok = false;
+        for (const char *k : known) ok = ok || member.key() == k;
+        if (!ok) fail(file, where + ": unknown member \"" + member.key() + "\"");
+    }
+}
+
+const json &member(const std::string &file, const std::string &where, const json &object,
+                   const char *key) {
+    auto found = object.find(key);
+    if (found == object.end()) fail(file, where + ": missing \"" + key + "\"");
+    return *found;
+}
+
+box_plan plan_box(const std::string &file, size_t index, const json &box) {
+    std::string where = "box " + std::to_string(index);
+    if (!box.is_object()) fail(file, where + ": expected an object, found a " + type_name(box));
+    check_members(file, where, box, {"class", "attributes"});
+    const json &name = member(file, where, box, "class");
+    if (!name.is_string()) fail(file, where + ": \"class\" must be a string");
+    box_plan plan;
+    const std::string &class_name = name.get_ref<const std::string &>();
+    plan.c = plexo_class_find(class_name.c_str());
+    if (!plan.c) fail(file, where + ": unknown class \"" + class_name + "\"");
+    const json &attributes = member(file, where, box, "attributes");
+    if (!attributes.is_object()) fail(file, where + ": \"attributes\" must be an object");
+    if (attributes.size() > max_values) fail(file, where + ": too many attributes");
+    for (const auto &entry : attributes.items()) {
+        std::string at = where + " attribute \"" + entry.key() + "\"";
+        t_object *attr = attribute_named(plan.c, entry.key());
+        if (!attr) fail(file, at + ": class " + class_name + " has no such attribute");
+        plan.attributes.emplace_back(gensym(entry.key().c_str()),
+                                     values_of(at, entry.value(), attr, file));
+    }
+    return plan;
+}
+
+std::vector<box_plan> plan_patch(const std::string &file, const json &root) {
+    if (!root.is_object()) fail(file, std::string("expected a JSON object, found a ") + type_name(root));
+    check_members(file, "the patch", root, {"format", "version", "boxes"});
+    const json &format = member(file, "the patch", root, "format");
+    if (format != format_name) fail(file, std::string("not a patch file (\"format\" is not \"") + format_name + "\")");
+    const json &version = member(file, "the patch", root, "version");
+    if (version != format_version)
+        fail(file, "unsupported version " + version.dump() + " (this plexo reads version 1)");
+    const json &boxes = member(file, "the patch", root, "boxes");
+    if (!boxes.is_array()) fail(file, "\"boxes\" must be an array");
+    if (boxes.size() > max_boxes)
+        fail(file, std::to_string(boxes.size()) + " boxes, more than " + std::to_string(max_boxes));
+    std::vector<box_plan> plans;
+    for (size_t i = 0; i < boxes.size(); ++i) plans.push_back(plan_box(file, i, boxes[i]));
+    return plans;
+}
+
+t_object *make_box(const box_plan &plan) {
+    t_dictionary *saved = dictionary_new();
+    if (!saved) return nullptr;
+    for (const auto &[name, atoms] : plan.attributes)
+        dictionary_appendatoms(saved, name, atoms.size(), atoms.data());
+    t_object *box = plexo_box_new(plan.c, saved);
+    object_free(saved);
+    return box;
+}
+
+}  // namespace
+
+void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
+    json root{{"format", format_name}, {"version", format_version}, {"boxes", json::array()}};
+    for (t_object *box : boxes) root["boxes"].push_back(json_of_box(path, box));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << root.dump(2) << "\n";
+    out.close();
+    if (!out) fail(path, "cannot write the file");
+}
+
+std::vector<t_object *> load_patch(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, "cannot open the file");
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size > max_file_bytes)
+        fail(path, "larger than " + std::to_string(max_file_bytes) + " bytes");
+    in.seekg(0);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) fail(path, "cannot read the file");
+    return load_patch_text(path, text.str());
+}
+
+std::vector<t_object *> load_patch_text(const std::string &name, const std::string &text) {
+    std::vector<box_plan> plans = plan_patch(name, parse_text(name, text));
+    std::vector<t_object *> made;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        t_object *box = make_box(plans[i]);
+        if (!box) {
+            for (t_object *b : made) plexo_box_free(b);
+            fail(name, "box " + std::to_string(i) + ": the class refused it or memory ran out");
+        }
+        made.push_back(box);
+    }
+    return made;
+}
+
+}  // namespace plexo_app

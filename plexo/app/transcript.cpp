@@ -1,0 +1,79 @@
+// transcript.cpp: printing what the boxes do, in the order the host reports
+// it. Console lines that are not errors carry no transcript line of their
+// own; they go to standard error so that the transcript stays as other tools
+// read it.
+#include "plexo/app/transcript.hpp"
+
+#include <cinttypes>
+
+namespace plexo_app {
+
+std::string format_atom(const t_atom &a) {
+    char buffer[64];
+    switch (a.a_type) {
+        case ATOM_LONG:
+            std::snprintf(buffer, sizeof buffer, "%" PRId64, a.a_w.w_long);
+            return buffer;
+        case ATOM_FLOAT:
+            std::snprintf(buffer, sizeof buffer, "%.6g", a.a_w.w_float);
+            return buffer;
+        case ATOM_SYM: return a.a_w.w_sym ? a.a_w.w_sym->s_name : "";
+        case ATOM_OBJ: return "<object>";
+        default: return "<nothing>";
+    }
+}
+
+std::string format_atoms(t_atom_long argc, const t_atom *argv) {
+    std::string text;
+    for (t_atom_long i = 0; i < argc; ++i) {
+        if (i) text += ' ';
+        text += format_atom(argv[i]);
+    }
+    return text;
+}
+
+transcript::transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) {
+    plexo_observer o{};
+    o.context = this;
+    o.outlet_int = on_outlet;
+    o.notify = on_notify;
+    o.redraw = on_redraw;
+    o.console = on_console;
+    plexo_set_observer(&o);
+}
+
+transcript::~transcript() { plexo_set_observer(nullptr); }
+
+void transcript::line(const std::string &text) {
+    std::fputs(text.c_str(), out_);
+    std::fputc('\n', out_);
+}
+
+void transcript::on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value) {
+    auto *self = static_cast<transcript *>(context);
+    self->line("out " + std::to_string(outlet) + " " + std::to_string(value));
+}
+
+void transcript::on_notify(void *context, t_object *, t_symbol *what) {
+    auto *self = static_cast<transcript *>(context);
+    if (self->trace_) self->line(std::string("notify ") + (what ? what->s_name : ""));
+}
+
+void transcript::on_redraw(void *context, t_object *) {
+    auto *self = static_cast<transcript *>(context);
+    if (self->trace_) self->line("redraw");
+}
+
+void transcript::on_console(void *context, const char *class_name, const char *text,
+                            int is_error) {
+    auto *self = static_cast<transcript *>(context);
+    if (!is_error) {
+        std::fflush(self->out_);
+        std::fprintf(stderr, "%s%s%s\n", class_name ? class_name : "", class_name ? ": " : "",
+                     text);
+        return;
+    }
+    self->line(std::string("error ") + (class_name ? class_name : "plexo") + ": " + text);
+}
+
+}  // namespace plexo_app

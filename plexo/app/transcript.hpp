@@ -1,0 +1,40 @@
+// transcript.hpp: the events a run prints on standard output, one a line.
+#pragma once
+
+#include "plexo/runtime/plexo_host.h"
+
+#include <cstdio>
+#include <string>
+
+namespace plexo_app {
+
+// An atom as the transcript writes it: integers in decimal, floats with
+// "%.6g", symbols as their text.
+std::string format_atom(const t_atom &a);
+// Atoms separated by single blanks.
+std::string format_atoms(t_atom_long argc, const t_atom *argv);
+
+// Prints the box events of the host: outlets, console errors, and with
+// `trace` also notifications and repaint requests. Installed as the host's
+// observer while it lives.
+class transcript {
+public:
+    transcript(std::FILE *out, bool trace);
+    ~transcript();
+    transcript(const transcript &) = delete;
+    transcript &operator=(const transcript &) = delete;
+
+    // One line of the transcript, with its newline.
+    void line(const std::string &text);
+
+private:
+    static void on_outlet(void *context, t_object *box, t_atom_long outlet, t_atom_long value);
+    static void on_notify(void *context, t_object *box, t_symbol *what);
+    static void on_redraw(void *context, t_object *box);
+    static void on_console(void *context, const char *class_name, const char *text, int is_error);
+
+    std::FILE *out_;
+    bool trace_;
+};
+
+}  // namespace plexo_app

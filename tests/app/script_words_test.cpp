@@ -1,0 +1,145 @@
+// The word and line rules of plexo scripts, and the messages made of them.
+#include "plexo/app/script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using plexo_app::word_kind;
+
+struct word_case {
+    const char *word;
+    word_kind kind;
+    double value;   // the integer or float read; unused for symbols
+};
+
+class WordRules : public ::testing::TestWithParam<word_case> {};
+
+TEST_P(WordRules, ReadsTheWordByItsSpelling) {
+    const word_case &c = GetParam();
+    plexo_app::word_value v = plexo_app::classify_word(c.word);
+    ASSERT_EQ(v.kind, c.kind) << c.word;
+    if (c.kind == word_kind::integer) {
+        EXPECT_EQ(static_cast<double>(v.integer), c.value);
+    }
+    if (c.kind == word_kind::real) {
+        EXPECT_DOUBLE_EQ(v.real, c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WordRules,
+    ::testing::Values(
+        word_case{"60", word_kind::integer, 60}, word_case{"-60", word_kind::integer, -60},
+        word_case{"0", word_kind::integer, 0}, word_case{"-0", word_kind::integer, 0},
+        word_case{"007", word_kind::integer, 7},
+        word_case{"4294967356", word_kind::integer, 4294967356.0},
+        word_case{"-2147483648", word_kind::integer, -2147483648.0},
+        word_case{"60.9", word_kind::real, 60.9}, word_case{"-60.9", word_kind::real, -60.9},
+        word_case{"60.", word_kind::real, 60}, word_case{".5", word_kind::real, 0.5},
+        word_case{"-.5", word_kind::real, -0.5}, word_case{"1e3", word_kind::real, 1000},
+        word_case{"1E3", word_kind::real, 1000}, word_case{"2.5e-1", word_kind::real, 0.25},
+        word_case{"1e+2", word_kind::real, 100},
+        // symbols: not numbers by the rules, however close
+        word_case{"-", word_kind::symbol, 0}, word_case{"--1", word_kind::symbol, 0},
+        word_case{"+60", word_kind::symbol, 0}, word_case{"C#4", word_kind::symbol, 0},
+        word_case{"E-1", word_kind::symbol, 0}, word_case{".", word_kind::symbol, 0},
+        word_case{"-.", word_kind::symbol, 0}, word_case{"1e", word_kind::symbol, 0},
+        word_case{"e3", word_kind::symbol, 0}, word_case{"1.2.3", word_kind::symbol, 0},
+        word_case{"1e3.5", word_kind::symbol, 0}, word_case{"60x", word_kind::symbol, 0},
+        word_case{"0x10", word_kind::symbol, 0}, word_case{"nan", word_kind::symbol, 0},
+        word_case{"inf", word_kind::symbol, 0}, word_case{"@mode", word_kind::symbol, 0},
+        // integers that do not fit 64 bits are refused, not wrapped
+        word_case{"9223372036854775808", word_kind::too_large, 0},
+        word_case{"-9223372036854775809", word_kind::too_large, 0}));
+
+TEST(WordRules, AnExponentBeyondTheDoubleRangeIsAnInfinity) {
+    plexo_app::word_value v = plexo_app::classify_word("1e999");
+    ASSERT_EQ(v.kind, word_kind::real);
+    EXPECT_TRUE(std::isinf(v.real) && v.real > 0);
+    EXPECT_TRUE(std::isinf(plexo_app::classify_word("-1e999").real));
+}
+
+TEST(WordRules, TheLargestIntegersFit) {
+    EXPECT_EQ(plexo_app::classify_word("9223372036854775807").integer, INT64_MAX);
+    EXPECT_EQ(plexo_app::classify_word("-9223372036854775808").integer, INT64_MIN);
+}
+
+TEST(LineRules, SplitsOnBlanksAndTabsAndDropsCarriageReturns) {
+    using v = std::vector<std::string>;
+    EXPECT_EQ(plexo_app::split_words("  C#4\t100   7\r"), (v{"C#4", "100", "7"}));
+    EXPECT_EQ(plexo_app::split_words(""), v{});
+    EXPECT_EQ(plexo_app::split_words(" \t "), v{});
+}
+
+TEST(LineRules, TellsCommandsMessagesAndSkippedLines) {
+    using plexo_app::line_kind;
+    struct {
+        const char *line;
+        line_kind kind;
+    } cases[] = {
+        {"", line_kind::skip},          {"   ", line_kind::skip},
+        {"# a note", line_kind::skip},  {"  # indented", line_kind::skip},
+        {".new pitchstaff", line_kind::command}, {"60", line_kind::message},
+        {"  .new", line_kind::message},  // a command's dot must come first
+        {"C#4 100 #7", line_kind::message},
+    };
+    for (const auto &c : cases) EXPECT_EQ(plexo_app::classify_line(c.line), c.kind) << c.line;
+}
+
+// Messages as a message box makes them from atoms.
+struct message_case {
+    std::vector<std::string> words;
+    const char *selector;
+    size_t argument_count;
+};
+
+class MessageRules : public ::testing::TestWithParam<message_case> {};
+
+TEST_P(MessageRules, PicksTheSelector) {
+    const message_case &c = GetParam();
+    std::vector<t_atom> atoms;
+    std::string bad;
+    ASSERT_TRUE(plexo_app::atoms_from_words(c.words, 0, atoms, bad));
+    plexo_app::message m = plexo_app::message_from_atoms(atoms);
+    ASSERT_NE(m.selector, nullptr);
+    EXPECT_STREQ(m.selector->s_name, c.selector);
+    EXPECT_EQ(m.arguments.size(), c.argument_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageRules,
+    ::testing::Values(message_case{{"60"}, "int", 1}, message_case{{"60.5"}, "float", 1},
+                      message_case{{"60", "100"}, "list", 2},
+                      message_case{{"60.5", "foo"}, "list", 2},
+                      message_case{{"list", "60"}, "list", 1}, message_case{{"set"}, "set", 0},
+                      message_case{{"C#4", "100", "7"}, "C#4", 2},
+                      message_case{{"-"}, "-", 0}));
+
+TEST(MessageRules, AtomsKeepTheirKindsAndValues) {
+    std::vector<t_atom> atoms;
+    std::string bad;
+    ASSERT_TRUE(plexo_app::atoms_from_words({"chord", "-61", "80.5", "Db4"}, 1, atoms, bad));
+    ASSERT_EQ(atoms.size(), 3u);
+    EXPECT_EQ(atoms[0].a_type, ATOM_LONG);
+    EXPECT_EQ(atoms[0].a_w.w_long, -61);
+    EXPECT_EQ(atoms[1].a_type, ATOM_FLOAT);
+    EXPECT_EQ(atoms[1].a_w.w_float, 80.5);
+    EXPECT_EQ(atoms[2].a_type, ATOM_SYM);
+    EXPECT_EQ(atoms[2].a_w.w_sym, gensym("Db4"));
+}
+
+TEST(MessageRules, ATooLargeIntegerIsNamed) {
+    std::vector<t_atom> atoms;
+    std::string bad;
+    EXPECT_FALSE(plexo_app::atoms_from_words({"60", "99999999999999999999"}, 0, atoms, bad));
+    EXPECT_EQ(bad, "99999999999999999999");
+}
+
+TEST(MessageRules, NoAtomsMakeNoMessage) {
+    EXPECT_EQ(plexo_app::message_from_atoms({}).selector, nullptr);
+}
+
+}  // namespace
