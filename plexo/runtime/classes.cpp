@@ -28,9 +28,17 @@ LiveObjects &live_objects() {
     return *live;
 }
 
+// Every class ever made, registered or not: a class lives as long as the
+// host, whatever became of the module that made it.
+std::vector<t_class *> &all_classes() {
+    static auto *classes = new std::vector<t_class *>;
+    return *classes;
+}
+
 t_class *make_class(const char *name) {
-    auto *state = new plexo::ClassState;
-    return new t_class{gensym(name), 0, state};
+    auto *c = new t_class{gensym(name), 0, new plexo::ClassState};
+    all_classes().push_back(c);
+    return c;
 }
 
 bool names_class(t_class *c, const char *name) {

@@ -68,6 +68,14 @@ const plexo::Method *direct_method(t_object *box, const char *name) {
     return m && m->code == ARGS_DIRECT ? m : nullptr;
 }
 
+// Pointer events happen in one view that draws nothing, made on first use
+// and kept for the life of the host: a handler may ask it for the box's
+// rectangle, and gets no graphics context from it.
+t_object *pointer_view() {
+    static plexo_view *view = plexo_view_new(PLEXO_VIEW_NONE, 1);
+    return plexo_view_object(view);
+}
+
 }  // namespace
 
 extern "C" {
@@ -116,8 +124,6 @@ PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv) 
     return plexo::method_as<t_setvalueof>(m->handler)(box, argc, argv);
 }
 
-// Pointer events have no view of their own here; handlers get a null view,
-// which jbox_get_rect_for_view accepts.
 PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y) {
     if (!kind) return ERR_INVALID_PTR;
     if (std::strcmp(kind, "mousedown") != 0 && std::strcmp(kind, "mousedrag") != 0 &&
@@ -125,7 +131,7 @@ PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, doubl
         return ERR_GENERIC;
     const plexo::Method *m = direct_method(box, kind);
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<t_mouse>(m->handler)(box, nullptr, t_pt{x, y}, 0);
+    plexo::method_as<t_mouse>(m->handler)(box, pointer_view(), t_pt{x, y}, 0);
     return ERR_NONE;
 }
 

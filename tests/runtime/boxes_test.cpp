@@ -17,6 +17,7 @@ struct outbox {
     int16_t saw_argc;
     t_symbol *saw_name;
     t_atom_long value;
+    t_object *saw_view;
 };
 
 t_class *flagged_class();
@@ -68,6 +69,7 @@ t_err outbox_setvalueof(outbox *x, int32_t argc, t_atom *argv) {
 void outbox_mousedown(outbox *x, t_object *view, t_pt pt, t_atom_long) {
     t_rect r{};
     jbox_get_rect_for_view(&x->box.b_ob, view, &r);
+    x->saw_view = view;
     x->value = static_cast<t_atom_long>(pt.y * 1000 / r.height);
 }
 t_err outbox_stdargs(t_dictionary *d, t_symbol *, int32_t argc, t_atom *argv) {
@@ -246,6 +248,8 @@ TEST_F(Boxes, DirectCallsReachTheirHandlers) {
     sysmem_freeptr(argv);
     EXPECT_EQ(plexo_box_mouse(box, "mousedown", 10, 99), ERR_NONE);
     EXPECT_EQ(as_outbox(box)->value, 500) << "the handler saw the box's height";
+    ASSERT_NE(as_outbox(box)->saw_view, nullptr);
+    EXPECT_EQ(patcherview_get_jgraphics(as_outbox(box)->saw_view), nullptr) << "no paint under way";
     EXPECT_EQ(plexo_box_mouse(box, "mousedrag", 10, 99), PLEXO_ERR_NO_HANDLER);
     EXPECT_EQ(plexo_box_mouse(box, "wheel", 10, 99), ERR_GENERIC);
     plexo_box_free(box);
