@@ -41,6 +41,8 @@ TEST_F(lifecycle, freeing_returns_every_block_and_destroys_the_glyphs)
                       "<path style=\"fill:#000000\" d=\"M0 0L1 1\"/></svg>";
     x->glyphs[GLYPH_NOTEHEAD] = jsvg_create_from_xmlstring(svg);
     x->glyphs[GLYPH_FLAT] = jsvg_create_from_xmlstring(svg);
+    ASSERT_NE(x->glyphs[GLYPH_NOTEHEAD], nullptr);
+    ASSERT_NE(x->glyphs[GLYPH_FLAT], nullptr);
     clear_lines();
     free_box(box);
     EXPECT_TRUE(lines().empty()) << "a box freed with a chord sends no note-offs";
