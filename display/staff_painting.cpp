@@ -142,7 +142,7 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
     fill_background(g, bgcolor, rect);
     line_drawer *d = qd_new(g);
     if (!d)
-        return;
+        return;   /* the host could make no drawer: the background is all */
     const staff_geometry geo = geometry_for(rect);
     qd_SetForeJColor(d, &fgcolor);
     if (x->staffs)

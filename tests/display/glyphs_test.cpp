@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -160,28 +161,22 @@ constexpr const char *marked_text =
     "viewBox=\"0 0 10 10\"><path style=\"fill:#782121\" d=\"M 0 0 L 10 0 L 10 10 Z\"/>"
     "<path style=\"fill:#782121\" d=\"M 0 0 L 1 1 Z\"/></svg>";
 
-TEST_F(glyphs_test, a_text_without_the_marker_keeps_its_stored_colour)
+TEST_F(glyphs_test, documents_of_our_own_are_recoloured_only_at_the_marker)
 {
-    t_object *box = make_box({{"fgcolor", "1 0 0 1"}});
-    pitchstaff_instance *x = instance(box);
-    ASSERT_EQ(paint(box), 0);
-    glyph_recolor(x, GLYPH_NOTEHEAD, unmarked_text);
-    ASSERT_EQ(paint(box), 0);
-    const std::vector<drawn_glyph> heads = glyphs("unmarked");
-    ASSERT_EQ(heads.size(), 1u);
-    EXPECT_EQ(heads[0].fill, "123456");
-}
-
-TEST_F(glyphs_test, only_the_first_marker_is_recoloured)
-{
-    t_object *box = make_box({{"fgcolor", "1 0 0 1"}});
-    pitchstaff_instance *x = instance(box);
-    ASSERT_EQ(paint(box), 0);
-    glyph_recolor(x, GLYPH_NOTEHEAD, marked_text);
-    ASSERT_EQ(paint(box), 0);
-    const std::vector<drawn_glyph> heads = glyphs("marked");
-    ASSERT_EQ(heads.size(), 1u);
-    EXPECT_EQ(heads[0].fill, "ff0000") << "the recorder reads the first fill";
+    const std::pair<const char *, const char *> cases[] = {
+        {unmarked_text, "123456"},   // drawn in its stored colour
+        {marked_text, "ff0000"},     // the first marker (the recorder reads the first fill)
+    };
+    for (const auto &[text, fill] : cases) {
+        SCOPED_TRACE(fill);
+        t_object *box = make_box({{"fgcolor", "1 0 0 1"}});
+        ASSERT_EQ(paint(box), 0);
+        glyph_recolor(instance(box), GLYPH_NOTEHEAD, text);
+        ASSERT_EQ(paint(box), 0);
+        const std::vector<drawn_glyph> heads = glyphs();
+        ASSERT_EQ(heads.size(), 3u);
+        EXPECT_EQ(heads[2].fill, fill);
+    }
 }
 
 TEST_F(glyphs_test, recolouring_failures_leave_the_slot_as_the_cases_say)
@@ -238,8 +233,9 @@ std::string scratch_resources()
 {
     const char *build = std::getenv("PLEXO_BUILD_DIR");
     const std::string dir = std::string(build ? build : ".") + "/display_glyphs_test_resources";
-    std::string command = "mkdir -p '" + dir + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    EXPECT_FALSE(error) << dir;
     std::ofstream(dir + "/empty.svg").close();
     std::ofstream(dir + "/tiny.svg", std::ios::binary) << "<svg/>";
     return dir;
