@@ -10,6 +10,7 @@
 // attribute_new has no field and works only through its own accessors.
 #include "runtime.hpp"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -223,9 +224,24 @@ std::vector<std::string> split_blanks(const char *text) {
     return tokens;
 }
 
+// Whether a token is written as a decimal number: digits with at most a
+// sign, a point and an exponent, so that "inf", "nan" or "0x10" stay words.
+bool looks_numeric(const std::string &token) {
+    bool digit = false;
+    for (char ch : token) {
+        if (std::isdigit(static_cast<unsigned char>(ch))) digit = true;
+        else if (std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E') return false;
+    }
+    return digit;
+}
+
 // A token as the typed atom it reads as: integer, float, else symbol.
 t_atom typed_atom(const std::string &token) {
     t_atom a;
+    if (!looks_numeric(token)) {
+        atom_setsym(&a, gensym(token.c_str()));
+        return a;
+    }
     char *end = nullptr;
     long long n = std::strtoll(token.c_str(), &end, 10);
     if (end && *end == '\0') {

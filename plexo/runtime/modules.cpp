@@ -41,11 +41,14 @@ std::string lower(std::string text) {
     return text;
 }
 
-// The module's reference for ext_main, its record registered under it.
+// The module's reference for ext_main, its record registered under it. A
+// library loaded again keeps its first record (and the resource bytes handed
+// out from it).
 void *register_module(Module *m) {
     void *reference = m->library ? plexo::platform::native_module_reference(m->library) : nullptr;
     if (!reference) reference = m;
-    modules()[reference] = m;
+    auto [place, added] = modules().emplace(reference, m);
+    if (!added) delete m;
     return reference;
 }
 

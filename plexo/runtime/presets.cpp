@@ -64,9 +64,10 @@ PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count
     collector->s_thing = buffer;
     t_symbol *message = gensym("preset");
     for (t_atom_long i = 0; boxes && i < count; ++i) {
+        // a box freed already is not looked at, not even its class
+        if (!boxes[i] || plexo::live_serial(boxes[i]) == 0) continue;
         int16_t code = 0;
-        if (boxes[i] && plexo_class_method(boxes[i]->o_class, "preset", &code) &&
-            code == ARGS_NONE)
+        if (plexo_class_method(boxes[i]->o_class, "preset", &code) && code == ARGS_NONE)
             plexo_send(boxes[i], 0, message, 0, nullptr);
     }
     collector->s_thing = bound_before;

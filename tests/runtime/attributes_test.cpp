@@ -328,6 +328,8 @@ TEST_F(Attributes, PropertyTextsAreParsedInTheGivenType) {
         {"float64", "1", "1", {ATOM_FLOAT}},
         {"symbol", "Display Clefs", "Display Clefs", {ATOM_SYM}},
         {"atom", "C4  60 0.5", "C4 60 0.5", {ATOM_SYM, ATOM_LONG, ATOM_FLOAT}},
+        {"atom", "1e3 -2", "1000 -2", {ATOM_FLOAT, ATOM_LONG}},
+        {"atom", "inf nan 0x10 -", "inf nan 0x10 -", {ATOM_SYM, ATOM_SYM, ATOM_SYM, ATOM_SYM}},
     };
     t_object *label = class_attr_get(c_, gensym("label"));
     for (const Case &c : cases) {
@@ -458,4 +460,32 @@ TEST_F(Attributes, BoxAttributesComeFirstInTheClass) {
     EXPECT_EQ(plexo_attr_size(plexo_class_attr_at(c_, 0)), 4);
     EXPECT_EQ(class_attr_get(c_, gensym("rounded")), nullptr) << "not a box attribute of this host";
     EXPECT_EQ(plexo_class_attr_at(c_, plexo_class_attr_count(c_)), nullptr);
+}
+
+TEST_F(Attributes, ALegacyDefaultWinsOnlyForListedAttributes) {
+    struct two {
+        t_jbox box;
+        int32_t listed;
+        int32_t unlisted;
+    };
+    t_class *c = class_new("legacybox", nullptr, nullptr, sizeof(two), nullptr, 0);
+    jbox_initclass(c, 0);
+    for (const char *name : {"listed", "unlisted"}) {
+        std::size_t offset = std::string(name) == "listed" ? offsetof(two, listed) : offsetof(two, unlisted);
+        class_addattr(c, attr_offset_new(name, gensym("long"), 0, nullptr, nullptr, offset));
+        class_attr_addattr_parse(c, name, "default", gensym("long"), 0, "1");
+        class_attr_addattr_parse(c, name, "legacydefault", gensym("long"), 0, "2");
+    }
+    t_hashtab *table = hashtab_new(0);
+    hashtab_flags(table, HASHTAB_FLAG_REFERENCES);
+    hashtab_store(table, gensym("listed"), reinterpret_cast<t_object *>(gensym("listed")));
+    class_extra_store(c, gensym("legacydefaults"), reinterpret_cast<t_object *>(table));
+    EXPECT_EQ(class_extra_lookup(c, gensym("legacydefaults")), reinterpret_cast<t_object *>(table));
+
+    auto *x = static_cast<two *>(object_alloc(c));
+    jbox_new(&x->box, 0, 0, nullptr);
+    jbox_processlegacydefaults(&x->box, nullptr, 0);
+    EXPECT_EQ(x->listed, 2);
+    EXPECT_EQ(x->unlisted, 1);
+    object_free(x);
 }

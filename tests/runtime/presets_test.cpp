@@ -127,3 +127,18 @@ TEST_F(Presets, ABindingMadeBeforeCollectingIsRestored) {
     plexo_preset_free(p);
     object_free(other);
 }
+
+TEST_F(Presets, ABoxFreedBeforeCollectingIsPassedOver) {
+    t_object *gone = plexo_box_new(keeper_class(), nullptr);
+    t_object *kept = plexo_box_new(keeper_class(), nullptr);
+    plexo_box_free(gone);
+    t_object *boxes[2] = {gone, kept};
+    plexo_preset *p = plexo_preset_collect(boxes, 2);  // the sanitizer sees no use of `gone`
+    ASSERT_EQ(plexo_preset_record_count(p), 1);
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    plexo_preset_record(p, 0, &argc, &argv);
+    EXPECT_EQ(atom_getobj(&argv[0]), kept);
+    plexo_preset_free(p);
+    plexo_box_free(kept);
+}
