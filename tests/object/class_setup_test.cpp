@@ -119,8 +119,9 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
         t_object *a = class_attr_get(box_class(), gensym(r.name));
         ASSERT_NE(a, nullptr);
         EXPECT_STREQ(plexo_attr_type(a)->s_name, r.type);
-        if (r.type != std::string("atom"))
+        if (r.type != std::string("atom")) {
             EXPECT_EQ(plexo_attr_size(a), r.size);
+        }
     }
 }
 

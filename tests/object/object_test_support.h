@@ -92,12 +92,15 @@ protected:
             send(box, s.message, s.inlet);
         EXPECT_EQ(lines(), c.expected);
         pitchstaff_instance *x = instance(box);
-        if (!c.note.empty())
+        if (!c.note.empty()) {
             EXPECT_EQ(note_text(x->note), c.note);
-        if (!c.velocity.empty())
+        }
+        if (!c.velocity.empty()) {
             EXPECT_EQ(std::to_string(x->velocity), c.velocity);
-        if (!c.chord.empty())
+        }
+        if (!c.chord.empty()) {
             EXPECT_EQ(chord_text(x), c.chord == "-" ? "" : c.chord);
+        }
     }
 };
 

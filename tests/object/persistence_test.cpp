@@ -336,8 +336,9 @@ TEST_F(persistence, a_callers_array_receives_the_beginning_of_the_value)
         EXPECT_EQ(argv, room);
         EXPECT_EQ(argc, r.count);
         EXPECT_EQ(atoms_text(argc, room), r.written);
-        if (argc < 5)
+        if (argc < 5) {
             EXPECT_EQ(atom_text(room[argc]), "untouched");
+        }
         free_box(box);
     }
 }
