@@ -44,7 +44,8 @@ int32_t chord_displacement(int64_t number, int32_t step, int32_t *prev_step,
  * saturated, since only its distance from the staves matters. */
 int32_t natural_number_of(const note_record &note)
 {
-    return display_saturate(static_cast<int64_t>(note.letter) + 12 * static_cast<int64_t>(note.octave));
+    const int64_t octave = note.octave;
+    return display_saturate(note.letter + 12 * octave);
 }
 
 /* y of the note's line or space: middle C at staff_mid, half a staff space

@@ -150,7 +150,7 @@ TEST_F(note_painting, a_sharp_or_flat_stands_on_the_natural_of_its_letter)
     // C#4 and a Cb4 written by name both take C4's ledger line; Db4 none.
     // With the staves hidden C#6 keeps its lines, Db6 (on D6's place) has none.
     const std::pair<const char *, std::vector<int>> cases[] = {
-        {"61", {0}}, {"Cb4", {0}}, {"-61", {}}, {"85", {-7, -6}}, {"-85", {}},   // C#6 on C6, Db6 on D6
+        {"61", {0}}, {"Cb4", {0}}, {"-61", {}}, {"85", {-7, -6}}, {"-85", {}},
     };
     for (const auto &[message, places] : cases) {
         SCOPED_TRACE(message);
