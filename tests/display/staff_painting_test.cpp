@@ -3,6 +3,8 @@
 // missing clef glyphs, and the geometry at other box heights.
 #include "display_test_support.h"
 
+#include <algorithm>
+
 using namespace box_test;
 
 namespace {
@@ -58,6 +60,12 @@ TEST_F(staff_painting, lines_take_the_foreground_colour)
     ASSERT_FALSE(colours.empty());
     const std::vector<double> fg = {0.25, 0.5, 0.75, 0.5};
     EXPECT_EQ(std::vector<double>(colours.back().v, colours.back().v + 4), fg);
+    const std::vector<plexo_draw_op> all = ops();
+    const auto first_of = [&](int kind) {
+        return std::find_if(all.begin(), all.end(),
+                            [kind](const plexo_draw_op &op) { return op.kind == kind; });
+    };
+    EXPECT_LT(first_of(PLEXO_OP_COLOR), first_of(PLEXO_OP_LINE)) << "coloured before drawing";
 }
 
 struct switch_case {
