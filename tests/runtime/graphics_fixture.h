@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,18 @@ inline t_class *canvas_class() {
     static t_class *c = make_canvas_class("graphics_canvas", true);
     return c;
 }
+
+struct svg_deleter {
+    void operator()(t_jsvg *svg) const { jsvg_destroy(svg); }
+};
+using svg_ptr = std::unique_ptr<t_jsvg, svg_deleter>;
+
+inline svg_ptr make_svg(const std::string &text) { return svg_ptr(jsvg_create_from_xmlstring(text.c_str())); }
+
+// A red square of 10 x 10 units, its root's id "square".
+constexpr const char *red_square_text =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"square\" width=\"10px\" height=\"10px\" "
+    "viewBox=\"0 0 10 10\"><path style=\"fill:#ff0000\" d=\"M 0 0 H 10 V 10 H 0 Z\"/></svg>";
 
 // A view that is freed with the object holding it.
 struct view_holder {
@@ -119,6 +132,16 @@ protected:
         return plexo_box_paint(box_, v);
     }
     t_object *box_ = nullptr;
+};
+
+// The same with the red square document at hand.
+class GlyphTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        ASSERT_NE(square_, nullptr);
+    }
+    svg_ptr square_ = make_svg(red_square_text);
 };
 
 }  // namespace graphics_test

@@ -15,10 +15,6 @@ using namespace graphics_test;
 
 namespace {
 
-constexpr const char *square_text =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"square\" width=\"10px\" height=\"10px\" "
-    "viewBox=\"0 0 10 10\"><path style=\"fill:#ff0000\" d=\"M 0 0 H 10 V 10 H 0 Z\"/></svg>";
-
 struct picture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB
@@ -61,17 +57,8 @@ bool read_png(const std::string &, picture &) { return false; }
 
 constexpr std::uint32_t white = 0xffffffff, red = 0xffff0000, blue = 0xff0000ff;
 
-class Raster : public GraphicsTest {
+class Raster : public GlyphTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        square_ = jsvg_create_from_xmlstring(square_text);
-        ASSERT_NE(square_, nullptr);
-    }
-    void TearDown() override {
-        jsvg_destroy(square_);
-        GraphicsTest::TearDown();
-    }
     // Paints on a PNG view of `scale`, writes and reads the picture back;
     // false (the test skipped) where there is no raster back-end.
     bool render(double scale, std::function<void(t_jgraphics *)> script, picture &p) {
@@ -84,7 +71,6 @@ protected:
         EXPECT_TRUE(read_png(out.path, p)) << "cannot read " << out.path;
         return !p.pixels.empty();
     }
-    t_jsvg *square_ = nullptr;
 };
 
 }  // namespace
@@ -102,7 +88,7 @@ TEST_F(Raster, DrawsFillsGlyphsAndLinesAtTheViewScale) {
         jgraphics_save(g);
         jgraphics_translate(g, 5, 5);
         jgraphics_scale(g, 0.5, 0.5);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
         jgraphics_restore(g);
         line_drawer *d = qd_new(g);
         qd_SetForeJColor(d, &ink);
@@ -160,7 +146,7 @@ TEST_F(Raster, AZeroSizedGlyphLeavesTheRestOfThePaint) {
     bool drawn = render(1, [&](t_jgraphics *g) {
         jgraphics_save(g);
         jgraphics_scale(g, 0, 0);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
         jgraphics_restore(g);
         t_jrgba ink{0, 0, 1, 1};
         jgraphics_set_source_jrgba(g, &ink);

@@ -10,30 +10,16 @@ using namespace graphics_test;
 
 namespace {
 
-constexpr const char *square_text =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"square\" width=\"10px\" height=\"10px\" "
-    "viewBox=\"0 0 10 10\"><path style=\"fill:#ff0000\" d=\"M 0 0 H 10 V 10 H 0 Z\"/></svg>";
-
 const t_jrgba grey{0.5, 0.5, 0.5, 1};
 const t_jrgba blue{0, 0, 1, 0.25};
 
-class Recording : public GraphicsTest {
+class Recording : public GlyphTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        square_ = jsvg_create_from_xmlstring(square_text);
-        ASSERT_NE(square_, nullptr);
-    }
-    void TearDown() override {
-        jsvg_destroy(square_);
-        GraphicsTest::TearDown();
-    }
     std::vector<std::string> record(std::function<void(t_jgraphics *)> script) {
         EXPECT_EQ(paint(view_.view, std::move(script)), ERR_NONE);
         return op_lines(view_.view);
     }
     view_holder view_{PLEXO_VIEW_RECORDING};
-    t_jsvg *square_ = nullptr;
 };
 
 }  // namespace
@@ -52,7 +38,7 @@ TEST_F(Recording, KeepsTheCallsInOrderThroughTheTransformStack) {
         jgraphics_save(g);
         jgraphics_translate(g, 44.98, 96.14);
         jgraphics_scale(g, 0.26, 0.26);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
         jgraphics_restore(g);
         qd_LineSegment(d, 42.12, 99, 54.08, 99);
         freeobject(reinterpret_cast<t_object *>(d));
@@ -106,7 +92,7 @@ TEST_F(Recording, TransformsComposeAndRestoreToWhatWasSaved) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines = record([&](t_jgraphics *g) {
             c.steps(g);
-            jsvg_render(square_, g);
+            jsvg_render(square_.get(), g);
         });
         EXPECT_EQ(lines, std::vector<std::string>{c.expected});
     }
@@ -167,7 +153,7 @@ TEST_F(Recording, EveryPaintStartsAfresh) {
         jgraphics_save(g);
         jgraphics_set_source_jrgba(g, &blue);
         jgraphics_rectangle(g, 0, 0, 2, 2);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
     });
     std::vector<std::string> lines = record([&](t_jgraphics *g) {
         jgraphics_restore(g);
@@ -189,7 +175,7 @@ TEST_F(Recording, PaintingAsksThePluginAllocatorForNothing) {
         ASSERT_NE(d, nullptr);
         qd_LineSegment(d, 0, 0, 1, 1);
         jgraphics_save(g);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
         jgraphics_restore(g);
         freeobject(reinterpret_cast<t_object *>(d));
     });
@@ -252,7 +238,7 @@ TEST_F(Recording, NullArgumentsAreIgnored) {
     jgraphics_restore(nullptr);
     jgraphics_translate(nullptr, 1, 1);
     jgraphics_scale(nullptr, 1, 1);
-    jsvg_render(square_, nullptr);
+    jsvg_render(square_.get(), nullptr);
     jsvg_destroy(nullptr);
     EXPECT_EQ(qd_new(nullptr), nullptr);
     EXPECT_EQ(plexo_view_op_count(view_.view), 0);
@@ -335,7 +321,7 @@ TEST_F(Recording, WritesTheDrawLines) {
     record([&](t_jgraphics *g) {
         jgraphics_rectangle(g, 0, 0, 2, 3);
         jgraphics_fill(g);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
     });
     ASSERT_EQ(plexo_view_write(view_.view, out.path.c_str()), ERR_NONE);
     EXPECT_EQ(read_file(out.path), "fill 0 0 2 3 0 0 0 1\nglyph square 0 0 1 1 ff0000\n");

@@ -19,13 +19,6 @@ const std::string square_text =
     "  <path style=\"fill:#ff0000\" d=\"M 0 0 H 10 V 10 H 0 Z\"/>\r\n"
     "</svg>\r\n";
 
-struct svg_deleter {
-    void operator()(t_jsvg *svg) const { jsvg_destroy(svg); }
-};
-using svg_ptr = std::unique_ptr<t_jsvg, svg_deleter>;
-
-svg_ptr make_svg(const std::string &text) { return svg_ptr(jsvg_create_from_xmlstring(text.c_str())); }
-
 class Documents : public GraphicsTest {
 protected:
     // The recorded glyph line and the SVG picture of one render of `svg`.

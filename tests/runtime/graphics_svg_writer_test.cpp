@@ -9,21 +9,13 @@ using namespace graphics_test;
 
 namespace {
 
-constexpr const char *square_text =
+// A square whose viewBox does not start at 0 0, its path in a group.
+constexpr const char *offset_square_text =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"square\" width=\"10px\" height=\"10px\" "
     "viewBox=\"2 3 10 10\"><g><path style=\"fill:#ff0000\" d=\"m 2 3 h 10 v 10 h -10 z\"/></g></svg>";
 
-class SvgWriter : public GraphicsTest {
+class SvgWriter : public GlyphTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        square_ = jsvg_create_from_xmlstring(square_text);
-        ASSERT_NE(square_, nullptr);
-    }
-    void TearDown() override {
-        jsvg_destroy(square_);
-        GraphicsTest::TearDown();
-    }
     // Paints with `script` and returns the SVG text written.
     std::string draw(std::function<void(t_jgraphics *)> script) {
         EXPECT_EQ(paint(view_.view, std::move(script)), ERR_NONE);
@@ -32,7 +24,7 @@ protected:
         return read_file(out.path);
     }
     view_holder view_{PLEXO_VIEW_SVG};
-    t_jsvg *square_ = nullptr;
+    svg_ptr offset_square_ = make_svg(offset_square_text);
 };
 
 void expect_contains(const std::string &text, const std::string &part) {
@@ -54,7 +46,7 @@ TEST_F(SvgWriter, WritesFillsLinesAndGlyphsAsADocumentThatReadsBack) {
         jgraphics_save(g);
         jgraphics_translate(g, 5, 7);
         jgraphics_scale(g, 0.5, 0.25);
-        jsvg_render(square_, g);
+        jsvg_render(offset_square_.get(), g);
         jgraphics_restore(g);
         freeobject(reinterpret_cast<t_object *>(d));
     });
@@ -83,7 +75,7 @@ TEST_F(SvgWriter, ClampsColoursAndLeavesOutWhatIsNoNumber) {
         line_drawer *d = qd_new(g);
         qd_LineSegment(d, 0, std::numeric_limits<double>::infinity(), 1, 1);
         jgraphics_scale(g, nan, 1);
-        jsvg_render(square_, g);
+        jsvg_render(square_.get(), g);
         freeobject(reinterpret_cast<t_object *>(d));
     });
     expect_contains(out, "fill=\"#ff0000\" fill-opacity=\"1\"");
@@ -115,6 +107,6 @@ TEST_F(SvgWriter, WritesOnlyAfterAPaintAndReportsFailedFiles) {
 
 // A picture view records its paint as well, so `.draw` works on any view.
 TEST_F(SvgWriter, APictureViewAlsoRecords) {
-    draw([&](t_jgraphics *g) { jsvg_render(square_, g); });
+    draw([&](t_jgraphics *g) { jsvg_render(square_.get(), g); });
     EXPECT_EQ(op_lines(view_.view), std::vector<std::string>{"glyph square 0 0 1 1 ff0000"});
 }

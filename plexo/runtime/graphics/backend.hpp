@@ -9,6 +9,7 @@
 #include "svg_document.hpp"
 #include "transform.hpp"
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -70,7 +71,21 @@ std::unique_ptr<Backend> make_gdiplus_backend(double scale);
 // operations that are not).
 inline bool all_finite(std::initializer_list<double> values) {
     for (double v : values)
-        if (!(v - v == 0)) return false;
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// The pixel size of a raster picture of a box `width` x `height` at `scale`:
+// rounded up, at least 1 each way; false beyond `largest` pixels a side.
+inline bool raster_size(double width, double height, double scale, double largest, int &pixels_wide,
+                        int &pixels_high) {
+    double w = width * scale, h = height * scale;
+    if (!all_finite({w, h})) return false;
+    w = w < 1 ? 1 : std::ceil(w);
+    h = h < 1 ? 1 : std::ceil(h);
+    if (w > largest || h > largest) return false;
+    pixels_wide = static_cast<int>(w);
+    pixels_high = static_cast<int>(h);
     return true;
 }
 

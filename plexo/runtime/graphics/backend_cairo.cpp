@@ -48,10 +48,9 @@ public:
 
     bool begin(double width, double height) override {
         release();
-        double w = std::max(1.0, std::ceil(width * scale_));
-        double h = std::max(1.0, std::ceil(height * scale_));
-        if (!all_finite({w, h}) || w > largest_side || h > largest_side) return false;
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+        int w = 0, h = 0;
+        if (!raster_size(width, height, scale_, largest_side, w, h)) return false;
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cr_ = cairo_create(surface_);
         if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
             release();
