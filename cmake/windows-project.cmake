@@ -34,6 +34,7 @@ function(plexo_windows_finish)
   # The runtime is PlexoAPI.dll, the name the module links against.
   set_target_properties(PlexoAPI PROPERTIES PREFIX "")
   # Raster pictures on Windows come from the system's GDI+.
+  target_compile_definitions(PlexoAPI PRIVATE PLEXO_HAVE_GDIPLUS=1)
   target_link_libraries(PlexoAPI PRIVATE gdiplus)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL plexo_windows_finish)
