@@ -96,7 +96,8 @@ json parse_text(const std::string &file, const std::string &text) {
     };
     try {
         return json::parse(text, guard);
-    } catch (const json::parse_error &e) {
+    } catch (const json::exception &e) {
+        // syntax errors, and numbers beyond the double range
         std::string what = e.what();
         size_t at = what.find("] ");
         fail(file, "not valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")");

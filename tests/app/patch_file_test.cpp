@@ -1,0 +1,267 @@
+// Patch files: what a save keeps, and how a load treats malformed,
+// truncated and hostile files (a clear error naming the file, nothing made,
+// the open patch left as it was).
+#include "plexo/app/patch_file.hpp"
+#include "plexo/app/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PatchFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char *dir = std::getenv("PLEXO_MODULE_DIR");
+        ASSERT_NE(dir, nullptr) << "PLEXO_MODULE_DIR is not set";
+        char error[512] = "";
+        if (!plexo_class_find("pitchstaff"))
+            ASSERT_EQ(plexo_module_load_dir(dir, error, sizeof error), ERR_NONE) << error;
+    }
+
+    void SetUp() override { blocks_before_ = plexo_sysmem_live_blocks(); }
+    void TearDown() override { EXPECT_EQ(plexo_sysmem_live_blocks(), blocks_before_); }
+
+    static fs::path temp_file(const std::string &name) {
+        return fs::temp_directory_path() / ("plexo-patch-test-" + name);
+    }
+
+    t_atom_long blocks_before_ = 0;
+};
+
+// The attribute's values as the transcript prints them.
+std::string attribute_text(t_object *box, const char *name) {
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (plexo_attr_get(box, gensym(name), &argc, &argv) != ERR_NONE) return "<none>";
+    std::string text = plexo_app::format_atoms(argc, argv);
+    sysmem_freeptr(argv);
+    return text;
+}
+
+t_object *make_box(const char *class_name) {
+    return plexo_box_new(plexo_class_find(class_name), nullptr);
+}
+
+TEST_F(PatchFiles, ASavedPatchComesBackWithEverySavedAttributeOfEveryBox) {
+    t_object *first = make_box("pitchstaff");
+    t_object *second = make_box("chord");
+    auto set = [](t_object *box, const char *name, std::vector<t_atom> values) {
+        plexo_attr_set(box, gensym(name), values.size(), values.data());
+    };
+    auto f = [](double x) { t_atom a; atom_setfloat(&a, x); return a; };
+    auto l = [](t_atom_long x) { t_atom a; atom_setlong(&a, x); return a; };
+    set(first, "mode", {l(1)});
+    set(first, "clefs", {l(0)});
+    set(first, "fgcolor", {f(0.1), f(0.2), f(0.3), f(0.4)});
+    set(first, "patching_rect", {f(12.5), f(7), f(100), f(264)});
+    set(second, "staves", {l(0)});
+    set(second, "bgcolor", {f(1.0 / 3), f(0), f(1), f(1)});
+
+    const char *names[] = {"patching_rect", "mode", "bgcolor", "fgcolor", "clefs", "staffs"};
+    std::vector<std::string> before;
+    for (t_object *box : {first, second})
+        for (const char *n : names) before.push_back(attribute_text(box, n));
+
+    fs::path file = temp_file("roundtrip.json");
+    plexo_app::save_patch(file.string(), {first, second});
+    std::vector<t_object *> loaded = plexo_app::load_patch(file.string());
+    ASSERT_EQ(loaded.size(), 2u);
+    std::vector<std::string> after;
+    for (t_object *box : loaded)
+        for (const char *n : names) after.push_back(attribute_text(box, n));
+    EXPECT_EQ(after, before);
+    EXPECT_STREQ(plexo_box_class_name(loaded[1]), "pitchstaff");
+
+    // a third-of-a-unit colour survives the text form exactly
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    ASSERT_EQ(plexo_attr_get(loaded[1], gensym("bgcolor"), &argc, &argv), ERR_NONE);
+    EXPECT_EQ(atom_getfloat(argv), 1.0 / 3);
+    sysmem_freeptr(argv);
+
+    for (t_object *box : {first, second, loaded[0], loaded[1]}) plexo_box_free(box);
+    fs::remove(file);
+}
+
+TEST_F(PatchFiles, ANonFiniteColourIsRefusedRatherThanWrittenAsNull) {
+    t_object *box = make_box("pitchstaff");
+    t_atom values[4];
+    atom_setfloat(&values[0], HUGE_VAL);
+    for (int i = 1; i < 4; ++i) atom_setfloat(&values[i], 1);
+    plexo_attr_set(box, gensym("bgcolor"), 4, values);
+    fs::path file = temp_file("infinite.json");
+    try {
+        plexo_app::save_patch(file.string(), {box});
+        ADD_FAILURE() << "saved a colour that JSON cannot hold";
+    } catch (const plexo_app::patch_error &e) {
+        EXPECT_NE(std::string(e.what()).find("bgcolor"), std::string::npos) << e.what();
+    }
+    plexo_box_free(box);
+    fs::remove(file);
+}
+
+struct hostile_case {
+    const char *name;
+    std::string text;
+    const char *complaint;   // a part of the error message
+};
+
+std::string with_box(const std::string &box) {
+    return R"({"format": "plexo-patch", "version": 1, "boxes": [)" + box + "]}";
+}
+
+std::string many_boxes(size_t n) {
+    std::string boxes;
+    for (size_t i = 0; i < n; ++i)
+        boxes += std::string(i ? "," : "") + R"({"class": "pitchstaff", "attributes": {}})";
+    return with_box(boxes);
+}
+
+std::string huge_array(size_t n) {
+    std::string values;
+    for (size_t i = 0; i < n; ++i) values += std::string(i ? "," : "") + "1";
+    return with_box(R"({"class": "pitchstaff", "attributes": {"mode": [)" + values + "]}}");
+}
+
+class HostilePatchFiles : public PatchFiles,
+                          public ::testing::WithParamInterface<hostile_case> {};
+
+TEST_P(HostilePatchFiles, AreRefusedWithTheirFaultAndMakeNoBox) {
+    const hostile_case &c = GetParam();
+    try {
+        std::vector<t_object *> boxes = plexo_app::load_patch_text("p.json", c.text);
+        for (t_object *b : boxes) plexo_box_free(b);
+        ADD_FAILURE() << "loaded " << c.name;
+    } catch (const plexo_app::patch_error &e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.rfind("p.json: ", 0), 0u) << what;
+        EXPECT_NE(what.find(c.complaint), std::string::npos) << what;
+    }
+}
+
+const std::string good_box = R"({"class": "pitchstaff", "attributes": {"mode": [1]}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostilePatchFiles,
+    ::testing::Values(
+        hostile_case{"empty", "", "not valid JSON"},
+        hostile_case{"truncated", with_box(good_box).substr(0, 60), "not valid JSON"},
+        hostile_case{"garbage", "\x89PNG\r\n", "not valid JSON"},
+        hostile_case{"array_root", "[1, 2]", "expected a JSON object, found a array"},
+        hostile_case{"number_root", "42", "expected a JSON object"},
+        hostile_case{"no_format", R"({"version": 1, "boxes": []})", "missing \"format\""},
+        hostile_case{"other_format", R"({"format": "x", "version": 1, "boxes": []})",
+                     "not a patch file"},
+        hostile_case{"future_version", R"({"format": "plexo-patch", "version": 2, "boxes": []})",
+                     "unsupported version 2"},
+        hostile_case{"boxes_object", R"({"format": "plexo-patch", "version": 1, "boxes": {}})",
+                     "\"boxes\" must be an array"},
+        hostile_case{"unknown_member", R"({"format": "plexo-patch", "version": 1, "boxes": [], "x": 1})",
+                     "unknown member \"x\""},
+        hostile_case{"box_not_object", with_box("7"), "box 0: expected an object"},
+        hostile_case{"class_number", with_box(R"({"class": 5, "attributes": {}})"),
+                     "\"class\" must be a string"},
+        hostile_case{"unknown_class", with_box(good_box + R"(,{"class": "nosuch", "attributes": {}})"),
+                     "box 1: unknown class \"nosuch\""},
+        hostile_case{"no_attributes", with_box(R"({"class": "pitchstaff"})"),
+                     "missing \"attributes\""},
+        hostile_case{"attributes_array", with_box(R"({"class": "pitchstaff", "attributes": []})"),
+                     "\"attributes\" must be an object"},
+        hostile_case{"unknown_attribute",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"volume": [1]}})"),
+                     "no such attribute"},
+        hostile_case{"value_not_array",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": 1}})"),
+                     "expected an array of values"},
+        hostile_case{"no_values",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": []}})"),
+                     "no values"},
+        hostile_case{"text_for_integer",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": ["1"]}})"),
+                     "a long attribute cannot hold a JSON string"},
+        hostile_case{"float_for_integer",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"clefs": [0.5]}})"),
+                     "a char attribute cannot hold a JSON number"},
+        hostile_case{"null_colour",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"bgcolor": [null, 0, 0, 1]}})"),
+                     "cannot hold a JSON null"},
+        hostile_case{"nested_value",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"bgcolor": [[1], 0, 0, 1]}})"),
+                     "cannot hold a JSON array"},
+        hostile_case{"infinite_number",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"bgcolor": [1e999, 0, 0, 1]}})"),
+                     "number overflow"},
+        hostile_case{"integer_too_large",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": [18446744073709551615]}})"),
+                     "out of the 64-bit range"},
+        hostile_case{"huge_array", huge_array(100000), "more than 256"},
+        hostile_case{"too_many_boxes", many_boxes(5000), "5000 boxes, more than 4096"},
+        hostile_case{"deep_nesting", std::string(200000, '['), "nested deeper than"},
+        hostile_case{"deep_values",
+                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": [[[[[[1]]]]]]}})"),
+                     "nested deeper than"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PatchFiles, ABadBoxAfterGoodOnesLeavesNoBoxMade) {
+    // the first box would be made; the second's class is unknown
+    std::string text = with_box(good_box + "," + good_box + R"(,{"class": "x", "attributes": {}})");
+    EXPECT_THROW(plexo_app::load_patch_text("p.json", text), plexo_app::patch_error);
+    // TearDown checks that no box's memory is left behind
+}
+
+TEST_F(PatchFiles, ABoxTheHostCannotMakeIsReportedAndNothingIsLeft) {
+    plexo_sysmem_fail_next(1);
+    try {
+        plexo_app::load_patch_text("p.json", with_box(good_box + "," + good_box));
+        ADD_FAILURE() << "loaded without memory";
+    } catch (const plexo_app::patch_error &e) {
+        EXPECT_NE(std::string(e.what()).find("box 0: the class refused it or memory ran out"),
+                  std::string::npos)
+            << e.what();
+    }
+    plexo_sysmem_fail_next(0);
+}
+
+TEST_F(PatchFiles, AFileThatCannotBeOpenedIsNamed) {
+    try {
+        plexo_app::load_patch("/nonexistent/dir/patch.json");
+        ADD_FAILURE();
+    } catch (const plexo_app::patch_error &e) {
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/patch.json: cannot open the file");
+    }
+}
+
+// Through the script commands: a refused load is a bad line, and the boxes
+// of the open patch are still there and unchanged.
+TEST_F(PatchFiles, ARefusedLoadLeavesTheOpenPatchAsItWas) {
+    fs::path bad = temp_file("bad.json");
+    std::ofstream(bad) << with_box(good_box + R"(,{"class": "pitchstaff", "attributes": {"mode": "x"}})");
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        plexo_app::transcript t(out, false);
+        plexo_app::session patch(t, 1.0);
+        patch.run_line(".new pitchstaff @mode 1");
+        patch.run_line("60 100");
+        EXPECT_THROW(patch.run_line(".load " + bad.string()), plexo_app::bad_line);
+        patch.run_line(".get mode");
+        patch.run_line(".getvalue");
+    }
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    std::fclose(out);
+    EXPECT_EQ(text, "out 1 100\nout 0 60\nmode 1\nvalue 60 100\n");
+    fs::remove(bad);
+}
+
+}  // namespace

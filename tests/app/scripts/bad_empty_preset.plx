@@ -1,0 +1,2 @@
+.new pitchstaff
+.preset recall 3

@@ -1,0 +1,3 @@
+.new pitchstaff
+.free
+bang

@@ -1,0 +1,2 @@
+.new pitchstaff
+.in 2 60

@@ -1,0 +1,2 @@
+.new pitchstaff
+.in 1

@@ -1,0 +1,3 @@
+.new pitchstaff
+60
+.load no_such_patch.json

@@ -1,0 +1,2 @@
+.new pitchstaff
+.mousedown 10 1e999

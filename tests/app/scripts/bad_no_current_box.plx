@@ -1,0 +1,2 @@
+# messages need a box
+60

@@ -1,0 +1,2 @@
+.new pitchstaff
+.paint staff.jpg

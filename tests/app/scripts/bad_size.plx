@@ -1,0 +1,2 @@
+.new pitchstaff
+.size 0 198

@@ -1,0 +1,4 @@
+.new pitchstaff
+60
+.bogus 1
+61
