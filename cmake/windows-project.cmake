@@ -15,6 +15,11 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 FetchContent_Declare(GTest SOURCE_DIR ${PLEXO_GOOGLETEST_SOURCE} OVERRIDE_FIND_PACKAGE)
 FetchContent_MakeAvailable(GTest)
 
+# GDI+ for every binary of the tree: the runtime's raster back-end, and the
+# tests that read its pictures back. A program that calls none of it does not
+# import it.
+string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lgdiplus")
+
 function(plexo_windows_finish)
   set(resources ${CMAKE_SOURCE_DIR}/resources)
   file(GLOB glyphs CONFIGURE_DEPENDS ${resources}/*.svg)
@@ -35,6 +40,5 @@ function(plexo_windows_finish)
   set_target_properties(PlexoAPI PROPERTIES PREFIX "")
   # Raster pictures on Windows come from the system's GDI+.
   target_compile_definitions(PlexoAPI PRIVATE PLEXO_HAVE_GDIPLUS=1)
-  target_link_libraries(PlexoAPI PRIVATE gdiplus)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL plexo_windows_finish)

@@ -4,11 +4,9 @@
 #ifdef _WIN32
 
 #include "support/box_fixture.h"
+#include "windows/gdiplus_png.h"
 
-#include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,36 +22,7 @@ std::string environment(const char *name)
     return value ? value : ".";
 }
 
-std::wstring wide(const std::string &text) { return {text.begin(), text.end()}; }
-
-// A decoded picture: width, height and 32-bit ARGB pixels, row by row.
-struct picture {
-    UINT width = 0, height = 0;
-    std::vector<Gdiplus::ARGB> pixels;
-    Gdiplus::ARGB at(UINT x, UINT y) const { return pixels[std::size_t{y} * width + x]; }
-};
-
-// Reads a PNG file through GDI+ (which the back-end has started by now).
-bool read_picture(const std::string &path, picture &out)
-{
-    Gdiplus::Bitmap bitmap(wide(path).c_str());
-    if (bitmap.GetLastStatus() != Gdiplus::Ok) return false;
-    out.width = bitmap.GetWidth();
-    out.height = bitmap.GetHeight();
-    out.pixels.resize(std::size_t{out.width} * out.height);
-    Gdiplus::Rect all(0, 0, static_cast<INT>(out.width), static_cast<INT>(out.height));
-    Gdiplus::BitmapData data{};
-    data.Width = out.width;
-    data.Height = out.height;
-    data.Stride = static_cast<INT>(out.width * 4);
-    data.PixelFormat = PixelFormat32bppARGB;
-    data.Scan0 = out.pixels.data();
-    return bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                           PixelFormat32bppARGB, &data) == Gdiplus::Ok &&
-           bitmap.UnlockBits(&data) == Gdiplus::Ok;
-}
-
-int channel_distance(Gdiplus::ARGB a, Gdiplus::ARGB b)
+int channel_distance(std::uint32_t a, std::uint32_t b)
 {
     int most = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -64,11 +33,11 @@ int channel_distance(Gdiplus::ARGB a, Gdiplus::ARGB b)
 }
 
 // The share of pixels where some channel differs by more than `tolerance`.
-double differing_share(const picture &a, const picture &b, int tolerance)
+double differing_share(const gdiplus_png::picture &a, const gdiplus_png::picture &b, int tolerance)
 {
     std::size_t differing = 0;
-    for (UINT y = 0; y < a.height; ++y)
-        for (UINT x = 0; x < a.width; ++x)
+    for (unsigned y = 0; y < a.height; ++y)
+        for (unsigned x = 0; x < a.width; ++x)
             if (channel_distance(a.at(x, y), b.at(x, y)) > tolerance) ++differing;
     return static_cast<double>(differing) / (double(a.width) * a.height);
 }
@@ -112,11 +81,11 @@ TEST_F(GdiplusPictures, BoxesLookLikeTheNativeReferencePictures)
         std::string rendered = environment("PLEXO_BUILD_DIR") + "/gdiplus_" + c.reference + ".png";
         ASSERT_EQ(plexo_view_write(view_, rendered.c_str()), 0);
 
-        picture ours, reference;
-        ASSERT_TRUE(read_picture(rendered, ours)) << rendered;
+        gdiplus_png::picture ours, reference;
+        ASSERT_TRUE(gdiplus_png::read(rendered, ours)) << rendered;
         std::string reference_path =
             environment("PLEXO_SOURCE_DIR") + "/tests/display/golden/" + c.reference + ".png";
-        ASSERT_TRUE(read_picture(reference_path, reference)) << reference_path;
+        ASSERT_TRUE(gdiplus_png::read(reference_path, reference)) << reference_path;
         ASSERT_EQ(ours.width, reference.width);
         ASSERT_EQ(ours.height, reference.height);
         // Edges are antialiased differently; shapes, places and colours
@@ -145,8 +114,8 @@ TEST_F(GdiplusPictures, ScaleMultipliesThePixelSize)
     std::string rendered = environment("PLEXO_BUILD_DIR") + "/gdiplus_doubled.png";
     ASSERT_EQ(plexo_view_write(doubled, rendered.c_str()), 0);
     plexo_view_free(doubled);
-    picture p;
-    ASSERT_TRUE(read_picture(rendered, p));
+    gdiplus_png::picture p;
+    ASSERT_TRUE(gdiplus_png::read(rendered, p));
     EXPECT_EQ(p.width, 150u);
     EXPECT_EQ(p.height, 396u);
 }
