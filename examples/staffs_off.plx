@@ -1,0 +1,8 @@
+# Staff lines and clefs can be turned off; ledger lines go with the staves.
+.new pitchstaff @mode 1 @staffs 0
+chord 43 100 60 100 64 100 67 100 79 100
+.paint staffs-off.png
+clefs 0
+.paint staffs-and-clefs-off.png
+staves 1
+.paint clefs-off.png

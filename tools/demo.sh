@@ -1,0 +1,22 @@
+#!/bin/sh
+# demo.sh BUILD_DIR: runs every script in examples/ through the build's
+# plexo, prints what the outlets send, and leaves the pictures in out/.
+set -eu
+
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+case $build in /*) ;; *) build=$root/$build ;; esac
+plexo=$build/bin/plexo
+[ -x "$plexo" ] || { echo "demo: no $plexo; build first (make build)" >&2; exit 1; }
+
+out=$root/out
+mkdir -p "$out"
+for script in "$root"/examples/*.plx; do
+    name=$(basename "$script" .plx)
+    echo "== $name ($(sed -n '1s/^# *//p' "$script"))"
+    # Pictures are written where the script runs: in out/, twice the box's
+    # size for sharper pictures.
+    (cd "$out" && "$plexo" run --scale 2 "$script") | sed 's/^/   /'
+done
+echo "pictures in $out:"
+(cd "$out" && ls *.png *.svg 2>/dev/null | sed 's/^/   /')
