@@ -328,3 +328,33 @@ TEST_F(Recording, WritesTheDrawLines) {
     EXPECT_EQ(plexo_view_write(view_.view, "/nonexistent-folder/x.draw"), PLEXO_ERR_IO);
     EXPECT_EQ(plexo_view_write(view_.view, nullptr), ERR_INVALID_PTR);
 }
+
+// The view object is the host's; an object that frees it during its paint
+// must not end the paint or the view under the host's feet.
+TEST_F(Recording, AViewFreedByTheObjectLivesOnUntilItsOwnerFreesIt) {
+    view_holder v(PLEXO_VIEW_RECORDING);
+    paint_script() = [](t_object *, t_object *view, t_jgraphics *g) {
+        freeobject(view);
+        jgraphics_rectangle(g, 0, 0, 1, 1);
+        jgraphics_fill(g);
+    };
+    EXPECT_EQ(plexo_box_paint(box_, v.view), ERR_NONE);
+    EXPECT_EQ(plexo_view_op_count(v.view), 1);
+    EXPECT_EQ(plexo_view_object(v.view), nullptr);
+    EXPECT_EQ(plexo_box_paint(box_, v.view), ERR_INVALID_PTR);
+}
+
+TEST_F(Recording, AViewItsOwnerFreesDuringAPaintGoesWhenThePaintEnds) {
+    plexo_view *v = plexo_view_new(PLEXO_VIEW_SVG, 1);
+    ASSERT_NE(v, nullptr);
+    bool drew_after = false;
+    paint_script() = [&](t_object *, t_object *view, t_jgraphics *g) {
+        plexo_view_free(v);
+        EXPECT_EQ(patcherview_get_jgraphics(view), g);  // still painting
+        jgraphics_rectangle(g, 0, 0, 1, 1);
+        jgraphics_fill(g);
+        drew_after = true;
+    };
+    EXPECT_EQ(plexo_box_paint(box_, v), ERR_NONE);
+    EXPECT_TRUE(drew_after);
+}

@@ -15,6 +15,7 @@ struct plexo_view {
     plexo::graphics::RecordingBackend recording;
     std::unique_ptr<plexo::graphics::Backend> picture;  // null: none in this build
     t_jgraphics *painting = nullptr;                    // the context of a paint under way
+    bool owner_freed = false;  // plexo_view_free was called
 };
 
 namespace {
@@ -24,7 +25,22 @@ struct ViewRecord {
     plexo_view *view;
 };
 
-void destroy_view(t_object *self) { delete reinterpret_cast<ViewRecord *>(self)->view; }
+// The view object may be freed by its owner (plexo_view_free) or, wrongly,
+// by the object it was handed to. Only the owner's call ends the view, and
+// never in the middle of a paint (the object still holds the view then); a
+// view whose object is gone paints no more.
+void destroy_view(t_object *self) {
+    plexo_view *v = reinterpret_cast<ViewRecord *>(self)->view;
+    v->object = nullptr;
+    if (v->owner_freed) delete v;
+}
+
+void end_view(plexo_view *v) {
+    if (v->object)
+        freeobject(v->object);  // destroy_view deletes v
+    else
+        delete v;
+}
 
 t_class *view_class() {
     static t_class *c = plexo::internal_class("patcherview", destroy_view);
@@ -83,7 +99,9 @@ PLEXO_API plexo_view *plexo_view_new(int kind, double scale) {
 }
 
 PLEXO_API void plexo_view_free(plexo_view *v) {
-    if (v) freeobject(v->object);
+    if (!v) return;
+    v->owner_freed = true;
+    if (!v->painting) end_view(v);  // else when the paint ends
 }
 
 PLEXO_API t_object *plexo_view_object(plexo_view *v) { return v ? v->object : nullptr; }
@@ -94,12 +112,12 @@ PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) {
     return v ? v->painting : nullptr;
 }
 
-// ERR_INVALID_PTR for a null box or view, PLEXO_ERR_NO_BACKEND for a view
+// ERR_INVALID_PTR for a null box or view (or one whose object is gone), PLEXO_ERR_NO_BACKEND for a view
 // that draws nothing, ERR_GENERIC while the view is painting already or when
 // its picture cannot be made at the box's size, PLEXO_ERR_NO_HANDLER when the
 // class has no direct-call "paint".
 PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
-    if (!box || !v) return ERR_INVALID_PTR;
+    if (!box || !v || !v->object) return ERR_INVALID_PTR;
     if (v->kind == PLEXO_VIEW_NONE) return PLEXO_ERR_NO_BACKEND;
     if (v->painting) return ERR_GENERIC;
     paint_handler paint = find_paint(box);
@@ -113,6 +131,7 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
     paint(box, v->object);
     v->painting = nullptr;
     plexo::graphics::detach_line_drawers(g);
+    if (v->owner_freed) end_view(v);
     return ERR_NONE;
 }
 
