@@ -99,10 +99,9 @@ TEST_F(Modules, LoadingADirectoryLoadsEveryModuleInNameOrder) {
     char text[PLEXO_ASSIST_TEXT_SIZE] = "";
     plexo_box_assist(box, 0, 0, text);
     EXPECT_STREQ(text, "none");
-    if (!on_windows()) {  // a Windows module carries its resources in itself
-        plexo_box_assist(box, 1, 0, text);
-        EXPECT_STREQ(text, "hello from a resource");
-    }
+    plexo_box_assist(box, 1, 0, text);
+    // a Windows module carries its resources in a table of its own
+    EXPECT_STREQ(text, on_windows() ? "hello from a resource table" : "hello from a resource");
     plexo_box_free(box);
 }
 
