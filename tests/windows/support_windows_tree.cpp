@@ -19,7 +19,10 @@ std::string environment(const char *name)
 std::string build_dir()
 {
     std::string dir = environment("PITCHSTAFF_WINDOWS_BUILD_DIR");
-    return dir.empty() ? environment("PITCHSTAFF_WINDOWS_BUILD_DEFAULT") : dir;
+#ifdef _WIN32
+    if (dir.empty()) dir = environment("PITCHSTAFF_WINDOWS_BUILD_OWN");
+#endif
+    return dir;
 }
 
 bool required() { return !environment("PITCHSTAFF_REQUIRE_WINDOWS").empty(); }

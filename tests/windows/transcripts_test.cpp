@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,14 +58,25 @@ std::vector<fs::path> demo_scripts()
     return scripts;
 }
 
-// A fresh working folder per run, so that pictures a script writes stay
-// apart.
+// A fresh working folder per run in the native tree, so that pictures a
+// script writes stay apart.
 fs::path fresh_dir(const std::string &name)
 {
-    fs::path dir = fs::temp_directory_path() / ("pitchstaff-transcripts-" + name);
+    fs::path dir = fs::path(environment("PLEXO_NATIVE_BUILD_DIR", ".")) / "transcripts" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// The files a run left in its folder, by name, each with whether it holds
+// anything.
+std::vector<std::pair<std::string, bool>> files_written(const fs::path &dir)
+{
+    std::vector<std::pair<std::string, bool>> files;
+    for (const auto &entry : fs::directory_iterator(dir))
+        files.emplace_back(entry.path().filename().string(), fs::file_size(entry.path()) > 0);
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 TEST(Transcripts, DemoScriptsPrintTheSameUnderWineAsNatively)
@@ -82,13 +94,16 @@ TEST(Transcripts, DemoScriptsPrintTheSameUnderWineAsNatively)
     for (const fs::path &script : scripts) {
         SCOPED_TRACE(script.filename().string());
         std::string stem = script.stem().string();
-        run_result expected = run_in(fresh_dir(stem + "-native"),
-                                     "'" + native + "' run '" + script.string() + "'");
-        run_result actual = run_in(fresh_dir(stem + "-windows"),
-                                   wine + " '" + windows + "' run '" + script.string() + "'");
+        fs::path native_dir = fresh_dir(stem + "-native");
+        fs::path windows_dir = fresh_dir(stem + "-windows");
+        run_result expected = run_in(native_dir, "'" + native + "' run '" + script.string() + "'");
+        run_result actual =
+            run_in(windows_dir, wine + " '" + windows + "' run '" + script.string() + "'");
         ASSERT_FALSE(expected.output.empty()) << "the native run printed nothing";
         EXPECT_EQ(actual.status, expected.status);
         EXPECT_EQ(actual.output, expected.output);
+        // The same pictures and files, none of them empty.
+        EXPECT_EQ(files_written(windows_dir), files_written(native_dir));
     }
 }
 

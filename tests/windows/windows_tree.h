@@ -8,8 +8,9 @@
 
 namespace windows_tree {
 
-// The Windows build tree: $PITCHSTAFF_WINDOWS_BUILD_DIR, else the tree this
-// build was configured to look at.
+// The Windows build tree: $PITCHSTAFF_WINDOWS_BUILD_DIR (`make test-windows`
+// sets it once that tree is built), else, in the Windows tree itself, that
+// tree. Empty natively without the variable: the tree may be half built.
 std::string build_dir();
 // Whether a missing Windows tree is a failure (set by `make test`) rather
 // than a reason to skip.
@@ -21,9 +22,12 @@ bool file_exists(const std::string &path);
 }  // namespace windows_tree
 
 // Skips the test (or fails it, when the tree is required) if `path` is
-// missing.
+// missing or no Windows tree is named.
 #define REQUIRE_WINDOWS_FILE(path)                                              \
     do {                                                                        \
+        if (windows_tree::build_dir().empty()) {                                \
+            GTEST_SKIP() << "no Windows tree named (make test-windows)";        \
+        }                                                                       \
         if (!windows_tree::file_exists(path)) {                                 \
             if (windows_tree::required()) FAIL() << "missing " << (path);       \
             GTEST_SKIP() << "no Windows build at " << (path) << " (make windows)"; \
