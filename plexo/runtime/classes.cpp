@@ -80,14 +80,12 @@ std::uint64_t live_serial(const t_object *x) {
     return found == serials.end() ? 0 : found->second;
 }
 
+// Each call makes a class of its own, even under a name used before, so
+// that two services can never share (and mix up) one another's records.
 t_class *internal_class(const char *name, void (*destroy)(t_object *self)) {
-    static auto *internal = new std::unordered_map<std::string, t_class *>;
-    auto found = internal->find(name);
-    if (found != internal->end()) return found->second;
     t_class *c = make_class(name);
     class_state(c).internal = true;
     class_state(c).internal_destroy = destroy;
-    internal->emplace(name, c);
     return c;
 }
 
