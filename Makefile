@@ -72,8 +72,10 @@ $(WIN_BUILD)/build.ninja: | windows-deps
 	cmake -S . -B $(WIN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
 
+# wineserver writes the registry out when it ends, so wait for that.
 $(WIN_BUILD)/wine/system.reg: | $(WIN_BUILD)/build.ninja
 	$(WINE_ENV) wineboot -i >/dev/null 2>&1 || true
+	$(WINE_ENV) wineserver -w
 	@test -f $@ || { echo "wineboot could not make the Wine prefix $(WIN_BUILD)/wine"; exit 1; }
 
 windows: windows-deps $(WIN_BUILD)/build.ninja
