@@ -119,6 +119,11 @@ std::string with_box(const std::string &box) {
     return R"({"format": "plexo-patch", "version": 1, "boxes": [)" + box + "]}";
 }
 
+// A patch of one pitchstaff box with these attribute members.
+std::string attributes(const std::string &members) {
+    return with_box(R"({"class": "pitchstaff", "attributes": {)" + members + "}}");
+}
+
 std::string many_boxes(size_t n) {
     std::string boxes;
     for (size_t i = 0; i < n; ++i)
@@ -129,7 +134,7 @@ std::string many_boxes(size_t n) {
 std::string huge_array(size_t n) {
     std::string values;
     for (size_t i = 0; i < n; ++i) values += std::string(i ? "," : "") + "1";
-    return with_box(R"({"class": "pitchstaff", "attributes": {"mode": [)" + values + "]}}");
+    return attributes(R"("mode": [)" + values + "]");
 }
 
 class HostilePatchFiles : public PatchFiles,
@@ -177,37 +182,37 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"attributes_array", with_box(R"({"class": "pitchstaff", "attributes": []})"),
                      "\"attributes\" must be an object"},
         hostile_case{"unknown_attribute",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"volume": [1]}})"),
+                     attributes(R"("volume": [1])"),
                      "no such attribute"},
         hostile_case{"value_not_array",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": 1}})"),
+                     attributes(R"("mode": 1)"),
                      "expected an array of values"},
         hostile_case{"no_values",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": []}})"),
+                     attributes(R"("mode": [])"),
                      "no values"},
         hostile_case{"text_for_integer",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": ["1"]}})"),
+                     attributes(R"("mode": ["1"])"),
                      "a long attribute cannot hold a JSON string"},
         hostile_case{"float_for_integer",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"clefs": [0.5]}})"),
+                     attributes(R"("clefs": [0.5])"),
                      "a char attribute cannot hold a JSON number"},
         hostile_case{"null_colour",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"bgcolor": [null, 0, 0, 1]}})"),
+                     attributes(R"("bgcolor": [null, 0, 0, 1])"),
                      "cannot hold a JSON null"},
         hostile_case{"nested_value",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"bgcolor": [[1], 0, 0, 1]}})"),
+                     attributes(R"("bgcolor": [[1], 0, 0, 1])"),
                      "cannot hold a JSON array"},
         hostile_case{"infinite_number",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"bgcolor": [1e999, 0, 0, 1]}})"),
+                     attributes(R"("bgcolor": [1e999, 0, 0, 1])"),
                      "number overflow"},
         hostile_case{"integer_too_large",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": [18446744073709551615]}})"),
+                     attributes(R"("mode": [18446744073709551615])"),
                      "out of the 64-bit range"},
         hostile_case{"huge_array", huge_array(100000), "more than 256"},
         hostile_case{"too_many_boxes", many_boxes(5000), "5000 boxes, more than 4096"},
         hostile_case{"deep_nesting", std::string(200000, '['), "nested deeper than"},
         hostile_case{"deep_values",
-                     with_box(R"({"class": "pitchstaff", "attributes": {"mode": [[[[[[1]]]]]]}})"),
+                     attributes(R"("mode": [[[[[[1]]]]]])"),
                      "nested deeper than"}),
     [](const auto &info) { return std::string(info.param.name); });
 
