@@ -289,11 +289,6 @@ void apply_sticky(t_class *c, t_object *attr) {
         plexo::set_property(attr, kind, plexo::as_attribute(value)->values);
 }
 
-bool property_is_on(t_object *attr, const char *name) {
-    const plexo::Property *p = plexo::find_property(attr, name);
-    return p && !p->atoms.empty() && atom_getlong(&p->atoms[0]) != 0;
-}
-
 }  // namespace
 
 namespace plexo {
@@ -597,13 +592,10 @@ PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, 
     if (!box) return ERR_INVALID_PTR;
     t_object *attr = class_attr_get(box->o_class, name);
     if (!attr) return ERR_GENERIC;
-    t_err status = plexo::attribute_set_values(box, attr, argc, argv);
-    // the host repaints a box after a change of a "paint" attribute
-    const plexo::ObjectState *state = plexo::object_state(box);
-    if (status == ERR_NONE && state && state->is_box &&
-        property_is_on(plexo::attribute_target(box->o_class, attr), "paint"))
-        jbox_redraw(reinterpret_cast<t_jbox *>(box));
-    return status;
+    // The host repaints a box after a change of a "paint" attribute on its
+    // own drawing path. That is not the box asking for a repaint, so it is
+    // not reported as one: a trace shows only what the object itself does.
+    return plexo::attribute_set_values(box, attr, argc, argv);
 }
 
 PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,

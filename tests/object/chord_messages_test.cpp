@@ -55,9 +55,8 @@ const std::vector<message_case> chord_cases = {
      "-"},
     {"flush of an empty chord still notifies and redraws", true, {}, {{"flush"}}, {N, R}, "C4 60",
      "64", "-"},
-    // (the redraws are the host's, after a "paint" attribute is set)
     {"a switch to monophonic mode and back keeps the chord", true, {{"chord 60 100"}},
-     {{"mode 0"}, {"mode 1"}}, {N, R, N, R}, "", "", "C4 60/100"},
+     {{"mode 0"}, {"mode 1"}}, {N, N}, "", "", "C4 60/100"},
 };
 
 }  // namespace

@@ -315,11 +315,8 @@ TEST_F(class_setup, the_mode_setter_stores_0_or_1_and_notifies_only_a_change)
         t_atom value = rows[i].value;
         EXPECT_EQ(plexo_attr_set(box, gensym("mode"), 1, &value), 0);
         EXPECT_EQ(x->mode, rows[i].mode);
-        // the host repaints after any "paint" attribute is set; the setter
-        // itself only notifies
+        // the setter only notifies; it asks for no repaint
         lines_t seen = take_lines();
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), "redraw"), 1);
-        seen.erase(std::remove(seen.begin(), seen.end(), "redraw"), seen.end());
         EXPECT_EQ(seen, rows[i].notifies ? lines_t{"notify modified"} : lines_t{});
     }
 }
