@@ -18,7 +18,11 @@ namespace {
 struct picture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    // 0x01020304 (no colour drawn here) outside the picture
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0x01020304;
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
 };
 
 #if defined(GRAPHICS_TEST_READS_PNG)
@@ -51,8 +55,6 @@ bool read_png(const std::string &path, picture &p) {
     destroy(s);
     return ok;
 }
-#else
-bool read_png(const std::string &, picture &) { return false; }
 #endif
 
 constexpr std::uint32_t white = 0xffffffff, red = 0xffff0000, blue = 0xff0000ff;
@@ -60,7 +62,8 @@ constexpr std::uint32_t white = 0xffffffff, red = 0xffff0000, blue = 0xff0000ff;
 class Raster : public GlyphTest {
 protected:
     // Paints on a PNG view of `scale`, writes and reads the picture back;
-    // false (the test skipped) where there is no raster back-end.
+    // false (the test skipped) where there is no raster back-end or no cairo
+    // to read the picture with (the Windows tree checks its own pictures).
     bool render(double scale, std::function<void(t_jgraphics *)> script, picture &p) {
         view_holder v(PLEXO_VIEW_PNG, scale);
         EXPECT_EQ(paint(v.view, std::move(script)), ERR_NONE);
@@ -68,7 +71,9 @@ protected:
         t_err status = plexo_view_write(v.view, out.path.c_str());
         if (status == PLEXO_ERR_NO_BACKEND) return false;
         EXPECT_EQ(status, ERR_NONE);
+#if defined(GRAPHICS_TEST_READS_PNG)
         EXPECT_TRUE(read_png(out.path, p)) << "cannot read " << out.path;
+#endif
         return !p.pixels.empty();
     }
 };
@@ -95,7 +100,7 @@ TEST_F(Raster, DrawsFillsGlyphsAndLinesAtTheViewScale) {
         qd_LineSegment(d, 0, 15, 20, 15);
         freeobject(reinterpret_cast<t_object *>(d));
     }, p);
-    if (!drawn) GTEST_SKIP() << "no raster back-end in this build";
+    if (!drawn) GTEST_SKIP() << "no raster back-end or PNG reader in this build";
     ASSERT_EQ(p.width, 40);
     ASSERT_EQ(p.height, 40);
     struct Probe {
@@ -133,7 +138,7 @@ TEST_F(Raster, DrawsAModuleGlyphInItsFill) {
         jgraphics_restore(g);
     }, p);
     jsvg_destroy(head);
-    if (!drawn) GTEST_SKIP() << "no raster back-end in this build";
+    if (!drawn) GTEST_SKIP() << "no raster back-end or PNG reader in this build";
     EXPECT_EQ(p.at(2 + 7, 2 + 6), blue);   // the head's middle (13.6, 12.1 units)
     EXPECT_EQ(p.at(1, 1), 0u);             // untouched pixels stay transparent
     EXPECT_EQ(p.at(18, 18), 0u);
@@ -153,7 +158,7 @@ TEST_F(Raster, AZeroSizedGlyphLeavesTheRestOfThePaint) {
         jgraphics_rectangle(g, 0, 0, 4, 4);
         jgraphics_fill(g);
     }, p);
-    if (!drawn) GTEST_SKIP() << "no raster back-end in this build";
+    if (!drawn) GTEST_SKIP() << "no raster back-end or PNG reader in this build";
     EXPECT_EQ(p.at(2, 2), blue);
 }
 
@@ -170,7 +175,7 @@ TEST_F(Raster, PicturesBeyondTheRasterLimitAreRefused) {
 TEST_F(Raster, AnEmptyBoxStillGivesAPicture) {
     resize(0, 0);
     picture p;
-    if (!render(1, [](t_jgraphics *) {}, p)) GTEST_SKIP() << "no raster back-end in this build";
+    if (!render(1, [](t_jgraphics *) {}, p)) GTEST_SKIP() << "no raster back-end or PNG reader in this build";
     EXPECT_EQ(p.width, 1);
     EXPECT_EQ(p.height, 1);
 }
