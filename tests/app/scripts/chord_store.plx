@@ -23,6 +23,10 @@ Db4 0
 .getvalue
 list Db4 0
 .getvalue
+# "set" ends a note the same way, without sending
+-61 80
+set Db4 0
+.getvalue
 # a negative velocity is not 0: the note joins with it
 .in 1 -3
 64
@@ -37,4 +41,11 @@ mode 1
 .getvalue
 # "set" with no atoms adds C-1 with the current velocity
 set
+.getvalue
+# a pair stored with velocity 0 is ended by a later note-off
+chord 62 0 64 100
+62 0
+.getvalue
+# a click on a note that a message put into the chord ends it
+.mousedown 10 93
 .getvalue

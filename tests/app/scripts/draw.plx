@@ -10,6 +10,9 @@
 # Db4: the head a step higher with a flat
 -61
 .draw
+# a polyphonic box starts with an empty chord and draws no note
+.new pitchstaff @mode 1 @staffs 0 @clefs 0
+.draw
 # a chord of seconds: every other head moved to the right
 .new pitchstaff @mode 1 @staffs 0 @clefs 0 @fgcolor 0.5 0 0.25 1
 chord 60 100 62 100 64 100 65 100 67 100
