@@ -11,7 +11,6 @@ if(NOT EXISTS ${PLEXO_GOOGLETEST_SOURCE}/CMakeLists.txt)
 endif()
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 FetchContent_Declare(GTest SOURCE_DIR ${PLEXO_GOOGLETEST_SOURCE} OVERRIDE_FIND_PACKAGE)
 FetchContent_MakeAvailable(GTest)
 
