@@ -1,12 +1,9 @@
 // Host commands against a box class that has none of the optional
 // handlers: each command that needs one stops the run with the handler's
 // name, and a release of the mouse passes silently.
+#include "app_test_support.h"
+
 #include "plexo/app/describe.hpp"
-#include "plexo/app/session.hpp"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -46,33 +43,11 @@ protected:
         }
     }
 
-    void SetUp() override {
-        out_ = std::tmpfile();
-        ASSERT_NE(out_, nullptr);
-        transcript_ = std::make_unique<plexo_app::transcript>(out_, false);
-        session_ = std::make_unique<plexo_app::session>(*transcript_, 1.0);
-        session_->run_line(".new bare");
-    }
+    void SetUp() override { ASSERT_EQ(reason_of(".new bare"), ""); }
 
-    void TearDown() override {
-        session_.reset();
-        transcript_.reset();
-        std::fclose(out_);
-    }
+    std::string reason_of(const std::string &line) { return session_.run(line); }
 
-    // The reason of the bad line, or "" when the line was carried out.
-    std::string reason_of(const std::string &line) {
-        try {
-            session_->run_line(line);
-        } catch (const plexo_app::bad_line &e) {
-            return e.what();
-        }
-        return "";
-    }
-
-    std::FILE *out_ = nullptr;
-    std::unique_ptr<plexo_app::transcript> transcript_;
-    std::unique_ptr<plexo_app::session> session_;
+    app_test::recorded_session session_;
 };
 
 TEST_F(BareBox, CommandsNameTheHandlerTheBoxLacks) {
@@ -97,11 +72,7 @@ TEST_F(BareBox, CommandsNameTheHandlerTheBoxLacks) {
 TEST_F(BareBox, AMessageWithoutAHandlerIsRefusedOnTheConsoleAndTheRunGoesOn) {
     EXPECT_EQ(reason_of("60"), "");
     EXPECT_EQ(reason_of(".get patching_rect"), "");
-    std::fflush(out_);
-    std::rewind(out_);
-    char line[256] = "";
-    ASSERT_NE(std::fgets(line, sizeof line, out_), nullptr);
-    EXPECT_STREQ(line, "error bare: doesn't understand \"int\"\n");
+    EXPECT_EQ(session_.transcript_text().substr(0, 37), "error bare: doesn't understand \"int\"\n");
 }
 
 TEST_F(BareBox, AReferencePageOfAClassWithoutNotesListsWhatTheClassHas) {

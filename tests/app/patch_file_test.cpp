@@ -1,10 +1,9 @@
 // Patch files: what a save keeps, and how a load treats malformed,
 // truncated and hostile files (a clear error naming the file, nothing made,
 // the open patch left as it was).
-#include "plexo/app/patch_file.hpp"
-#include "plexo/app/session.hpp"
+#include "app_test_support.h"
 
-#include <gtest/gtest.h>
+#include "plexo/app/patch_file.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -19,13 +18,7 @@ namespace fs = std::filesystem;
 
 class PatchFiles : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char *dir = std::getenv("PLEXO_MODULE_DIR");
-        ASSERT_NE(dir, nullptr) << "PLEXO_MODULE_DIR is not set";
-        char error[512] = "";
-        if (!plexo_class_find("pitchstaff"))
-            ASSERT_EQ(plexo_module_load_dir(dir, error, sizeof error), ERR_NONE) << error;
-    }
+    static void SetUpTestSuite() { app_test::load_build_modules(); }
 
     void SetUp() override { blocks_before_ = plexo_sysmem_live_blocks(); }
     void TearDown() override { EXPECT_EQ(plexo_sysmem_live_blocks(), blocks_before_); }
@@ -250,22 +243,13 @@ TEST_F(PatchFiles, AFileThatCannotBeOpenedIsNamed) {
 TEST_F(PatchFiles, ARefusedLoadLeavesTheOpenPatchAsItWas) {
     fs::path bad = temp_file("bad.json");
     std::ofstream(bad) << with_box(good_box + R"(,{"class": "pitchstaff", "attributes": {"mode": "x"}})");
-    std::FILE *out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    {
-        plexo_app::transcript t(out, false);
-        plexo_app::session patch(t, 1.0);
-        patch.run_line(".new pitchstaff @mode 1");
-        patch.run_line("60 100");
-        EXPECT_THROW(patch.run_line(".load " + bad.string()), plexo_app::bad_line);
-        patch.run_line(".get mode");
-        patch.run_line(".getvalue");
-    }
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-    std::fclose(out);
-    EXPECT_EQ(text, "out 1 100\nout 0 60\nmode 1\nvalue 60 100\n");
+    app_test::recorded_session patch;
+    ASSERT_EQ(patch.run(".new pitchstaff @mode 1"), "");
+    ASSERT_EQ(patch.run("60 100"), "");
+    EXPECT_NE(patch.run(".load " + bad.string()), "");
+    ASSERT_EQ(patch.run(".get mode"), "");
+    ASSERT_EQ(patch.run(".getvalue"), "");
+    EXPECT_EQ(patch.transcript_text(), "out 1 100\nout 0 60\nmode 1\nvalue 60 100\n");
     fs::remove(bad);
 }
 

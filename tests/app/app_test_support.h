@@ -1,0 +1,63 @@
+// Helpers of the plexo program's tests: the build's modules, and a session
+// whose transcript can be read back.
+#pragma once
+
+#include "plexo/app/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace app_test {
+
+// Loads the modules of the build (PLEXO_MODULE_DIR) once per process.
+inline void load_build_modules() {
+    if (plexo_class_find("pitchstaff")) return;
+    const char *dir = std::getenv("PLEXO_MODULE_DIR");
+    ASSERT_NE(dir, nullptr) << "PLEXO_MODULE_DIR is not set";
+    char error[512] = "";
+    ASSERT_EQ(plexo_module_load_dir(dir, error, sizeof error), ERR_NONE) << error;
+}
+
+// A session printing into a temporary file.
+class recorded_session {
+public:
+    explicit recorded_session(double scale = 1.0)
+        : out_(std::tmpfile()),
+          transcript_(std::make_unique<plexo_app::transcript>(out_, false)),
+          session_(std::make_unique<plexo_app::session>(*transcript_, scale)) {}
+    ~recorded_session() {
+        session_.reset();
+        transcript_.reset();
+        std::fclose(out_);
+    }
+
+    // The reason of the bad line, or "" when the line was carried out.
+    std::string run(const std::string &line) {
+        try {
+            session_->run_line(line);
+        } catch (const plexo_app::bad_line &e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    // Everything printed so far.
+    std::string transcript_text() {
+        std::fflush(out_);
+        std::rewind(out_);
+        std::string text;
+        for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    std::FILE *out_;
+    std::unique_ptr<plexo_app::transcript> transcript_;
+    std::unique_ptr<plexo_app::session> session_;
+};
+
+}  // namespace app_test

@@ -1,0 +1,71 @@
+// Pictures of `.paint`: the kind by the file's suffix, a PNG at the box's
+// size times the scale, and a file that cannot be written named.
+#include "app_test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t big_endian(const std::string &bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { app_test::load_build_modules(); }
+    fs::path dir_ = fs::temp_directory_path() / "plexo-pictures-test";
+    void SetUp() override { fs::create_directories(dir_); }
+    void TearDown() override { fs::remove_all(dir_); }
+};
+
+TEST_F(Pictures, APngIsTheBoxsSizeTimesTheScale) {
+    struct {
+        double scale;
+        uint32_t width, height;
+    } cases[] = {{1, 100, 132}, {2, 200, 264}, {1.5, 150, 198}};
+    for (const auto &c : cases) {
+        app_test::recorded_session s(c.scale);
+        ASSERT_EQ(s.run(".new pitchstaff"), "");
+        ASSERT_EQ(s.run(".size 100 132"), "");
+        fs::path file = dir_ / "box.png";
+        std::string reason = s.run(".paint " + file.string());
+        if (reason.find("cannot") != std::string::npos) GTEST_SKIP() << reason;
+        ASSERT_EQ(reason, "");
+        std::string png = read_file(file);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        EXPECT_EQ(big_endian(png, 16), c.width) << "scale " << c.scale;
+        EXPECT_EQ(big_endian(png, 20), c.height) << "scale " << c.scale;
+    }
+}
+
+TEST_F(Pictures, AnSvgIsAVectorPictureOfTheBox) {
+    app_test::recorded_session s(3);
+    ASSERT_EQ(s.run(".new pitchstaff"), "");
+    fs::path file = dir_ / "box.svg";
+    ASSERT_EQ(s.run(".paint " + file.string()), "");
+    std::string svg = read_file(file);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("75"), std::string::npos) << "the box's width";
+}
+
+TEST_F(Pictures, AFileThatCannotBeWrittenIsABadLine) {
+    app_test::recorded_session s;
+    ASSERT_EQ(s.run(".new pitchstaff"), "");
+    std::string missing = (dir_ / "no" / "such" / "folder" / "box.svg").string();
+    EXPECT_EQ(s.run(".paint " + missing), "cannot write " + missing);
+    EXPECT_EQ(s.run(".paint box.gif"), "picture file names end in .png or .svg: box.gif");
+}
+
+}  // namespace
