@@ -1,5 +1,8 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix thread
 # model, so std::thread and std::mutex work), running the results under Wine.
+# `make windows` uses it; by hand:
+#   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# and run ctest with WINEPREFIX pointing into the tree (see the Makefile).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
