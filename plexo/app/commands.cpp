@@ -287,26 +287,28 @@ void session::cmd_draw(const words &w) {
 void session::cmd_preset(const words &w) {
     expect_arguments(w, 2, 2, ".preset store|recall N");
     t_atom_long slot = integer_word(w[2], "the preset slot");
-    if (w[1] == "store") {
-        plexo_preset *p = plexo_preset_collect(boxes_.data(), boxes_.size());
-        if (!p) fail("the host could not collect a preset");
-        auto [place, fresh] = presets_.try_emplace(slot, p);
-        if (!fresh) {
-            plexo_preset_free(place->second);
-            place->second = p;
-        }
-        for (t_atom_long i = 0; i < plexo_preset_record_count(p); ++i) {
-            t_atom_long argc = 0;
-            t_atom *argv = nullptr;
-            if (plexo_preset_record(p, i, &argc, &argv) != ERR_NONE || argc < 3) continue;
-            out_.line("preset " + w[2] + ": " + format_atoms(argc - 1, argv + 1));
-        }
-    } else if (w[1] == "recall") {
-        auto found = presets_.find(slot);
-        if (found == presets_.end()) fail("preset slot " + w[2] + " is empty");
-        plexo_preset_recall(found->second);
-    } else {
-        fail("expected store or recall but found " + w[1]);
+    if (w[1] == "store") return store_preset(slot);
+    if (w[1] != "recall") fail("expected store or recall but found " + w[1]);
+    auto found = presets_.find(slot);
+    if (found == presets_.end()) fail("preset slot " + w[2] + " is empty");
+    plexo_preset_recall(found->second);
+}
+
+// Collects from every box into the slot (replacing what it held) and
+// prints each record without its object atom.
+void session::store_preset(t_atom_long slot) {
+    plexo_preset *p = plexo_preset_collect(boxes_.data(), boxes_.size());
+    if (!p) fail("the host could not collect a preset");
+    auto [place, fresh] = presets_.try_emplace(slot, p);
+    if (!fresh) {
+        plexo_preset_free(place->second);
+        place->second = p;
+    }
+    for (t_atom_long i = 0; i < plexo_preset_record_count(p); ++i) {
+        t_atom_long argc = 0;
+        t_atom *argv = nullptr;
+        if (plexo_preset_record(p, i, &argc, &argv) != ERR_NONE || argc < 3) continue;
+        out_.line("preset " + std::to_string(slot) + ": " + format_atoms(argc - 1, argv + 1));
     }
 }
 

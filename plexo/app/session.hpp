@@ -38,6 +38,7 @@ private:
     void send_message(t_atom_long inlet, const words &w, size_t first);
     t_object *current() const;
     void adopt_box(t_object *box);
+    void store_preset(t_atom_long slot);
 
     void cmd_new(const words &w);
     void cmd_legacy(const words &w);
