@@ -126,6 +126,9 @@ TEST_F(Documents, TheIdAndTheFirstFillMarkerAreKept) {
         {"<svg id=\"a\"><path fill=\"#123456\"/></svg>", "glyph a 0 0 1 1 -"},
         {"<svg><path style=\"fill:#123456\"/></svg>", "glyph - 0 0 1 1 123456"},
         {"<svg id=\"a&amp;b&#x41;\"/>", "glyph a&bA 0 0 1 1 -"},
+        {"<svg id=\"a&amp\"/>", "glyph a&amp 0 0 1 1 -"},       // no ';': as written
+        {"<svg id=\"&#0;&#xD800;&bogus;\"/>", "glyph &#0;&#xD800;&bogus; 0 0 1 1 -"},
+        {"<svg x=\"1\" y=\"2\" id=\"first\" id=\"second\"/>", "glyph first 0 0 1 1 -"},
         {"<svg id=\"a\"/><!-- fill:#9 -->", "glyph a 0 0 1 1 9"},
     };
     for (const Case &c : cases) {

@@ -57,8 +57,12 @@ void append_utf8(std::string &out, std::uint32_t code) {
 bool decode_entity(std::string_view name, std::string &out) {
     static constexpr std::pair<std::string_view, char> named[] = {
         {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    for (auto [entity, c] : named)
-        if (name == entity) return out += c, true;
+    for (auto [entity, c] : named) {
+        if (name == entity) {
+            out += c;
+            return true;
+        }
+    }
     if (name.size() < 2 || name[0] != '#') return false;
     bool hex = name[1] == 'x' || name[1] == 'X';
     std::string_view digits = name.substr(hex ? 2 : 1);
@@ -75,10 +79,13 @@ bool decode_entity(std::string_view name, std::string &out) {
 std::string decode_value(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
+    constexpr std::size_t longest_entity = 10;  // "#x10FFFF" and the names fit
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        std::size_t semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
-        if (semicolon != std::string_view::npos && decode_entity(raw.substr(i + 1, semicolon - i - 1), out)) {
-            i = semicolon;
+        // only a short look ahead, so that a run of bare '&' stays linear
+        std::size_t semicolon =
+            raw[i] == '&' ? raw.substr(i + 1, longest_entity).find(';') : std::string_view::npos;
+        if (semicolon != std::string_view::npos && decode_entity(raw.substr(i + 1, semicolon), out)) {
+            i += semicolon + 1;
             continue;
         }
         out += raw[i];
@@ -90,6 +97,15 @@ struct Attribute {
     std::string_view name;
     std::string value;
 };
+
+// The attributes the document keeps; the others are read over and dropped,
+// so that a tag with a great many attributes costs no more than its length.
+bool is_kept_attribute(std::string_view name) {
+    static constexpr std::string_view kept[] = {"id", "width", "height", "viewBox", "d", "style", "fill"};
+    for (std::string_view k : kept)
+        if (name == k) return true;
+    return false;
+}
 
 struct Tag {
     enum Kind { start, end, other, text, finished, error };
@@ -188,9 +204,12 @@ private:
         char quote = s_[i_++];
         std::size_t end = s_.find(quote, i_);
         if (end == std::string_view::npos) return false;
-        a.value = decode_value(s_.substr(i_, end - i_));
+        std::string_view raw = s_.substr(i_, end - i_);
         i_ = end + 1;
-        if (!t.attribute(a.name)) t.attributes.push_back(std::move(a));
+        if (is_kept_attribute(a.name) && !t.attribute(a.name)) {
+            a.value = decode_value(raw);
+            t.attributes.push_back(std::move(a));
+        }
         return true;
     }
     Tag &read_start(Tag &t) {
