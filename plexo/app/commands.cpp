@@ -76,10 +76,8 @@ dictionary_ptr dictionary_of(const std::vector<std::string> &w, size_t first) {
         size_t end = i + 1;
         while (end < w.size() && !(w[end].size() > 1 && w[end][0] == '@')) ++end;
         if (end == i + 1) fail("attribute " + w[i] + " has no value");
-        std::vector<t_atom> atoms;
-        std::string bad;
-        std::vector<std::string> values(w.begin() + i + 1, w.begin() + end);
-        if (!atoms_from_words(values, 0, atoms, bad)) fail("integer out of the 64-bit range: " + bad);
+        std::vector<t_atom> atoms =
+            atoms_of(std::vector<std::string>(w.begin() + i + 1, w.begin() + end), 0);
         dictionary_appendatoms(d.get(), gensym(w[i].c_str() + 1), atoms.size(), atoms.data());
         i = end;
     }
