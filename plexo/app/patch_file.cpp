@@ -76,6 +76,24 @@ json json_of_box(const std::string &file, t_object *box) {
     return json{{"class", plexo_box_class_name(box)}, {"attributes", attributes}};
 }
 
+// One attribute a line, its values on that line, so that a patch reads and
+// compares well as text.
+std::string patch_text(const std::string &file, const std::vector<t_object *> &boxes) {
+    std::string text = "{\n  \"format\": \"" + std::string(format_name) + "\",\n  \"version\": " +
+                       std::to_string(format_version) + ",\n  \"boxes\": [";
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        json box = json_of_box(file, boxes[i]);
+        text += std::string(i ? "," : "") + "\n    {\n      \"class\": " + box["class"].dump() +
+                ",\n      \"attributes\": {";
+        size_t k = 0;
+        for (const auto &entry : box["attributes"].items())
+            text += std::string(k++ ? "," : "") + "\n        " + json(entry.key()).dump() + ": " +
+                    entry.value().dump(-1, ' ', false);
+        text += std::string(k ? "\n      " : "") + "}\n    }";
+    }
+    return text + (boxes.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
 // ---- loading -------------------------------------------------------------
 
 // A box as the file describes it, checked against its class.
@@ -226,10 +244,9 @@ t_object *make_box(const box_plan &plan) {
 }  // namespace
 
 void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
-    json root{{"format", format_name}, {"version", format_version}, {"boxes", json::array()}};
-    for (t_object *box : boxes) root["boxes"].push_back(json_of_box(path, box));
+    std::string text = patch_text(path, boxes);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << root.dump(2) << "\n";
+    out << text;
     out.close();
     if (!out) fail(path, "cannot write the file");
 }
