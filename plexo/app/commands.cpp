@@ -101,6 +101,9 @@ view_ptr paint_box(t_object *box, int kind, double scale) {
     t_err status = plexo_box_paint(box, v.get());
     check_handler(status, "paint");
     if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot paint that kind of picture");
+    if (status != ERR_NONE)
+        fail("the box cannot be painted at its size (at most 32767 pixels a side and 64 million "
+             "pixels in all)");
     return v;
 }
 

@@ -35,27 +35,33 @@ void console_line(const char *class_name, const char *text, bool is_error) {
 
 }  // namespace plexo
 
+namespace {
+
+// Formats one console line; a null format gives an empty line.
+void format_line(char (&text)[line_size], const char *format, va_list args) {
+    text[0] = '\0';
+    if (format) std::vsnprintf(text, sizeof text, format, args);
+}
+
+}  // namespace
+
 extern "C" {
 
 PLEXO_API void object_error(t_object *x, const char *format, ...) {
-    char text[line_size] = "";
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-    }
+    char text[line_size];
+    va_list args;
+    va_start(args, format);
+    format_line(text, format, args);
+    va_end(args);
     plexo::console_line(plexo::object_class_name(x), text, true);
 }
 
 PLEXO_API void post(const char *format, ...) {
-    char text[line_size] = "";
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-    }
+    char text[line_size];
+    va_list args;
+    va_start(args, format);
+    format_line(text, format, args);
+    va_end(args);
     plexo::console_line(nullptr, text, false);
 }
 

@@ -83,7 +83,10 @@ inline bool raster_size(double width, double height, double scale, double larges
     if (!all_finite({w, h})) return false;
     w = w < 1 ? 1 : std::ceil(w);
     h = h < 1 ? 1 : std::ceil(h);
-    if (w > largest || h > largest) return false;
+    // A picture of more than 64 million pixels (256 MiB of image) is refused:
+    // a box stretched by mistake must not take the machine's memory.
+    constexpr double largest_area = 64.0 * 1024 * 1024;
+    if (w > largest || h > largest || w * h > largest_area) return false;
     pixels_wide = static_cast<int>(w);
     pixels_high = static_cast<int>(h);
     return true;

@@ -113,9 +113,11 @@ public:
 
     bool begin(double width, double height) override {
         release();
-        double w = std::max(1.0, std::ceil(width * scale_));
-        double h = std::max(1.0, std::ceil(height * scale_));
-        if (!all_finite({w, h}) || w > largest_side || h > largest_side || !gdiplus_started()) return false;
+        int pixels_wide = 0, pixels_high = 0;
+        if (!raster_size(width, height, scale_, largest_side, pixels_wide, pixels_high) ||
+            !gdiplus_started())
+            return false;
+        const double w = pixels_wide, h = pixels_high;
         factor_ = w * oversampling <= largest_oversampled_side && h * oversampling <= largest_oversampled_side
                       ? oversampling
                       : 1;
