@@ -45,8 +45,9 @@ std::string property(t_class *c, const char *attr, const char *name)
 std::vector<std::string> property_names(t_class *c, const char *attr)
 {
     static const std::vector<std::string> ours = {
-        "category", "label", "style",   "enumvals",      "default", "save",     "paint",
-        "basic",    "preview", "legacydefault", "alias", "obsolete", "invisible"};
+        "category", "label",         "style", "enumvals", "default",  "save",     "paint",
+        "basic",    "preview",       "isstyle", "stylemap", "legacydefault", "alias",
+        "obsolete", "invisible"};
     std::vector<std::string> out;
     t_object *a = class_attr_get(c, gensym(attr));
     for (t_atom_long i = 0; a && i < plexo_attr_property_count(a); ++i) {
@@ -150,12 +151,19 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"bgcolor", "save", "1"},
         {"bgcolor", "paint", "1"},
         {"bgcolor", "basic", "1"},
+        {"bgcolor", "isstyle", "1"},
+        {"bgcolor", "stylemap", "<absent>"},
         {"fgcolor", "category", "Color"},
         {"fgcolor", "label", "Foreground Color"},
         {"fgcolor", "style", "rgba"},
         {"fgcolor", "preview", "<absent>"},
         {"fgcolor", "legacydefault", "0 0 0 1"},
         {"fgcolor", "basic", "1"},
+        {"fgcolor", "save", "1"},
+        {"fgcolor", "paint", "1"},
+        {"fgcolor", "isstyle", "1"},
+        {"fgcolor", "stylemap", "color"},
+        {"fgcolor", "default", "<absent>"},
         {"clefs", "category", "Appearance"},
         {"clefs", "label", "Display Clefs"},
         {"clefs", "style", "onoff"},
@@ -189,8 +197,12 @@ TEST_F(class_setup, gives_the_properties_in_the_order_of_the_set_up)
               (std::vector<std::string>{"category", "label", "style", "enumvals", "default",
                                         "save", "paint", "basic"}));
     EXPECT_EQ(property_names(box_class(), "bgcolor"),
-              (std::vector<std::string>{"category", "paint", "style", "label", "save", "preview",
-                                        "basic", "legacydefault"}));
+              (std::vector<std::string>{"category", "paint", "style", "label", "isstyle", "save",
+                                        "preview", "basic", "legacydefault"}));
+    // the foreground follows the style's "color" once it is a basic setting
+    EXPECT_EQ(property_names(box_class(), "fgcolor"),
+              (std::vector<std::string>{"category", "paint", "style", "label", "isstyle", "save",
+                                        "basic", "stylemap", "legacydefault"}));
     EXPECT_EQ(property_names(box_class(), "clefs"),
               (std::vector<std::string>{"style", "label", "default", "save", "paint",
                                         "category"}));
@@ -305,6 +317,8 @@ TEST_F(class_setup, the_mode_setter_stores_0_or_1_and_notifies_only_a_change)
         {long_atom(2), 1, false}, {long_atom(0), 0, true},  {long_atom(2), 1, true},
         {long_atom(0), 0, true},  {long_atom(-1), 1, true}, {float_atom(0.5), 0, true},
         {float_atom(3.5), 1, true}, {sym_atom("foo"), 0, true},
+        // the whole integer counts: 2^32 is not 0, though its low 32 bits are
+        {long_atom(1LL << 32), 1, true},
     };
     t_object *box = make_box();
     send(box, "60 100");

@@ -343,6 +343,18 @@ TEST_F(persistence, a_callers_array_receives_the_beginning_of_the_value)
     }
 }
 
+TEST_F(persistence, a_count_without_an_array_gets_a_new_array_of_the_whole_value)
+{
+    t_object *box = poly_box();
+    send(box, "chord 60 100 64 90 67 80");
+    int32_t argc = 2;
+    t_atom *argv = nullptr;
+    EXPECT_EQ(plexo_box_getvalueof(box, &argc, &argv), 0);
+    ASSERT_NE(argv, nullptr);
+    EXPECT_EQ(atoms_text(argc, argv), "60 100 64 90 67 80");
+    sysmem_freeptr(argv);
+}
+
 TEST_F(persistence, no_memory_for_the_value_is_reported)
 {
     t_object *box = make_box({{"mode", "1"}});
