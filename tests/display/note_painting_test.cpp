@@ -72,6 +72,59 @@ TEST_F(note_painting, a_single_note_places_head_accidental_and_ledger_lines)
     }
 }
 
+struct sized_note_case {
+    double height;
+    double staff_mid, staff_space;
+    bool polyphonic;
+    std::vector<const char *> notes;   // the last one is looked at
+    int displacement;
+    int position;                      // diatonic steps above middle C
+    std::vector<int> ledger_places;    // staff spaces below middle C
+};
+
+TEST_F(note_painting, notes_follow_the_geometry_of_the_box_height)
+{
+    const sized_note_case cases[] = {
+        {264, 132, 8, false, {"61"}, 0, 0, {0}},
+        {99, 49, 3, false, {"-61"}, 0, 1, {}},    // half of 99 truncated
+        {100, 50, 3, false, {"84"}, 0, 14, {-7, -6}},
+        {264, 132, 8, true, {"60", "62"}, 1, 1, {0}},   // C4's line stays
+        {131, 65, 3, true, {"60", "61"}, 2, 0, {0, 0}},
+        {200, 100, 6, false, {"21"}, 0, -23, {6, 7}},
+    };
+    for (const sized_note_case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " " + c.notes.back());
+        const double u = c.staff_space / 6.0 * 0.26;
+        saved_entries saved;
+        if (c.polyphonic)
+            saved.push_back({"mode", "1"});
+        t_object *box = make_sized_box(c.height, saved);
+        for (const char *n : c.notes)
+            send(box, n);
+        ASSERT_EQ(paint(box), 0);
+        const double y = c.staff_mid - c.position * c.staff_space / 2;
+        const std::vector<drawn_glyph> heads = glyphs(notehead_id);
+        ASSERT_FALSE(heads.empty());
+        EXPECT_NEAR(heads.back().x, (173 + 24 * c.displacement) * u, coordinate_tolerance);
+        EXPECT_NEAR(heads.back().y, y - 11 * u, coordinate_tolerance);
+        EXPECT_NEAR(heads.back().scale, u, coordinate_tolerance);
+        const char *sign = c.notes.back()[0] == '-' ? flat_id : sharp_id;
+        const double sign_offset = sign == flat_id ? 50 : 36;
+        const double sign_left = c.polyphonic ? 112 : 138;
+        for (const drawn_glyph &g : glyphs(sign)) {
+            EXPECT_NEAR(g.x, (sign_left + 16 * c.displacement) * u, coordinate_tolerance);
+            EXPECT_NEAR(g.y, y - sign_offset * u, coordinate_tolerance);
+        }
+        std::vector<int> places;
+        for (const drawn_line &l : lines_starting_at(162 * u)) {
+            EXPECT_NEAR(l.x2, 208 * u, coordinate_tolerance);
+            places.push_back(static_cast<int>(std::lround((l.y1 - c.staff_mid) / c.staff_space)));
+        }
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, c.ledger_places);
+    }
+}
+
 TEST_F(note_painting, ledger_lines_come_after_and_so_over_the_glyphs)
 {
     t_object *box = make_box({{"clefs", "0"}, {"staffs", "0"}});
