@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 namespace plexo_app {
 namespace {
@@ -140,6 +140,15 @@ bool fits_type(const json &v, const char *type) {
     return v.is_number() || v.is_string();
 }
 
+// A host symbol ends at a zero byte, and a transcript line at a line end:
+// texts that would become symbols hold neither, nor any other control
+// character, and stay short enough to be quoted in a message.
+void check_text(const std::string &file, const std::string &where, const std::string &text) {
+    if (text.size() > max_text) fail(file, where + ": text longer than " + std::to_string(max_text));
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) fail(file, where + ": text holds a control character");
+}
+
 t_atom atom_of(const std::string &where, const json &v, const char *type, const std::string &file) {
     t_atom a{};
     if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
@@ -154,8 +163,7 @@ t_atom atom_of(const std::string &where, const json &v, const char *type, const 
         atom_setfloat(&a, x);
     } else {
         const std::string &s = v.get_ref<const std::string &>();
-        if (s.size() > max_text) fail(file, where + ": text longer than " + std::to_string(max_text));
-        if (s.find('\0') != std::string::npos) fail(file, where + ": text holds a zero byte");
+        check_text(file, where, s);
         atom_setsym(&a, gensym(s.c_str()));
     }
     return a;
@@ -199,12 +207,14 @@ box_plan plan_box(const std::string &file, size_t index, const json &box) {
     if (!name.is_string()) fail(file, where + ": \"class\" must be a string");
     box_plan plan;
     const std::string &class_name = name.get_ref<const std::string &>();
+    check_text(file, where + " \"class\"", class_name);
     plan.c = plexo_class_find(class_name.c_str());
     if (!plan.c) fail(file, where + ": unknown class \"" + class_name + "\"");
     const json &attributes = member(file, where, box, "attributes");
     if (!attributes.is_object()) fail(file, where + ": \"attributes\" must be an object");
     if (attributes.size() > max_values) fail(file, where + ": too many attributes");
     for (const auto &entry : attributes.items()) {
+        check_text(file, where + ": an attribute name", entry.key());
         std::string at = where + " attribute \"" + entry.key() + "\"";
         t_object *attr = attribute_named(plan.c, entry.key());
         if (!attr) fail(file, at + ": class " + class_name + " has no such attribute");
@@ -241,6 +251,24 @@ t_object *make_box(const box_plan &plan) {
     return box;
 }
 
+// Reads at most one byte past the limit, whatever the file claims to be, so
+// that a device or a pipe without end cannot fill the memory.
+std::string read_patch_text(const std::string &path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) fail(path, "is a folder, not a patch file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, "cannot open the file");
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+        if (text.size() > static_cast<size_t>(max_file_bytes))
+            fail(path, "larger than " + std::to_string(max_file_bytes) + " bytes");
+    }
+    if (in.bad()) fail(path, "cannot read the file");
+    return text;
+}
+
 }  // namespace
 
 void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
@@ -252,17 +280,7 @@ void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
 }
 
 std::vector<t_object *> load_patch(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "cannot open the file");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size > max_file_bytes)
-        fail(path, "larger than " + std::to_string(max_file_bytes) + " bytes");
-    in.seekg(0);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) fail(path, "cannot read the file");
-    return load_patch_text(path, text.str());
+    return load_patch_text(path, read_patch_text(path));
 }
 
 std::vector<t_object *> load_patch_text(const std::string &name, const std::string &text) {

@@ -206,7 +206,24 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"deep_nesting", std::string(200000, '['), "nested deeper than"},
         hostile_case{"deep_values",
                      attributes(R"("mode": [[[[[[1]]]]]])"),
-                     "nested deeper than"}),
+                     "nested deeper than"},
+        // a zero byte would cut a name short in the host, a line end would
+        // split a transcript line
+        hostile_case{"zero_byte_in_name", attributes(R"("mode\u0000x": [1])"),
+                     "holds a control character"},
+        hostile_case{"zero_byte_in_class",
+                     with_box(R"({"class": "pitchstaff\u0000x", "attributes": {}})"),
+                     "holds a control character"},
+        hostile_case{"zero_byte_in_text", attributes(R"("style": ["a\u0000"])"),
+                     "holds a control character"},
+        hostile_case{"line_end_in_text", attributes(R"("style": ["a\nb"])"),
+                     "holds a control character"},
+        hostile_case{"escape_in_text", attributes(R"("style": ["\u001b[2J"])"),
+                     "holds a control character"},
+        hostile_case{"long_text", attributes(R"("style": [")" + std::string(1025, 'x') + "\"]"),
+                     "value 0: text longer than 1024"},
+        hostile_case{"long_name", attributes("\"" + std::string(100000, 'm') + "\": [1]"),
+                     "box 0: an attribute name: text longer than 1024"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PatchFiles, ABadBoxAfterGoodOnesLeavesNoBoxMade) {
@@ -227,6 +244,28 @@ TEST_F(PatchFiles, ABoxTheHostCannotMakeIsReportedAndNothingIsLeft) {
             << e.what();
     }
     plexo_sysmem_fail_next(0);
+}
+
+// A source without end is read only up to the limit, never into memory
+// without bound; a folder is named as one.
+TEST_F(PatchFiles, FilesThatAreNotRegularFilesAreRefusedByName) {
+    struct {
+        std::string path;
+        const char *complaint;
+    } cases[] = {
+        {fs::temp_directory_path().string(), "is a folder, not a patch file"},
+#ifndef _WIN32
+        {"/dev/zero", "larger than 4194304 bytes"},
+#endif
+    };
+    for (const auto &c : cases) {
+        try {
+            plexo_app::load_patch(c.path);
+            ADD_FAILURE() << "loaded " << c.path;
+        } catch (const plexo_app::patch_error &e) {
+            EXPECT_EQ(std::string(e.what()), c.path + ": " + c.complaint);
+        }
+    }
 }
 
 TEST_F(PatchFiles, AFileThatCannotBeOpenedIsNamed) {
