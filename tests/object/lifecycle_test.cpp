@@ -85,6 +85,7 @@ TEST_F(lifecycle, help_texts_of_the_inlets_and_outlets)
         EXPECT_EQ(plexo_box_assist(box, r.which, r.index, text), 0);
         EXPECT_STREQ(text, r.text);
     }
+    pitchstaff_assist(instance(box), nullptr, 1, 0, nullptr);   // no buffer: nothing written
 }
 
 TEST_F(lifecycle, every_inlet_but_the_left_is_cold)

@@ -421,6 +421,11 @@ TEST_F(legacy_arguments, become_dictionary_entries)
         EXPECT_EQ(entries_of(r.args), r.entries) << r.args;
     std::vector<t_atom> v = atoms("10 20 30 40");
     EXPECT_EQ(pitchstaff_stdargs(nullptr, nullptr, 4, v.data()), 0);
+    // a count without atoms adds nothing either
+    t_dictionary *d = dictionary_new();
+    EXPECT_EQ(pitchstaff_stdargs(d, nullptr, 6, nullptr), 0);
+    EXPECT_EQ(plexo_dictionary_key_count(d), 0);
+    object_free(d);
 }
 
 TEST_F(legacy_arguments, make_a_box_in_its_saved_place_and_mode)
