@@ -154,7 +154,8 @@ enum {
     ARGS_DIRECT = 9,
 };
 
-/* Makes a class. `construct` is called as
+/* Makes a class, which lives as long as the host; null when `name` is null
+ * or `size` is smaller than t_object. `construct` is called as
  *   void *construct(t_symbol *name, int16_t argc, t_atom *argv)
  * when the argument list is ARGS_MESSAGE (the only form this host offers to
  * boxes), `destroy` as void destroy(x) before the host releases the record.
@@ -163,15 +164,19 @@ enum {
 PLEXO_API t_class *class_new(const char *name, t_method construct, t_method destroy,
                              t_atom_long size, t_method unused, int16_t argtype, ...);
 /* Binds `handler` to the message `name` with the argument-type code `code`;
- * `unused` must be 0. A later binding of the same name replaces the earlier. */
+ * `unused` must be 0. A later binding of the same name replaces the earlier.
+ * ERR_GENERIC for a code not listed above, and nothing is bound. */
 PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name,
                                 int16_t code, t_atom_long unused);
 /* Registers the class in the name space `name_space` (gensym("box") for box
  * classes). After this, boxes of the class can be made. */
 PLEXO_API t_err class_register(t_symbol *name_space, t_class *c);
-/* Gives the class registered last the second name `name`. */
+/* Gives the class registered last the second name `name`; ERR_GENERIC when
+ * no class is registered yet. */
 PLEXO_API t_err alias(const char *name);
-/* Per-class storage of host objects under a key; the class owns them. */
+/* Per-class storage of host objects under a key. The class owns what is
+ * stored: storing under a key again frees the object stored before. Lookup
+ * gives null for a key never stored. */
 PLEXO_API t_object *class_extra_lookup(t_class *c, t_symbol *key);
 PLEXO_API t_err class_extra_store(t_class *c, t_symbol *key, t_object *value);
 
@@ -181,12 +186,16 @@ PLEXO_API void *object_alloc(t_class *c);
 PLEXO_API void object_free(void *x);
 /* The same as object_free. */
 PLEXO_API void freeobject(t_object *x);
-/* A copy of a host object that supports copying (attributes); null if not. */
+/* A copy of a host object that supports copying (attributes); null if not.
+ * The copy is the caller's until class_addattr takes it. */
 PLEXO_API t_object *object_clone(t_object *x);
 /* Sends the host-defined message `selector` to a host object with up to two
  * pointer arguments (null for those not used) and returns its result. The
  * attribute objects understand "setmethod" (gensym("get") or gensym("set")
- * and the method), "gettype" (returns the type symbol) and "setname". */
+ * and the method; null as the method restores the host's own accessor),
+ * "gettype" and "getname" (return the symbol) and "setname" (a symbol);
+ * "setmethod" and "setname" return `x`. Anything not understood gives null
+ * and changes nothing. */
 PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p2);
 /* Tells the host, and every client attached to `x`, that `x` changed in the
  * way `what` names (gensym("modified") marks the patch as changed). */
@@ -195,7 +204,8 @@ PLEXO_API t_err object_notify(void *x, t_symbol *what, void *data);
 PLEXO_API void object_error(t_object *x, const char *format, ...);
 /* Writes a console line that belongs to no object. */
 PLEXO_API void post(const char *format, ...);
-/* Opens the host's inspector for `x`; bound directly as a handler. */
+/* Opens the host's inspector for `x`; bound directly as a handler. This host
+ * has no inspector: the call does nothing. */
 PLEXO_API void inspector_open(t_object *x, t_object *view, t_atom_long unused);
 
 /* ---- Attributes --------------------------------------------------------- */
@@ -209,11 +219,14 @@ PLEXO_API void inspector_open(t_object *x, t_object *view, t_atom_long unused);
  * atoms and the field at the attribute's offset in the record. */
 
 /* An attribute of one value of `type` ("long", "char", "float64", "symbol",
- * "atom") kept at byte `offset` of the instance record. */
+ * "atom") kept at byte `offset` of the instance record. Null for a null name
+ * or type or a negative offset. A new attribute (of these three makers too)
+ * is the caller's until class_addattr takes it. */
 PLEXO_API t_object *attr_offset_new(const char *name, t_symbol *type, t_atom_long flags,
                                     t_method get, t_method set, t_atom_long offset);
-/* An attribute of `size` values kept from byte `offset`; with `count_offset`
- * 0 the count is fixed at `size`. */
+/* An attribute of `size` values (1 or more) kept from byte `offset`; with
+ * `count_offset` 0 the count is fixed at `size`, else the int32_t at that
+ * byte of the record holds the count in use. */
 PLEXO_API t_object *attr_offset_array_new(const char *name, t_symbol *type, t_atom_long size,
                                           t_atom_long flags, t_method get, t_method set,
                                           t_atom_long count_offset, t_atom_long offset);
@@ -222,18 +235,24 @@ PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long 
                                   t_method get, t_method set);
 /* A plain value object, named `name`, holding the values that `format`
  * describes ("s": a symbol, "l": an integer, "f": a double, one per letter),
- * used for sticky properties. */
+ * used for sticky properties; null for a letter not listed. The caller owns
+ * it until class_sticky takes it. */
 PLEXO_API t_object *attribute_new_format(const char *name, t_symbol *type, t_atom_long flags,
                                          const char *format, ...);
 /* Adds an attribute to the class, which owns it from then on. The sticky
  * properties in force are given to it. An attribute of the same name is
  * replaced. */
 PLEXO_API t_err class_addattr(t_class *c, t_object *attr);
-/* The class's attribute of that name, or null. */
+/* The class's attribute of that name, or null; the class's own object. */
 PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name);
 
 /* Properties of attributes (label, style, default, save, ...). Each gives the
- * attribute `attr` of the class the property `prop` of type `type`. */
+ * attribute `attr` of the class the property `prop` of type `type`,
+ * replacing a property of that name; ERR_GENERIC when the class has no such
+ * attribute. A text is parsed in `type`: one symbol for "symbol", else
+ * blank-separated numbers and words; "long" and "char" make every one an
+ * integer and "float64" a float (a word reads as 0), other types keep each
+ * as it reads. */
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
                                          t_symbol *type, t_atom_long flags, const char *text);
 PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const char *prop,
@@ -258,10 +277,13 @@ PLEXO_API t_err object_attr_obsolete_getter(void *x, t_object *attr, t_atom_long
                                             t_atom **argv);
 PLEXO_API t_err object_attr_obsolete_setter(void *x, t_object *attr, t_atom_long argc,
                                             t_atom *argv);
-/* Sets an attribute of `x` to one integer, through its setter. */
+/* Sets an attribute of `x` to one integer, through its setter (a second
+ * name reaches the attribute it names); ERR_GENERIC when x's class has no
+ * such attribute, else the setter's status. */
 PLEXO_API t_err object_attr_setlong(void *x, t_symbol *attr, t_atom_long value);
-/* Applies every entry of `d` that names an attribute of x's class, through
- * the attribute's setter; other entries are left alone. */
+/* Applies every entry of `d` that names an attribute of x's class, in the
+ * dictionary's order, through the attribute's setter; other entries are
+ * left alone. `d` stays the caller's. */
 PLEXO_API t_err attr_dictionary_process(void *x, t_dictionary *d);
 
 /* ---- Boxes -------------------------------------------------------------- */
@@ -284,23 +306,29 @@ typedef struct t_jbox {
 /* Makes `c` a box class: adds the box attributes "patching_rect" (x, y, width,
  * height) and "style". `flags` must be 0. */
 PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long flags);
-/* Sets up the box header of a new record, from the constructor's arguments.
+/* Sets up the box header of a new record, from the constructor's arguments;
+ * call it in the constructor right after object_alloc. The box's rectangle
+ * starts at the class's "patching_rect" default, and b_firstin at the box.
  * `flags` are the box's drawing flags (JBOX_*). */
 PLEXO_API t_err jbox_new(t_jbox *b, t_atom_long flags, t_atom_long argc, t_atom *argv);
 /* Applies the class's legacy defaults: every attribute listed in the class's
  * "legacydefaults" table that `d` does not set gets its "legacydefault"
  * value, and every other attribute with a "default" its default. */
 PLEXO_API t_err jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, t_atom_long flags);
-/* Tells the host that the new box is complete. */
+/* Tells the host that the new box is complete; last in the constructor. */
 PLEXO_API t_err jbox_ready(t_jbox *b);
 /* Releases the box's inlets, outlets and host state; called by the object's
  * destructor. The record itself is released by object_free afterwards. */
 PLEXO_API void jbox_free(t_jbox *b);
-/* Asks for a repaint of the box; the host paints later, on its own path. */
+/* Asks for a repaint of the box; the host paints later, on its own path.
+ * This host reports the request to its observer (plexo_set_observer). */
 PLEXO_API void jbox_redraw(t_jbox *b);
-/* The box's rectangle in `view` (the host fills all four values). */
+/* The box's rectangle in `view` (the host fills all four values). This
+ * host shows every box at its "patching_rect" in every view; for an object
+ * that is no box it writes zeros and returns ERR_GENERIC. */
 PLEXO_API t_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *r);
-/* The saved dictionary among a constructor's arguments, or null. */
+/* The saved dictionary among a constructor's arguments, or null. It stays
+ * the host's and lives only until the constructor returns. */
 PLEXO_API t_dictionary *object_dictionaryarg(t_atom_long argc, t_atom *argv);
 
 enum {
@@ -314,11 +342,15 @@ enum {
 /* ---- Inlets and outlets ------------------------------------------------- */
 
 /* Adds an integer inlet at position `index` (1 and up): an int arriving
- * there reaches "in1", "in2", ... and a float "ft1", "ft2", ... */
+ * there reaches "in1", "in2", ... and a float "ft1", "ft2", ... The inlet
+ * belongs to the box and goes with jbox_free; null for an index below 1. */
 PLEXO_API void *intin(void *x, int16_t index);
-/* Adds an integer outlet to the left of the outlets made before it. */
+/* Adds an integer outlet to the left of the outlets made before it and
+ * returns it for outlet_int. It belongs to the box and goes with jbox_free,
+ * after which it must not be used. */
 PLEXO_API t_outlet *intout(void *x);
-/* Sends an integer out of the outlet to whatever the host has connected. */
+/* Sends an integer out of the outlet to whatever the host has connected; in
+ * this host that is its observer (plexo_set_observer). Returns null. */
 PLEXO_API void *outlet_int(t_outlet *o, t_atom_long value);
 
 /* ---- Containers --------------------------------------------------------- */
@@ -330,8 +362,8 @@ PLEXO_API t_linklist *linklist_new(void);
  * it, elements are host objects that the list frees with object_free. */
 enum { LINKLIST_FLAG_OBJECTS = 0, LINKLIST_FLAG_BLOCKS = 4 };
 PLEXO_API void linklist_flags(t_linklist *l, t_atom_long flags);
-/* Appends an element; returns the new size, or -1 when memory runs out
- * (the element is then not taken). */
+/* Appends an element; returns the new size, or -1 when memory runs out or
+ * the element is null (the element is then not taken). */
 PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element);
 /* The element at `index`, or null. */
 PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index);
@@ -344,7 +376,8 @@ typedef t_atom_long (*t_linklist_match)(void *element, void *data);
  * *found as it was when nothing matches. Returns the element's index or -1. */
 PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist_match match,
                                          void *data);
-/* Removes the element and releases it as the flags say; -1 if absent. */
+/* Removes the element and releases it as the flags say; returns the index
+ * it had, or -1 (and releases nothing) if absent. */
 PLEXO_API t_atom_long linklist_deleteobject(t_linklist *l, void *element);
 /* Removes and releases every element. */
 PLEXO_API void linklist_clear(t_linklist *l);
@@ -381,16 +414,22 @@ PLEXO_API void binbuf_insert(void *buffer, t_symbol *unused, int16_t argc, t_ato
 
 /* ---- Memory and text ---------------------------------------------------- */
 
-/* A block of `bytes` bytes (uninitialised), or null when memory runs out. */
+/* A block of `bytes` bytes (uninitialised; 0 bytes gives a block too), or
+ * null when memory runs out or `bytes` is negative. The caller owns it and
+ * releases it with sysmem_freeptr. */
 PLEXO_API void *sysmem_newptr(t_atom_long bytes);
 /* Releases a block of sysmem_newptr; null is ignored. */
 PLEXO_API void sysmem_freeptr(void *block);
-/* Copies `bytes` bytes from `source` to `destination` (which may overlap). */
+/* Copies `bytes` bytes from `source` to `destination` (which may overlap);
+ * nothing for null pointers or a count of 0 or less. */
 PLEXO_API void sysmem_copyptr(const void *source, void *destination, t_atom_long bytes);
-/* Copies at most size - 1 characters and always terminates (size > 0). */
+/* Copies at most size - 1 characters and always terminates (size > 0; with
+ * size 0 or less nothing is written). A null source copies as "". Returns
+ * `destination`. */
 PLEXO_API char *strncpy_zero(char *destination, const char *source, t_atom_long size);
-/* snprintf that always terminates within `size` (size > 0); returns the
- * number of characters written, without the terminator. */
+/* snprintf that always terminates within `size` (size > 0; with size 0
+ * nothing is written); returns the number of characters written, without
+ * the terminator, which is less than the full length when it was cut. */
 PLEXO_API int snprintf_zero(char *buffer, size_t size, const char *format, ...);
 
 #ifdef __cplusplus

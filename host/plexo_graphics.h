@@ -29,10 +29,15 @@ typedef struct line_drawer line_drawer;   /* a host object that draws lines */
  * ownership and the object never releases it. Null outside a paint. */
 PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view);
 
-/* Reads a colour attribute of `x` through the attribute's getter. */
+/* Reads a colour attribute of `x` through the attribute's getter (a second
+ * name reaches the attribute it names). Components the getter does not give
+ * stay as they were. ERR_GENERIC when x's class has no such attribute, else
+ * the getter's status (the colour is then untouched). With the host's own
+ * getter nothing is asked of the allocator, so it may be called in a paint. */
 PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour);
 /* The setter the host offers for colour attributes of four float64 values:
- * stores the atoms (missing components stay as they were). */
+ * stores the atoms (missing components stay as they were, a fifth and more
+ * go nowhere). ERR_GENERIC for an attribute kept in no field. */
 PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
                                        t_atom *argv);
 
@@ -43,16 +48,18 @@ PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double wi
                                    double height);
 PLEXO_API void jgraphics_fill(t_jgraphics *g);
 
-/* The transform stack: save pushes the current transform, restore pops it;
- * translate and scale change the current transform. */
+/* The transform stack: save pushes the current transform and source colour,
+ * restore pops them (a restore with nothing saved is ignored); translate and
+ * scale change the current transform. */
 PLEXO_API void jgraphics_save(t_jgraphics *g);
 PLEXO_API void jgraphics_restore(t_jgraphics *g);
 PLEXO_API void jgraphics_translate(t_jgraphics *g, double dx, double dy);
 PLEXO_API void jgraphics_scale(t_jgraphics *g, double sx, double sy);
 
-/* Parses a zero-terminated SVG text into a document. The document keeps
- * nothing of the text, which the caller may free at once. Null when the text
- * is no SVG document or memory runs out. */
+/* Parses a zero-terminated SVG text into a document, which the caller owns
+ * and releases with jsvg_destroy. The document keeps nothing of the text,
+ * which the caller may free at once. Null when the text is no SVG document
+ * or memory runs out. Documents do not come from the plug-in allocator. */
 PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text);
 /* Draws the document, its viewBox origin at the current origin, through the
  * current transform. */
@@ -62,14 +69,18 @@ PLEXO_API void jsvg_destroy(t_jsvg *svg);
 
 /* Finds the resource `name` (any case) of the module whose reference the host
  * passed to ext_main. `types` holds `ntypes` symbol atoms naming the resource
- * types to search (the predefined resource-type symbol). On success *data
- * points at the bytes, which stay the host's and live as long as the module,
- * and *size holds their count; when not found *data is null and *size 0. */
+ * types to search (the predefined resource-type symbol; this host has one
+ * kind of resource and does not look at them). On success (ERR_NONE) *data
+ * points at the bytes, which stay the host's and live as long as the module
+ * (never release them), and *size holds their count; when not found, or the
+ * resource is empty, *data is null, *size 0 and the result ERR_GENERIC. */
 PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_atom_long ntypes,
                                             t_atom *types, void **data, uint32_t *size);
 
-/* A line drawer for one paint: make it on the paint's context, set its
- * colour, draw segments, release it with freeobject before the paint ends. */
+/* A line drawer for one paint: make it on the paint's context (null for a
+ * null context), set its colour (opaque black at first), draw segments
+ * through the context's current transform, release it with freeobject
+ * before the paint ends. A drawer kept past its paint draws nothing. */
 PLEXO_API line_drawer *qd_new(t_jgraphics *g);
 PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour);
 PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2);
@@ -81,7 +92,8 @@ PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, d
  *   "mousedrag"  as "mousedown"
  *   "mouseup"    as "mousedown"
  *   "assist"     void h(x, void *box, t_atom_long which, t_atom_long index, char *text)
- *                which is 1 for an inlet; text holds 512 bytes
+ *                which is 1 for an inlet; text holds
+ *                PLEXO_ASSIST_TEXT_SIZE bytes
  *   "inletinfo"  void h(x, void *box, t_atom_long index, char *flag)
  *   "getvalueof" t_err h(x, int32_t *argc, t_atom **argv)
  *   "setvalueof" t_err h(x, int32_t argc, t_atom *argv)

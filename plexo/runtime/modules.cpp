@@ -148,7 +148,9 @@ PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_at
     Module &m = *found->second;
     const void *native = nullptr;
     uint32_t native_size = 0;
-    if (m.library && plexo::platform::find_native_resource(m.library, name, &native, &native_size)) {
+    // an empty resource is no resource, wherever it is kept
+    if (m.library && plexo::platform::find_native_resource(m.library, name, &native, &native_size) &&
+        native_size > 0) {
         *data = const_cast<void *>(native);
         *size = native_size;
         return ERR_NONE;

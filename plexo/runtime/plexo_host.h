@@ -85,7 +85,9 @@ PLEXO_API t_symbol *plexo_dictionary_key_at(t_dictionary *d, t_atom_long index);
 PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved);
 /* Makes a box from the older argument form: the class's "stdargs" turns
  * the arguments into dictionary entries first. PLEXO_ERR_NO_HANDLER (and
- * null) when the class has no "stdargs". */
+ * null) when the class has no "stdargs"; otherwise *status is what
+ * "stdargs" returned, or ERR_GENERIC when no box was made. `status` may be
+ * null. */
 PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *argv,
                                          t_err *status);
 /* Frees the box (object_free). */
@@ -102,24 +104,32 @@ PLEXO_API t_atom_long plexo_box_outlet_count(t_object *box);
  * attribute sets it; any other selector reaches "anything". A selector bound
  * for direct calls only is refused with the console error
  * doesn't understand "SELECTOR" and PLEXO_ERR_NOT_UNDERSTOOD, as is a
- * message that reaches no handler. Otherwise returns the handler's status
- * (0 for handlers without one). */
+ * message that reaches no handler. A message to an inlet the box lacks is
+ * refused with the console error no inlet N and ERR_GENERIC; a null box or
+ * selector, a negative count or atoms missing give ERR_INVALID_PTR.
+ * Otherwise returns the handler's status (0 for handlers without one). */
 PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
                            int16_t argc, t_atom *argv);
-/* Sets an attribute as the inspector does, through its setter. */
+/* Sets an attribute as the inspector does, through its setter (a second
+ * name reaches the attribute it names): the setter's status, or ERR_GENERIC
+ * when the class has no such attribute. */
 PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv);
 /* Reads an attribute through its getter; the caller frees *argv with
  * sysmem_freeptr. ERR_GENERIC when the class has no such attribute. */
 PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
                                t_atom **argv);
 
-/* Direct calls to a box's handlers; PLEXO_ERR_NO_HANDLER when absent. */
+/* Direct calls to a box's handlers; PLEXO_ERR_NO_HANDLER when absent.
+ * `text` must hold PLEXO_ASSIST_TEXT_SIZE bytes; getvalueof returns the
+ * handler's status, and an array it allocates is the caller's. */
 PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
                                  char *text);
 PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag);
 PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv);
 PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv);
-/* `kind` is "mousedown", "mousedrag" or "mouseup"; x, y in box coordinates. */
+/* `kind` is "mousedown", "mousedrag" or "mouseup" (ERR_GENERIC for any
+ * other); x, y in box coordinates. The handler gets a view that draws
+ * nothing. */
 PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y);
 
 /* ---- Presets ------------------------------------------------------------ */
@@ -134,7 +144,8 @@ PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p);
 PLEXO_API t_err plexo_preset_record(plexo_preset *p, t_atom_long index, t_atom_long *argc,
                                     t_atom **argv);
 /* Sends each record's message to its box, in record order. Records of boxes
- * freed since are skipped. */
+ * freed since are skipped. Returns the first failing status of plexo_send,
+ * after every record has been sent. */
 PLEXO_API t_err plexo_preset_recall(plexo_preset *p);
 PLEXO_API void plexo_preset_free(plexo_preset *p);
 

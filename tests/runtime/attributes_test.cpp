@@ -393,6 +393,30 @@ TEST_F(Attributes, ReadingAValueCanRunOutOfMemory) {
     EXPECT_EQ(plexo_attr_get(ob(x), gensym("patching_rect"), &argc, &argv), ERR_OUT_OF_MEM);
 }
 
+// Every getter the host supplies allocates the caller's array: each one
+// must report a refused block without handing out a half-made array, and
+// read normally at the next request.
+TEST_F(Attributes, EveryHostGetterReportsARefusedBlock) {
+    staffbox *x = make();
+    struct Case {
+        const char *attr;
+        const char *value;
+    };
+    const Case cases[] = {{"mode", "0"},         {"fgcolor", "0 0 0 1"}, {"clefs", "1"},
+                          {"staves", "1"},       {"label", ""},          {"style", ""},
+                          {"patching_rect", "0 0 75 198"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attr);
+        plexo_sysmem_fail_next(1);
+        t_atom_long argc = 9;
+        t_atom *argv = nullptr;
+        EXPECT_EQ(plexo_attr_get(ob(x), gensym(c.attr), &argc, &argv), ERR_OUT_OF_MEM);
+        EXPECT_EQ(argv, nullptr);
+        EXPECT_EQ(argc, 0);
+        EXPECT_EQ(value(ob(x), c.attr), c.value);
+    }
+}
+
 TEST_F(Attributes, ColoursAreReadWithoutAskingTheAllocator) {
     staffbox *x = make();
     t_jrgba colour{};
