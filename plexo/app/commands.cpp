@@ -232,7 +232,7 @@ void session::cmd_get(const words &w) {
 // A box without a "mouseup" handler lets the release pass, as a patcher
 // does; a missing press or drag handler is reported.
 void session::cmd_mouse(const words &w) {
-    expect_arguments(w, 2, 2, "X Y");
+    expect_arguments(w, 2, 2, (w[0] + " X Y").c_str());
     double x = number_word(w[1], "X");
     double y = number_word(w[2], "Y");
     std::string kind = w[0].substr(1);
