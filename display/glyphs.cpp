@@ -7,6 +7,7 @@
 #include "display_private.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -66,6 +67,24 @@ bool same_colour(const t_jrgba &a, const t_jrgba &b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
+/* glyph_recolor's work; false only when no memory could be had for the
+ * working copy, so that the glyph is still to be built. */
+bool rebuild_glyph(pitchstaff_instance *x, int slot, const char *text)
+{
+    if (slot < 0 || slot >= GLYPH_COUNT || !text)
+        return true;
+    t_jsvg *previous = x->glyphs[slot];
+    char *copy = copy_text(text);
+    if (!copy)
+        return false;
+    write_colour(copy, x->glyph_color);
+    x->glyphs[slot] = jsvg_create_from_xmlstring(copy);
+    sysmem_freeptr(copy);
+    if (previous)
+        jsvg_destroy(previous);
+    return true;
+}
+
 }  // namespace
 
 /* Called at class set-up with the module reference the host gave ext_main.
@@ -95,27 +114,23 @@ char *glyph_load_resource(void *module, const char *name)
  * copy, the slot is left as it was. */
 void glyph_recolor(pitchstaff_instance *x, int slot, const char *text)
 {
-    if (slot < 0 || slot >= GLYPH_COUNT || !text)
-        return;
-    t_jsvg *previous = x->glyphs[slot];
-    char *copy = copy_text(text);
-    if (!copy)
-        return;
-    write_colour(copy, x->glyph_color);
-    x->glyphs[slot] = jsvg_create_from_xmlstring(copy);
-    sysmem_freeptr(copy);
-    if (previous)
-        jsvg_destroy(previous);
+    rebuild_glyph(x, slot, text);
 }
 
 /* The first step of every paint: all five glyphs are rebuilt together when
  * the foreground colour differs in any component from the one they were
- * last built with, and left alone otherwise. */
+ * last built with, and left alone otherwise. A glyph that could not be built
+ * for want of memory would otherwise stay missing (its clef reported as not
+ * found) until the colour changed: the colour is then recorded as no number,
+ * which equals nothing, so that the next paint builds them again. */
 void glyph_refresh(pitchstaff_instance *x, const t_jrgba *fgcolor)
 {
     if (same_colour(*fgcolor, x->glyph_color))
         return;
     x->glyph_color = *fgcolor;
+    bool all_built = true;
     for (int slot = 0; slot < GLYPH_COUNT; ++slot)
-        glyph_recolor(x, slot, pitchstaff_globals.glyph_texts[slot]);
+        all_built &= rebuild_glyph(x, slot, pitchstaff_globals.glyph_texts[slot]);
+    if (!all_built)
+        x->glyph_color.alpha = std::numeric_limits<double>::quiet_NaN();
 }

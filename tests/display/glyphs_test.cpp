@@ -132,6 +132,40 @@ TEST_F(glyphs_test, a_second_paint_asks_the_host_allocator_for_nothing)
     }
 }
 
+TEST_F(glyphs_test, glyphs_left_unbuilt_for_want_of_memory_are_built_at_the_next_paint)
+{
+    // Refused requests must not leave the box without its clef (reporting
+    // a missing resource) or its notes until the colour happens to change.
+    const t_jrgba black = {0, 0, 0, 1};
+    const std::pair<t_atom_long, std::size_t> cases[] = {
+        {1, 4},   // the treble clef's copy: the rest is built
+        {5, 0},   // every copy
+    };
+    for (const auto &[refused, built] : cases) {
+        SCOPED_TRACE(refused);
+        t_object *box = make_box();
+        send(box, "-61");
+        pitchstaff_instance *x = instance(box);
+        plexo_sysmem_fail_next(refused);
+        glyph_refresh(x, &black);
+        plexo_sysmem_fail_next(0);
+        std::size_t present = 0;
+        for (t_jsvg *glyph : x->glyphs)
+            present += glyph != nullptr;
+        EXPECT_EQ(present, built);
+        EXPECT_EQ(x->glyphs[GLYPH_TREBLE_CLEF], nullptr);
+
+        clear_lines();
+        ASSERT_EQ(paint(box), 0);
+        EXPECT_TRUE(errors().empty());
+        ASSERT_EQ(glyphs().size(), 4u) << "both clefs, the head and the flat";
+        EXPECT_EQ(glyphs(flat_id).at(0).fill, "000000");
+        const t_atom_long documents = plexo_svg_documents_created();
+        ASSERT_EQ(paint(box), 0);
+        EXPECT_EQ(plexo_svg_documents_created(), documents) << "once built, left alone";
+    }
+}
+
 TEST_F(glyphs_test, a_colour_getter_without_memory_leaves_the_stored_colours)
 {
     // The host's getter may need memory; when it gets none, the paint goes
