@@ -195,17 +195,19 @@ TEST_F(note_box_test, NoteOffsOfAnEmptyChordSendNothing)
     EXPECT_EQ(x->note.name, gensym("D4"));
 }
 
-// A receiver that, at the first pitch it is sent, reaches back into the box.
+// A receiver that, at the first value it gets from the given outlet (the
+// pitch's, 0, unless said otherwise), reaches back into the box.
 struct reaching_receiver {
     pitchstaff_instance *x;
     void (*reach_back)(pitchstaff_instance *x);
     lines_t sent;
+    t_atom_long at_outlet = 0;
 
     static void on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value)
     {
         auto *self = static_cast<reaching_receiver *>(context);
         self->sent.push_back("out " + std::to_string(outlet) + " " + std::to_string(value));
-        if (outlet == 0 && self->reach_back)
+        if (outlet == self->at_outlet && self->reach_back)
             std::exchange(self->reach_back, nullptr)(self->x);
     }
 };
@@ -229,18 +231,25 @@ TEST_F(note_box_test, NoteOffsSurviveAReceiverThatChangesTheChord)
         const char *label;
         void (*reach_back)(pitchstaff_instance *x);
         lines_t sent;
+        t_atom_long at_outlet = 0;
     } cases[] = {
         {"the chord is emptied", [](pitchstaff_instance *x) { linklist_clear(x->chord); },
          {"out 1 0", "out 0 60"}},
         {"the sounding entry ends", &end_note<60>, {"out 1 0", "out 0 60"}},
         {"the next entry ends", &end_note<62>, {"out 1 0", "out 0 60", "out 1 0", "out 0 64"}},
+        // each held note still gets its own note-off, or it would sound on
+        {"the current note changes at the velocity",
+         [](pitchstaff_instance *x) { note_from_number(x, 72, &x->note); },
+         {"out 1 0", "out 0 60", "out 1 0", "out 0 62", "out 1 0", "out 0 64"}, 1},
+        {"the sounding entry ends at the velocity", &end_note<60>,
+         {"out 1 0", "out 0 60"}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         linklist_clear(x->chord);
         for (int32_t n : {60, 62, 64})
             play(x, n, 64);
-        reaching_receiver receiver{x, c.reach_back, {}};
+        reaching_receiver receiver{x, c.reach_back, {}, c.at_outlet};
         plexo_observer observer{};
         observer.context = &receiver;
         observer.outlet_int = &reaching_receiver::on_outlet;
