@@ -122,8 +122,9 @@ TEST_F(staff_painting, a_missing_clef_is_reported_at_every_paint_while_clefs_are
             EXPECT_EQ(errors(), c.expected_errors) << "paint " << round;
             EXPECT_EQ(lines_starting_at(6).size(), 20u);
             EXPECT_EQ(glyphs(notehead_id).size(), 1u);
-            if (c.still_drawn)
+            if (c.still_drawn) {
                 EXPECT_EQ(glyphs(c.still_drawn).size(), 1u);
+            }
         }
     }
 }
