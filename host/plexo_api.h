@@ -311,9 +311,11 @@ PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long flags);
  * starts at the class's "patching_rect" default, and b_firstin at the box.
  * `flags` are the box's drawing flags (JBOX_*). */
 PLEXO_API t_err jbox_new(t_jbox *b, t_atom_long flags, t_atom_long argc, t_atom *argv);
-/* Applies the class's legacy defaults: every attribute listed in the class's
- * "legacydefaults" table that `d` does not set gets its "legacydefault"
- * value, and every other attribute with a "default" its default. */
+/* Applies the class's legacy defaults, through the setters: every attribute
+ * listed in the class's "legacydefaults" table gets its "legacydefault"
+ * value, and every other attribute with a "default" its default. An
+ * attribute that `d` sets (under either of its names) is left for
+ * attr_dictionary_process; a second name is not set on its own. */
 PLEXO_API t_err jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, t_atom_long flags);
 /* Tells the host that the new box is complete; last in the constructor. */
 PLEXO_API t_err jbox_ready(t_jbox *b);

@@ -44,6 +44,13 @@ TEST_F(Sysmem, FaultInjectionRefusesTheNextRequestsOnly) {
     sysmem_freeptr(third);
 }
 
+TEST_F(Sysmem, ANegativeSizeGivesNoBlock) {
+    t_atom_long blocks = plexo_sysmem_live_blocks();
+    EXPECT_EQ(sysmem_newptr(-1), nullptr);
+    EXPECT_EQ(sysmem_newptr(INT64_MIN), nullptr);
+    EXPECT_EQ(plexo_sysmem_live_blocks(), blocks);
+}
+
 TEST_F(Sysmem, ObjectAllocIsCountedAndRefusable) {
     t_class *c = class_new("sysmem_probe", nullptr, nullptr, 48, nullptr, 0);
     ASSERT_NE(c, nullptr);
