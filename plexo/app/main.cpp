@@ -5,7 +5,6 @@
 #include "plexo/app/script.hpp"
 #include "plexo/app/session.hpp"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -73,8 +72,10 @@ bool parse_options(int argc, char **argv, bool for_run, options &o, std::string 
         } else if (for_run && a == "--scale" && has_value) {
             char *end = nullptr;
             o.scale = std::strtod(argv[++i], &end);
-            if (*end || !std::isfinite(o.scale) || o.scale <= 0 || o.scale > 16) {
-                complaint = std::string("--scale needs a number above 0 and at most 16: ") + argv[i];
+            // below a tenth a picture shrinks to nothing and the renderer
+            // refuses its transform
+            if (*end || !(o.scale >= 0.1 && o.scale <= 16)) {
+                complaint = std::string("--scale needs a number from 0.1 to 16: ") + argv[i];
                 return false;
             }
         } else if (a == "--modules" && has_value) {

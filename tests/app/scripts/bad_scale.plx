@@ -1,0 +1,2 @@
+# A picture scale below a tenth is refused before the script runs.
+.new pitchstaff
