@@ -26,16 +26,6 @@ chord_entry *next_entry(pitchstaff_instance *x, chord_entry *entry)
     return static_cast<chord_entry *>(next);
 }
 
-/* A note-off: velocity 0, then the held note's pitch, taken before anything
- * is sent, so that a receiver of the velocity that changes the box's note
- * (or ends the entry) cannot leave the held note sounding. */
-void send_note_off(pitchstaff_instance *x, int64_t number)
-{
-    const t_atom_long pitch = number < 0 ? -number : number;
-    outlet_int(x->velocity_outlet, 0);
-    outlet_int(pitchstaff_pitch_outlet(x), pitch);
-}
-
 }  // namespace
 
 /* Appends a copy of the note with its velocity. When the allocator has no
@@ -95,6 +85,6 @@ void chord_send_note_offs(pitchstaff_instance *x)
     for (chord_entry *entry = first_entry(x); entry; entry = next_entry(x, entry)) {
         x->note = entry->note;
         x->velocity = 0;
-        send_note_off(x, entry->note.number);
+        pitchstaff_send_note(x);
     }
 }

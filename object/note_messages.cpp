@@ -11,10 +11,14 @@ t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x)
     return x->box.b_ob.o_outlet;
 }
 
+/* The pitch is taken before the velocity goes out: a receiver of the velocity
+ * may change the box's note, and the pitch must still be the one the velocity
+ * belongs to (a note-off for a held note must end that note). */
 void pitchstaff_send_note(pitchstaff_instance *x)
 {
+    const t_atom_long pitch = pitch_magnitude(x->note.number);
     outlet_int(x->velocity_outlet, x->velocity);
-    outlet_int(pitchstaff_pitch_outlet(x), pitch_magnitude(x->note.number));
+    outlet_int(pitchstaff_pitch_outlet(x), pitch);
 }
 
 void pitchstaff_notify_modified(pitchstaff_instance *x)

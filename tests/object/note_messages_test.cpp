@@ -254,3 +254,49 @@ TEST_F(note_messages, an_entry_the_allocator_refuses_is_skipped_and_the_note_sti
     EXPECT_EQ(lines(), (lines_t{N, out(1, 100), out(0, 60), R}));
     EXPECT_EQ(chord_text(instance(box)), "");
 }
+
+// A receiver of the velocity that feeds "set 72" back into the box, once per
+// message.
+struct velocity_feedback {
+    t_object *box;
+    bool fed = false;
+    lines_t sent;
+
+    static void on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value)
+    {
+        auto *self = static_cast<velocity_feedback *>(context);
+        self->sent.push_back(out(static_cast<int>(outlet), value));
+        if (outlet != 1 || self->fed)
+            return;
+        self->fed = true;
+        t_atom note = long_atom(72);
+        plexo_send(self->box, 0, gensym("set"), 1, &note);
+    }
+};
+
+// The pitch that follows a velocity is the note that velocity went out with,
+// even when a receiver of the velocity changes the box's note meanwhile.
+TEST_F(note_messages, a_note_goes_out_with_its_own_pitch)
+{
+    const std::vector<std::pair<std::string, lines_t>> rows = {
+        {"61", {out(1, 64), out(0, 61)}},
+        {"-63.5", {out(1, 64), out(0, 63)}},
+        {"62 90", {out(1, 90), out(0, 62)}},
+        {"E4", {out(1, 90), out(0, 64)}},
+    };
+    t_object *box = make_box();
+    velocity_feedback feedback{box};
+    plexo_observer observer{};
+    observer.context = &feedback;
+    observer.outlet_int = &velocity_feedback::on_outlet;
+    plexo_set_observer(&observer);
+    for (const auto &[message, sent] : rows) {
+        SCOPED_TRACE(message);
+        feedback.fed = false;
+        feedback.sent.clear();
+        send(box, message);
+        EXPECT_EQ(feedback.sent, sent);
+        EXPECT_EQ(note_text(instance(box)->note), "C5 72");
+    }
+    plexo_set_observer(nullptr);
+}
