@@ -2,7 +2,8 @@
  * glyphs.cpp: the five glyph documents (clefs, note head, sharp, flat).
  * Their texts are read once from the module's resources and shared by every
  * box; each box builds its own documents from them in its foreground colour
- * and builds them again only when that colour changes.
+ * and builds them again only when that colour changes. Staff and note
+ * painting place them all alike, by their top-left corner.
  */
 #include "display_private.h"
 
@@ -115,6 +116,15 @@ char *glyph_load_resource(void *module, const char *name)
 void glyph_recolor(pitchstaff_instance *x, int slot, const char *text)
 {
     rebuild_glyph(x, slot, text);
+}
+
+void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
+{
+    jgraphics_save(g);
+    jgraphics_translate(g, x, y);
+    jgraphics_scale(g, unit, unit);
+    jsvg_render(glyph, g);
+    jgraphics_restore(g);
 }
 
 /* The first step of every paint: all five glyphs are rebuilt together when

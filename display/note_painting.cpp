@@ -108,15 +108,6 @@ bool ledger_line_needed(const ledger_place &place, int32_t n, bool staffs_shown)
 
 }  // namespace
 
-void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
-{
-    jgraphics_save(g);
-    jgraphics_translate(g, x, y);
-    jgraphics_scale(g, unit, unit);
-    jsvg_render(glyph, g);
-    jgraphics_restore(g);
-}
-
 /* Draws one note: head, accidental, then its ledger lines over them. In
  * polyphonic mode the displacement state describes the chord note drawn
  * before and is updated; in monophonic mode it is left untouched. Missing
