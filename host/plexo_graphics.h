@@ -33,7 +33,7 @@ PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view);
  * name reaches the attribute it names). Components the getter does not give
  * stay as they were. ERR_GENERIC when x's class has no such attribute, else
  * the getter's status (the colour is then untouched). With the host's own
- * getter nothing is asked of the allocator, so it may be called in a paint. */
+ * getter it asks nothing of the plug-in allocator. */
 PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour);
 /* The setter the host offers for colour attributes of four float64 values:
  * stores the atoms (missing components stay as they were, a fifth and more
