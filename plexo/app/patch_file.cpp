@@ -29,6 +29,15 @@ constexpr int max_depth = 6;
     throw patch_error(file + ": " + what);
 }
 
+// A host symbol ends at a zero byte, and a transcript line at a line end:
+// texts that would become symbols hold neither, nor any other control
+// character, and stay short enough to be quoted in a message.
+void check_text(const std::string &file, const std::string &where, const std::string &text) {
+    if (text.size() > max_text) fail(file, where + ": text longer than " + std::to_string(max_text));
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) fail(file, where + ": text holds a control character");
+}
+
 // ---- saving --------------------------------------------------------------
 
 bool has_property(t_object *attr, const char *property) {
@@ -52,7 +61,9 @@ json json_of_atom(const std::string &file, const std::string &attr, const t_atom
                 fail(file, "attribute " + attr + " holds a number that is not finite, "
                                                  "which a patch file cannot keep");
             return a.a_w.w_float;
-        case ATOM_SYM: return a.a_w.w_sym->s_name;
+        case ATOM_SYM:
+            check_text(file, "attribute " + attr, a.a_w.w_sym->s_name);
+            return a.a_w.w_sym->s_name;
         default: fail(file, "attribute " + attr + " holds a value a patch file cannot keep");
     }
 }
@@ -138,15 +149,6 @@ bool fits_type(const json &v, const char *type) {
     if (t == "float64" || t == "float32") return v.is_number();
     if (t == "symbol") return v.is_string();
     return v.is_number() || v.is_string();
-}
-
-// A host symbol ends at a zero byte, and a transcript line at a line end:
-// texts that would become symbols hold neither, nor any other control
-// character, and stay short enough to be quoted in a message.
-void check_text(const std::string &file, const std::string &where, const std::string &text) {
-    if (text.size() > max_text) fail(file, where + ": text longer than " + std::to_string(max_text));
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) fail(file, where + ": text holds a control character");
 }
 
 t_atom atom_of(const std::string &where, const json &v, const char *type, const std::string &file) {

@@ -6,6 +6,7 @@
 #include "plexo/app/patch_file.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,78 @@ TEST_F(PatchFiles, ANonFiniteColourIsRefusedRatherThanWrittenAsNull) {
         EXPECT_NE(std::string(e.what()).find("bgcolor"), std::string::npos) << e.what();
     }
     plexo_box_free(box);
+    fs::remove(file);
+}
+
+// A box class with a saved text attribute, which pitchstaff lacks.
+struct label_box {
+    t_jbox box;
+    t_symbol *label;
+};
+
+t_class *label_class = nullptr;
+
+void *label_new(t_symbol *, int16_t argc, t_atom *argv) {
+    t_dictionary *saved = object_dictionaryarg(argc, argv);
+    auto *x = static_cast<label_box *>(object_alloc(label_class));
+    if (!x) return nullptr;
+    jbox_new(&x->box, 0, argc, argv);
+    x->box.b_firstin = &x->box.b_ob;
+    attr_dictionary_process(x, saved);
+    jbox_ready(&x->box);
+    return x;
+}
+
+void label_free(label_box *x) { jbox_free(&x->box); }
+
+void label_entry(void *) {
+    auto as_method = [](auto f) { return reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(f)); };
+    label_class = class_new("labelled", as_method(label_new), as_method(label_free),
+                            sizeof(label_box), nullptr, ARGS_MESSAGE, 0);
+    label_class->c_flags |= CLASS_FLAG_DICTIONARY_ARG;
+    jbox_initclass(label_class, 0);
+    class_addattr(label_class, attr_offset_new("label", gensym("symbol"), 0, nullptr, nullptr,
+                                               offsetof(label_box, label)));
+    class_attr_addattr_parse(label_class, "label", "save", gensym("long"), 0, "1");
+    class_register(gensym("box"), label_class);
+}
+
+// What a load would refuse, a save refuses too, so that every saved patch
+// loads back.
+TEST_F(PatchFiles, ATextALoadWouldRefuseIsRefusedBySave) {
+    if (!plexo_class_find("labelled"))
+        ASSERT_EQ(plexo_module_register_static("labelled", ".", label_entry), ERR_NONE);
+    struct {
+        std::string text;
+        const char *complaint;
+    } cases[] = {
+        {"a\x01b", "attribute label: text holds a control character"},
+        {std::string(1025, 'x'), "attribute label: text longer than 1024"},
+    };
+    fs::path file = temp_file("label.json");
+    for (const auto &c : cases) {
+        t_object *box = make_box("labelled");
+        t_atom value;
+        atom_setsym(&value, gensym(c.text.c_str()));
+        plexo_attr_set(box, gensym("label"), 1, &value);
+        try {
+            plexo_app::save_patch(file.string(), {box});
+            ADD_FAILURE() << "saved " << c.complaint;
+        } catch (const plexo_app::patch_error &e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + ": " + c.complaint);
+        }
+        plexo_box_free(box);
+    }
+    // a plain text goes and comes back
+    t_object *box = make_box("labelled");
+    t_atom value;
+    atom_setsym(&value, gensym("Staff 1"));
+    plexo_attr_set(box, gensym("label"), 1, &value);
+    plexo_app::save_patch(file.string(), {box});
+    std::vector<t_object *> loaded = plexo_app::load_patch(file.string());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(attribute_text(loaded[0], "label"), "Staff 1");
+    for (t_object *b : {box, loaded[0]}) plexo_box_free(b);
     fs::remove(file);
 }
 
