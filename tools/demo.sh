@@ -1,6 +1,7 @@
 #!/bin/sh
 # demo.sh BUILD_DIR: runs every script in examples/ through the build's
 # plexo, prints what the outlets send, and leaves the pictures in out/.
+# Ends with status 1 when a script stops on a bad line.
 set -eu
 
 build=${1:-build}
@@ -11,12 +12,17 @@ plexo=$build/bin/plexo
 
 out=$root/out
 mkdir -p "$out"
+transcript=$(mktemp)
+trap 'rm -f "$transcript"' EXIT
+failed=""
 for script in "$root"/examples/*.plx; do
     name=$(basename "$script" .plx)
     echo "== $name ($(sed -n '1s/^# *//p' "$script"))"
     # Pictures are written where the script runs: in out/, twice the box's
     # size for sharper pictures.
-    (cd "$out" && "$plexo" run --scale 2 "$script") | sed 's/^/   /'
+    (cd "$out" && "$plexo" run --scale 2 "$script") >"$transcript" || failed="$failed $name"
+    sed 's/^/   /' "$transcript"
 done
 echo "pictures in $out:"
 (cd "$out" && ls *.png *.svg 2>/dev/null | sed 's/^/   /')
+[ -z "$failed" ] || { echo "demo: these scripts stopped on a bad line:$failed" >&2; exit 1; }
