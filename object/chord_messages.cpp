@@ -27,6 +27,16 @@ t_err take_pair_note(pitchstaff_instance *x, const t_atom *a)
     return NOTE_OK;
 }
 
+/* The current note and velocity go out and join the chord as they were
+ * sent, whatever a receiver of the outlets does to the box meanwhile, so
+ * that the note-off that later ends the entry ends that very note. */
+void send_and_store_pair(pitchstaff_instance *x)
+{
+    const chord_entry pair{x->note, x->velocity};
+    pitchstaff_send_note(x);
+    chord_append_note(x, &pair.note, pair.velocity);
+}
+
 /* Note-offs for every held note, then an empty chord. */
 void end_chord(pitchstaff_instance *x)
 {
@@ -57,8 +67,7 @@ t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom
         take_pair_velocity(x, &argv[i + 1]);
         if (take_pair_note(x, &argv[i]) != NOTE_OK)
             return NOTE_BAD_NAME;
-        pitchstaff_send_note(x);
-        chord_append_note(x, &x->note, x->velocity);
+        send_and_store_pair(x);
     }
     if (s)
         pitchstaff_notify_modified(x);

@@ -134,3 +134,36 @@ TEST_F(chord_messages, freeing_a_box_with_a_chord_sends_nothing)
     free_box(box);
     EXPECT_TRUE(lines().empty());
 }
+
+// A receiver of the velocity that, once, changes the box's current note and
+// velocity behind the chord's back (as a patch feeding the velocity back in
+// could).
+struct velocity_feedback {
+    pitchstaff_instance *x;
+    bool fed = false;
+
+    static void on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long)
+    {
+        auto *self = static_cast<velocity_feedback *>(context);
+        if (outlet != 1 || self->fed)
+            return;
+        self->fed = true;
+        note_from_number(self->x, 72, &self->x->note);
+        self->x->velocity = 5;
+    }
+};
+
+// Each pair is stored as it was sent, so its later note-off ends that very
+// note.
+TEST_F(chord_messages, a_pair_is_stored_as_it_was_sent)
+{
+    t_object *box = make_box({{"mode", "1"}});
+    velocity_feedback feedback{instance(box)};
+    plexo_observer observer{};
+    observer.context = &feedback;
+    observer.outlet_int = &velocity_feedback::on_outlet;
+    plexo_set_observer(&observer);
+    send(box, "chord 60 100 64 90");
+    plexo_set_observer(nullptr);
+    EXPECT_EQ(chord_text(instance(box)), "C4 60/100, E4 64/90");
+}
