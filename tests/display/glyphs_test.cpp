@@ -168,8 +168,9 @@ TEST_F(glyphs_test, glyphs_left_unbuilt_for_want_of_memory_are_built_at_the_next
 
 TEST_F(glyphs_test, a_colour_getter_without_memory_leaves_the_stored_colours)
 {
-    // The host's getter may need memory; when it gets none, the paint goes
-    // on with the colours the box holds.
+    // The host's own getter needs no memory: a paint while the allocator
+    // refuses draws the colours the box holds. (A getter that does need
+    // memory, and fails, is the next test's.)
     t_object *box = make_box({{"fgcolor", "1 0 0 1"}, {"bgcolor", "0 0 1 1"}});
     ASSERT_EQ(paint(box), 0);
     for (int failures = 1; failures <= 2; ++failures) {
@@ -182,6 +183,70 @@ TEST_F(glyphs_test, a_colour_getter_without_memory_leaves_the_stored_colours)
         EXPECT_EQ(std::vector<double>(fills[0].v + 4, fills[0].v + 8),
                   (std::vector<double>{0, 0, 1, 1}));
         EXPECT_EQ(glyphs(notehead_id).at(0).fill, "ff0000");
+    }
+}
+
+/* A colour getter of the class's own, such as a host may install: like
+ * every such getter it allocates its answer; it always gives green. */
+t_err green_getter(void *, t_object *, t_atom_long *argc, t_atom **argv)
+{
+    t_atom *values = static_cast<t_atom *>(sysmem_newptr(4 * sizeof(t_atom)));
+    if (!values)
+        return ERR_OUT_OF_MEM;
+    const double green[4] = {0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(values + i, green[i]);
+    *argc = 4;
+    *argv = values;
+    return ERR_NONE;
+}
+
+/* The getter installed on one of the class's attributes for the life of the
+ * object; the host's own one is put back afterwards. */
+class installed_getter {
+public:
+    explicit installed_getter(const char *name)
+        : attr_(class_attr_get(plexo_class_find("pitchstaff"), gensym(name)))
+    {
+        object_method_imp(attr_, gensym("setmethod"), gensym("get"),
+                          reinterpret_cast<void *>(green_getter));
+    }
+    ~installed_getter() { object_method_imp(attr_, gensym("setmethod"), gensym("get"), nullptr); }
+    installed_getter(const installed_getter &) = delete;
+    installed_getter &operator=(const installed_getter &) = delete;
+
+private:
+    t_object *attr_;
+};
+
+TEST_F(glyphs_test, colours_are_read_through_the_getter_and_stored_ones_stand_in_when_it_fails)
+{
+    const std::vector<double> green = {0, 1, 0, 1};
+    const std::vector<double> blue = {0, 0, 1, 1};   // the stored background
+    const std::vector<double> red = {1, 0, 0, 1};    // the stored foreground
+    const char *attributes[] = {"bgcolor", "fgcolor"};
+    for (const char *attribute : attributes) {
+        SCOPED_TRACE(attribute);
+        const bool background = std::string(attribute) == "bgcolor";
+        installed_getter getter(attribute);
+        for (bool refused : {false, true}) {
+            SCOPED_TRACE(refused ? "memory refused" : "memory given");
+            t_object *box = make_box({{"fgcolor", "1 0 0 1"}, {"bgcolor", "0 0 1 1"}});
+            plexo_sysmem_fail_next(refused ? 1 : 0);
+            ASSERT_EQ(paint(box), 0);
+            plexo_sysmem_fail_next(0);
+            const std::vector<double> &read = refused ? (background ? blue : red) : green;
+            const std::vector<plexo_draw_op> fills = ops_of(PLEXO_OP_FILL);
+            ASSERT_EQ(fills.size(), 1u);
+            EXPECT_EQ(std::vector<double>(fills[0].v + 4, fills[0].v + 8),
+                      background ? read : blue);
+            const std::vector<plexo_draw_op> colours = ops_of(PLEXO_OP_COLOR);
+            ASSERT_EQ(colours.size(), 1u);
+            EXPECT_EQ(std::vector<double>(colours[0].v, colours[0].v + 4),
+                      background ? red : read);
+            const char *fill = background || refused ? "ff0000" : "00ff00";
+            EXPECT_EQ(glyphs(notehead_id).at(0).fill, fill);
+        }
     }
 }
 
