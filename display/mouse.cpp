@@ -32,7 +32,7 @@ double box_height(pitchstaff_instance *x, t_object *view)
     return rect.height;
 }
 
-/* Steps 1 to 5 of both handlers: pick the note at the pointer, make it the
+/* What both handlers do first: pick the note at the pointer, make it the
  * current note with velocity 64, toggle it in the chord when polyphonic,
  * and tell the host the box changed. */
 void pick_note(pitchstaff_instance *x, t_object *view, t_pt point)
