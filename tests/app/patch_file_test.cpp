@@ -139,8 +139,9 @@ void label_entry(void *) {
 // What a load would refuse, a save refuses too, so that every saved patch
 // loads back.
 TEST_F(PatchFiles, ATextALoadWouldRefuseIsRefusedBySave) {
-    if (!plexo_class_find("labelled"))
+    if (!plexo_class_find("labelled")) {
         ASSERT_EQ(plexo_module_register_static("labelled", ".", label_entry), ERR_NONE);
+    }
     struct {
         std::string text;
         const char *complaint;
