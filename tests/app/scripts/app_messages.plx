@@ -33,3 +33,11 @@ bang
 
   # an indented message
   66
+# at the right inlet only numbers are taken
+.in 1 bang
+.in 1 60 70
+.in 1 mode 0
+.get mode
+.in 1 int 5
+.in 1 float 6.5
+bang
