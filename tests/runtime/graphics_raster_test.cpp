@@ -162,6 +162,71 @@ TEST_F(Raster, AZeroSizedGlyphLeavesTheRestOfThePaint) {
     EXPECT_EQ(p.at(2, 2), blue);
 }
 
+// Numbers far beyond any pixel, in a transform, a line or a fill, draw
+// what falls inside the picture and must not stop the drawing that
+// follows.
+TEST_F(Raster, CoordinatesBeyondAnyPixelLeaveTheRestOfThePaint) {
+    struct Case {
+        const char *name;
+        std::function<void(t_jgraphics *)> draw;
+        std::uint32_t corner = 0;  // the colour left at (3, 3)
+    };
+    auto glyph_scaled = [&](double scale) {
+        return [&, scale](t_jgraphics *g) {
+            jgraphics_save(g);
+            jgraphics_scale(g, scale, scale);
+            jsvg_render(square_.get(), g);
+            jgraphics_restore(g);
+        };
+    };
+    const Case cases[] = {
+        {"a glyph scaled beyond any size", glyph_scaled(1e200)},
+        {"a glyph scaled near the largest size", glyph_scaled(1e150), red},
+        {"a glyph shrunk below any size", glyph_scaled(1e-200)},
+        {"a glyph moved beyond any place",
+         [&](t_jgraphics *g) {
+             jgraphics_save(g);
+             jgraphics_translate(g, 1e300, -1e300);
+             jsvg_render(square_.get(), g);
+             jgraphics_restore(g);
+         }},
+        {"a line beyond any place",
+         [&](t_jgraphics *g) {
+             line_drawer *d = qd_new(g);
+             qd_LineSegment(d, -1e300, 1e300, 1e300, 1e300);
+             qd_LineSegment(d, 1e10, 1e10, 2e10, 3e10);
+             freeobject(reinterpret_cast<t_object *>(d));
+         }},
+        {"a fill beyond any place",
+         [&](t_jgraphics *g) {
+             jgraphics_rectangle(g, 1e300, 1e300, 1e300, 1e300);
+             jgraphics_rectangle(g, 1e10, 1e10, 1, 1);
+             jgraphics_fill(g);
+         }},
+        {"a fill from far outside over the picture",
+         [&](t_jgraphics *g) {
+             jgraphics_rectangle(g, -1e10, -1e10, 1e10 + 4, 1e10 + 4);
+             jgraphics_fill(g);
+         },
+         0xff000000},
+    };
+    resize(4, 4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        picture p;
+        bool drawn = render(1, [&](t_jgraphics *g) {
+            c.draw(g);
+            t_jrgba ink{0, 0, 1, 1};
+            jgraphics_set_source_jrgba(g, &ink);
+            jgraphics_rectangle(g, 0, 0, 2, 2);
+            jgraphics_fill(g);
+        }, p);
+        if (!drawn) GTEST_SKIP() << "no raster back-end or PNG reader in this build";
+        EXPECT_EQ(p.at(1, 1), blue) << std::hex << p.at(1, 1);
+        EXPECT_EQ(p.at(3, 3), c.corner) << std::hex << p.at(3, 3);
+    }
+}
+
 TEST_F(Raster, PicturesBeyondTheRasterLimitAreRefused) {
     view_holder huge(PLEXO_VIEW_PNG, 1000);
     resize(75, 198);

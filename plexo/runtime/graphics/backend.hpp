@@ -9,6 +9,7 @@
 #include "svg_document.hpp"
 #include "transform.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -90,6 +91,32 @@ inline bool raster_size(double width, double height, double scale, double larges
     pixels_wide = static_cast<int>(w);
     pixels_high = static_cast<int>(h);
     return true;
+}
+
+// Cuts a rectangle (width and height >= 0) to the part that can touch a
+// picture of `width` x `height` units, `margin` units around it included;
+// false when nothing is left. Raster libraries keep coordinates in a narrow
+// fixed-point or float range, which numbers far outside the picture would
+// leave, and then draw in the wrong place.
+inline bool clip_rectangle(double &x, double &y, double &w, double &h, double width, double height,
+                           double margin) {
+    double left = std::max(x, -margin), top = std::max(y, -margin);
+    double right = std::min(x + w, width + margin), bottom = std::min(y + h, height + margin);
+    if (!(right > left) || !(bottom > top)) return false;
+    x = left;
+    y = top;
+    w = right - left;
+    h = bottom - top;
+    return true;
+}
+
+// Whether a glyph drawn through `t`, and then scaled by `scale` into the
+// picture, has a transform that a raster library can invert: a scale that
+// is a finite number whose square is neither zero nor beyond the doubles.
+inline bool invertible_scale(const Transform &t, double scale) {
+    double sx = t.sx * scale, sy = t.sy * scale;
+    double determinant = sx * sy;
+    return std::isfinite(determinant) && determinant != 0;
 }
 
 // Writes `bytes` to the file at `path`, replacing it: ERR_NONE or

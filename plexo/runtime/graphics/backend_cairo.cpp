@@ -16,6 +16,9 @@ namespace plexo::graphics {
 namespace {
 
 constexpr double largest_side = 32767;
+// How far beyond the picture a fill may reach (box units): far enough for
+// any antialiasing, near enough for cairo's 24.8 fixed-point coordinates.
+constexpr double margin = 16;
 
 // The librsvg handle of a document, or null when librsvg refused its text.
 struct RsvgCache {
@@ -57,11 +60,14 @@ public:
             return false;
         }
         cairo_scale(cr_, scale_, scale_);
+        width_ = width;
+        height_ = height;
         return true;
     }
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
         if (!cr_ || !all_finite({x, y, w, h})) return;
+        if (!clip_rectangle(x, y, w, h, width_, height_, margin)) return;
         cairo_new_path(cr_);
         cairo_rectangle(cr_, x, y, w, h);
         set_colour(cr_, c);
@@ -80,9 +86,10 @@ public:
     }
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
-        // a zero scale would leave cairo's matrix singular, which stops it
-        // for good; such a glyph covers nothing anyway
-        if (!cr_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || t.sx == 0 || t.sy == 0) return;
+        // a scale of zero, or one so small or large that its square leaves
+        // the doubles, would leave cairo's matrix singular, which stops it
+        // for good; such a glyph covers nothing or everything anyway
+        if (!cr_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
         RsvgHandle *handle = rsvg_handle_of(doc);
         if (!handle) return;
@@ -110,6 +117,7 @@ private:
     }
 
     double scale_;
+    double width_ = 0, height_ = 0;  // the box's size, of the paint under way
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ namespace plexo::graphics {
 namespace {
 
 constexpr double largest_side = 32767;
+// How far beyond the picture a fill may reach (box units).
+constexpr double margin = 16;
 constexpr int oversampling = 4;
 // Pictures larger than this are drawn at their own size, without smoothing.
 constexpr double largest_oversampled_side = 8192;
@@ -49,7 +52,14 @@ Gdiplus::Color gdiplus_colour(const t_jrgba &c) {
     return Gdiplus::Color(channel(c.alpha), channel(c.red), channel(c.green), channel(c.blue));
 }
 
-Gdiplus::PointF point_f(Point p) { return {static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y)}; }
+// GDI+ works in floats; a double beyond their range does not convert, so it
+// is held at the largest float.
+Gdiplus::REAL real(double v) {
+    constexpr double largest = std::numeric_limits<Gdiplus::REAL>::max();
+    return static_cast<Gdiplus::REAL>(std::clamp(v, -largest, largest));
+}
+
+Gdiplus::PointF point_f(Point p) { return {real(p.x), real(p.y)}; }
 
 // The outline of one path, mapped from document units to device units by
 // `place`.
@@ -130,10 +140,12 @@ public:
         graphics->SetSmoothingMode(Gdiplus::SmoothingModeNone);
         // whole coordinates lie on pixel edges, as in cairo
         graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        auto device_scale = static_cast<Gdiplus::REAL>(scale_ * factor_);
+        auto device_scale = real(scale_ * factor_);
         graphics->ScaleTransform(device_scale, device_scale);
         width_ = static_cast<UINT>(w);
         height_ = static_cast<UINT>(h);
+        box_width_ = width;
+        box_height_ = height;
         bitmap_ = std::move(bitmap);
         graphics_ = std::move(graphics);
         return true;
@@ -141,9 +153,9 @@ public:
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
         if (!graphics_ || !all_finite({x, y, w, h})) return;
+        if (!clip_rectangle(x, y, w, h, box_width_, box_height_, margin)) return;
         Gdiplus::SolidBrush brush(gdiplus_colour(c));
-        graphics_->FillRectangle(&brush, Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
-                                                        static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h)));
+        graphics_->FillRectangle(&brush, Gdiplus::RectF(real(x), real(y), real(w), real(h)));
     }
 
     // A one-unit line with butt ends is the rectangle around the segment,
@@ -163,8 +175,9 @@ public:
     }
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
-        // a zero scale covers nothing; GDI+ would refuse the degenerate path
-        if (!graphics_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || t.sx == 0 || t.sy == 0) return;
+        // a zero scale covers nothing, and GDI+ would refuse the degenerate
+        // path; nor can it place a glyph whose scale leaves the doubles
+        if (!graphics_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
         auto place = [&](Point p) { return t.apply({p.x - doc.view_box.x, p.y - doc.view_box.y}); };
         for (const GlyphPath &glyph_path : doc.paths) {
@@ -226,6 +239,7 @@ private:
     double scale_;
     int factor_ = 1;
     UINT width_ = 0, height_ = 0;  // of the picture written
+    double box_width_ = 0, box_height_ = 0;  // the box's size, of the paint under way
     std::unique_ptr<Gdiplus::Bitmap> bitmap_;
     std::unique_ptr<Gdiplus::Graphics> graphics_;  // draws into bitmap_; released first
 };
