@@ -179,7 +179,13 @@ TEST_F(Raster, CoordinatesBeyondAnyPixelLeaveTheRestOfThePaint) {
             jgraphics_restore(g);
         };
     };
+    svg_ptr vast = make_svg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e300px\" height=\"1e300px\" "
+        "viewBox=\"0 0 1e300 1e300\"><path style=\"fill:#ff0000\" d=\"M 1e299 1e299 H 1e300 V 1e300 Z\"/></svg>");
+    ASSERT_NE(vast, nullptr);
     const Case cases[] = {
+        {"a glyph document larger than any picture",
+         [&](t_jgraphics *g) { jsvg_render(vast.get(), g); }},
         {"a glyph scaled beyond any size", glyph_scaled(1e200)},
         {"a glyph scaled near the largest size", glyph_scaled(1e150), red},
         {"a glyph shrunk below any size", glyph_scaled(1e-200)},
@@ -197,6 +203,13 @@ TEST_F(Raster, CoordinatesBeyondAnyPixelLeaveTheRestOfThePaint) {
              qd_LineSegment(d, 1e10, 1e10, 2e10, 3e10);
              freeobject(reinterpret_cast<t_object *>(d));
          }},
+        {"a line from far outside across the picture",
+         [&](t_jgraphics *g) {
+             line_drawer *d = qd_new(g);
+             qd_LineSegment(d, -1e10, 3.5, 1e10, 3.5);
+             freeobject(reinterpret_cast<t_object *>(d));
+         },
+         0xff000000},
         {"a fill beyond any place",
          [&](t_jgraphics *g) {
              jgraphics_rectangle(g, 1e300, 1e300, 1e300, 1e300);
