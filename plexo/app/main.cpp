@@ -5,8 +5,10 @@
 #include "plexo/app/script.hpp"
 #include "plexo/app/session.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -119,10 +121,13 @@ int run_script(const options &o) {
     std::ifstream file;
     std::istream *in = &std::cin;
     if (o.target != "-") {
-        file.open(o.target, std::ios::binary);
-        if (!file) {
+        // a folder opens like a file and reads as an empty script
+        std::error_code ignored;
+        bool folder = std::filesystem::is_directory(o.target, ignored);
+        if (!folder) file.open(o.target, std::ios::binary);
+        if (folder || !file) {
             std::cerr << "plexo: " << o.target << ": cannot open the script: "
-                      << std::strerror(errno) << "\n";
+                      << (folder ? "it is a folder" : std::strerror(errno)) << "\n";
             return 1;
         }
         in = &file;
