@@ -30,9 +30,10 @@ enum {
 PLEXO_API const char *plexo_module_suffix(void);
 /* Loads the module file and calls its ext_main with a module reference. On
  * failure writes a reason into `error` and returns ERR_GENERIC. Resources are
- * served from the module's resource table (Windows) or from the folder
- * "<module file without suffix>.resources" beside it (elsewhere), whose files
- * are named after the resource (any case), with or without a suffix. */
+ * served from the module's resource table (Windows; raw-data resources) and
+ * otherwise from the folder "<module file without suffix>.resources" beside
+ * it, whose files are named after the resource (any case), with or without
+ * a suffix. Modules are never unloaded. */
 PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_size);
 /* Loads every module file in `dir`, in name order; stops at the first
  * failure. */
@@ -136,7 +137,11 @@ PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, doubl
 
 /* A collected preset: one record per box that contributed one. */
 typedef struct plexo_preset plexo_preset;
-/* Sends "preset" to each of the boxes, collecting their records. */
+/* Sends "preset" to each of the boxes, collecting their records. Boxes
+ * freed already, and boxes without a "preset" handler of ARGS_NONE, are
+ * passed over. While it runs the preset collector (COMMON_SYM_PRESET_COLLECTOR)
+ * is bound to the buffer; its binding before is restored. The caller frees
+ * the preset with plexo_preset_free. */
 PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count);
 PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p);
 /* Record `index`: atom 0 the box, atom 1 its class name, atom 2 the
@@ -159,15 +164,27 @@ enum {
     PLEXO_VIEW_PNG = 2,       /* cairo raster; not in every build */
     PLEXO_VIEW_SVG = 3,       /* vector */
 };
-/* A view of `kind`; `scale` multiplies the pixel size of raster pictures. */
+/* A view of `kind`; `scale` multiplies the pixel size of raster pictures.
+ * Null for an unknown kind or a scale that is no finite number above 0. */
 PLEXO_API plexo_view *plexo_view_new(int kind, double scale);
+/* Frees the view; one that is being painted goes when its paint ends. */
 PLEXO_API void plexo_view_free(plexo_view *v);
-/* The view as the object sees it (the `view` argument of paint). */
+/* The view as the object sees it (the `view` argument of paint); the view
+ * owns it, and an object that frees it wrongly only stops the view's
+ * painting. */
 PLEXO_API t_object *plexo_view_object(plexo_view *v);
 /* Calls the box's "paint" on the view, with a fresh graphics context of the
- * box's size. */
+ * box's size. PLEXO_ERR_NO_BACKEND for a view of kind none,
+ * PLEXO_ERR_NO_HANDLER when the class has no direct-call "paint",
+ * ERR_GENERIC while the view is painting already or when its picture cannot
+ * be made at the box's size (more than 32767 pixels a side or 64 million in
+ * all), ERR_INVALID_PTR for a null box or view. */
 PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v);
-/* Writes the last paint: PNG or SVG by the view's kind. */
+/* Writes the last paint by the view's kind: a recording view its `.draw`
+ * lines, a PNG view a PNG picture, an SVG view an SVG document.
+ * PLEXO_ERR_NO_BACKEND where this build cannot make that kind of picture,
+ * ERR_GENERIC before any paint, PLEXO_ERR_IO when the file cannot be
+ * written. */
 PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path);
 
 /* A recorded drawing operation (the last paint of a recording view). */
@@ -183,9 +200,13 @@ typedef struct plexo_draw_op {
     char id[64];         /* glyph: the id of the document's root element */
     char fill[8];        /* glyph: six characters after "fill:#" */
 } plexo_draw_op;
+/* The operations of the view's last paint; an operation is a pointer into
+ * the view, valid until its next paint; null past the last. */
 PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v);
 PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index);
-/* One line of plexo's `.draw` output for the operation, without newline. */
+/* One line of plexo's `.draw` output for the operation, without newline,
+ * always terminated within `size`; returns the line's full length as
+ * snprintf does, or -1 for a null or unknown operation. */
 PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t size);
 /* How many SVG documents have been created since the start (a test counts
  * glyph rebuilds with it). */
