@@ -304,7 +304,9 @@ typedef struct t_jbox {
 } t_jbox;
 
 /* Makes `c` a box class: adds the box attributes "patching_rect" (x, y, width,
- * height) and "style". `flags` must be 0. */
+ * height; "default" 0 0 75 198 and "save" 1) and "style" (a symbol), unless
+ * the class has them already. "bordercolor" and "rounded" are not among
+ * them: a class that wants them makes them. `flags` must be 0. */
 PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long flags);
 /* Sets up the box header of a new record, from the constructor's arguments;
  * call it in the constructor right after object_alloc. The box's rectangle
