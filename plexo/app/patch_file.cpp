@@ -113,6 +113,14 @@ struct box_plan {
     std::vector<std::pair<t_symbol *, std::vector<t_atom>>> attributes;
 };
 
+// The parser quotes the bytes it stopped at, which may be anything; a
+// message keeps to printable ASCII.
+std::string printable(std::string text) {
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    return text;
+}
+
 // Refuses nesting deeper than a patch needs while the parser reads.
 json parse_text(const std::string &file, const std::string &text) {
     bool too_deep = false;
@@ -129,7 +137,7 @@ json parse_text(const std::string &file, const std::string &text) {
         // syntax errors, and numbers beyond the double range
         std::string what = e.what();
         size_t at = what.find("] ");
-        fail(file, "not valid JSON (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")");
+        fail(file, "not valid JSON (" + printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
     } catch (const std::length_error &) {
         if (!too_deep) throw;
         fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");

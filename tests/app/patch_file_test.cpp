@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"empty", "", "not valid JSON"},
         hostile_case{"truncated", with_box(good_box).substr(0, 60), "not valid JSON"},
         hostile_case{"garbage", "\x89PNG\r\n", "not valid JSON"},
+        // the parser's quote of the bytes it stopped at is kept printable
+        hostile_case{"bad_utf8", with_box("{\"class\": \"\xd9\xff\"}"), "last read: '\"?\?'"},
         hostile_case{"array_root", "[1, 2]", "expected a JSON object, found a array"},
         hostile_case{"number_root", "42", "expected a JSON object"},
         hostile_case{"no_format", R"({"version": 1, "boxes": []})", "missing \"format\""},
