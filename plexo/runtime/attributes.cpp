@@ -589,7 +589,8 @@ PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) {
 }
 
 PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv) {
-    if (!box) return ERR_INVALID_PTR;
+    // a setter may read the first atom of any count but 0
+    if (!box || argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
     t_object *attr = class_attr_get(box->o_class, name);
     if (!attr) return ERR_GENERIC;
     // The host repaints a box after a change of a "paint" attribute on its

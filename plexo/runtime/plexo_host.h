@@ -112,8 +112,9 @@ PLEXO_API t_atom_long plexo_box_outlet_count(t_object *box);
 PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
                            int16_t argc, t_atom *argv);
 /* Sets an attribute as the inspector does, through its setter (a second
- * name reaches the attribute it names): the setter's status, or ERR_GENERIC
- * when the class has no such attribute. */
+ * name reaches the attribute it names): the setter's status, ERR_GENERIC
+ * when the class has no such attribute, or ERR_INVALID_PTR (and no setter
+ * called) for a null box, a negative count or atoms missing. */
 PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv);
 /* Reads an attribute through its getter; the caller frees *argv with
  * sysmem_freeptr. ERR_GENERIC when the class has no such attribute. */

@@ -476,6 +476,19 @@ TEST_F(Attributes, SettingAnAttributeReportsNoRedrawOfTheBox) {
     EXPECT_EQ(set(x, "no-such", {long_atom(1)}), ERR_GENERIC);
 }
 
+// The host refuses a value list that is no list before any setter sees it:
+// a setter may read the first atom of any count that is not 0.
+TEST_F(Attributes, ABrokenValueListReachesNoSetter) {
+    staffbox *x = make();
+    int32_t sets = x->mode_sets;
+    t_atom one = long_atom(1);
+    EXPECT_EQ(plexo_attr_set(ob(x), gensym("mode"), -1, &one), ERR_INVALID_PTR);
+    EXPECT_EQ(plexo_attr_set(ob(x), gensym("mode"), 1, nullptr), ERR_INVALID_PTR);
+    EXPECT_EQ(plexo_attr_set(nullptr, gensym("mode"), 1, &one), ERR_INVALID_PTR);
+    EXPECT_EQ(x->mode_sets, sets);
+    EXPECT_EQ(x->mode, 0);
+}
+
 TEST_F(Attributes, BoxAttributesComeFirstInTheClass) {
     ASSERT_GE(plexo_class_attr_count(c_), 2);
     EXPECT_STREQ(plexo_attr_name(plexo_class_attr_at(c_, 0)), "patching_rect");
