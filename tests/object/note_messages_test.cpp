@@ -285,7 +285,7 @@ TEST_F(note_messages, a_note_goes_out_with_its_own_pitch)
         {"E4", {out(1, 90), out(0, 64)}},
     };
     t_object *box = make_box();
-    velocity_feedback feedback{box};
+    velocity_feedback feedback{box, false, {}};
     plexo_observer observer{};
     observer.context = &feedback;
     observer.outlet_int = &velocity_feedback::on_outlet;
