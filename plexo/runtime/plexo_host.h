@@ -206,8 +206,9 @@ typedef struct plexo_draw_op {
 PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v);
 PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index);
 /* One line of plexo's `.draw` output for the operation, without newline,
- * always terminated within `size`; returns the line's full length as
- * snprintf does, or -1 for a null or unknown operation. */
+ * always terminated within `size`; an empty id or fill prints as "-", and
+ * blanks or control characters in one as "_". Returns the line's full
+ * length as snprintf does, or -1 for a null or unknown operation. */
 PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t size);
 /* How many SVG documents have been created since the start (a test counts
  * glyph rebuilds with it). */

@@ -45,6 +45,9 @@ TEST(DrawFormat, EachKindPrintsItsFields) {
         {make(PLEXO_OP_LINE, {-0.0, 0, -0.0, 1}), "line 0 0 0 1"},
         // an empty id or fill keeps its place
         {make(PLEXO_OP_GLYPH, {1, 2, 3, 4}), "glyph - 1 2 3 4 -"},
+        // a document's id may hold blanks and line ends, which would split
+        // the line's fields or the line itself
+        {make(PLEXO_OP_GLYPH, {1, 2, 3, 4}, "a b\nc\x7f", "7\t1"), "glyph a_b_c_ 1 2 3 4 7_1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);

@@ -3,7 +3,8 @@
 //   fill X Y W H R G B A | color R G B A | line X1 Y1 X2 Y2 |
 //   glyph ID X Y SX SY FILL
 // Every number is printed with %.6g (negative zero as 0); an id or fill that
-// is empty prints as "-" so that the fields stay countable.
+// is empty prints as "-", and blanks or control characters in one as "_", so
+// that the fields stay countable.
 #include "../internal.hpp"
 
 #include <cstdio>
@@ -25,10 +26,14 @@ std::string numbers(const double *v, int count) {
     return out;
 }
 
-// A text field of the record, which need not be terminated.
+// A text field of the record, which need not be terminated, as one word:
+// blanks and control characters, which would split the fields or the line,
+// print as "_".
 template <std::size_t N>
 std::string word(const char (&field)[N]) {
     std::string text(field, strnlen(field, N));
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f') c = '_';
     return text.empty() ? "-" : text;
 }
 
