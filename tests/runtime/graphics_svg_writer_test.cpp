@@ -96,6 +96,19 @@ TEST_F(SvgWriter, AnIdIsEscapedInTheWrittenDocument) {
     expect_contains(out, "class=\"a&quot;&lt;b\"");
 }
 
+// Control characters may stand in an id as character references, but no
+// XML document may hold them: the written picture must still be one.
+TEST_F(SvgWriter, AnIdWithControlCharactersStillGivesADocument) {
+    t_jsvg *odd = jsvg_create_from_xmlstring("<svg id=\"a&#1;b&#x1F;c&#9;\"/>");
+    ASSERT_NE(odd, nullptr);
+    std::string out = draw([&](t_jgraphics *g) { jsvg_render(odd, g); });
+    jsvg_destroy(odd);
+    expect_contains(out, "class=\"a_b_c_\"");
+    t_jsvg *back = jsvg_create_from_xmlstring(out.c_str());
+    EXPECT_NE(back, nullptr);
+    jsvg_destroy(back);
+}
+
 TEST_F(SvgWriter, WritesOnlyAfterAPaintAndReportsFailedFiles) {
     view_holder fresh(PLEXO_VIEW_SVG);
     temp_file out("unpainted.svg");

@@ -36,6 +36,9 @@ std::string paint_attributes(const char *what, const t_jrgba &c) {
            "\" " + what + "-opacity=\"" + num(alpha) + "\"";
 }
 
+// Text for an attribute value. Control characters, which no XML document
+// may hold (and blanks other than the space, which would read as one),
+// are written as "_".
 std::string escape(const std::string &text) {
     std::string out;
     for (char c : text) {
@@ -44,7 +47,7 @@ std::string escape(const std::string &text) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        default: out += c;
+        default: out += static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? '_' : c;
         }
     }
     return out;
