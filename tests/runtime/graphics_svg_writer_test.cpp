@@ -23,6 +23,12 @@ protected:
         EXPECT_EQ(plexo_view_write(view_.view, out.path.c_str()), ERR_NONE);
         return read_file(out.path);
     }
+    // The SVG text written of a paint that draws only the document `text`.
+    std::string drawn_alone(const char *text) {
+        svg_ptr document = make_svg(text);
+        EXPECT_NE(document, nullptr);
+        return draw([&](t_jgraphics *g) { jsvg_render(document.get(), g); });
+    }
     view_holder view_{PLEXO_VIEW_SVG};
     svg_ptr offset_square_ = make_svg(offset_square_text);
 };
@@ -89,20 +95,14 @@ TEST_F(SvgWriter, ClampsColoursAndLeavesOutWhatIsNoNumber) {
 }
 
 TEST_F(SvgWriter, AnIdIsEscapedInTheWrittenDocument) {
-    t_jsvg *odd = jsvg_create_from_xmlstring("<svg id=\"a&quot;&lt;b\"/>");
-    ASSERT_NE(odd, nullptr);
-    std::string out = draw([&](t_jgraphics *g) { jsvg_render(odd, g); });
-    jsvg_destroy(odd);
+    std::string out = drawn_alone("<svg id=\"a&quot;&lt;b\"/>");
     expect_contains(out, "class=\"a&quot;&lt;b\"");
 }
 
 // Control characters may stand in an id as character references, but no
 // XML document may hold them: the written picture must still be one.
 TEST_F(SvgWriter, AnIdWithControlCharactersStillGivesADocument) {
-    t_jsvg *odd = jsvg_create_from_xmlstring("<svg id=\"a&#1;b&#x1F;c&#9;\"/>");
-    ASSERT_NE(odd, nullptr);
-    std::string out = draw([&](t_jgraphics *g) { jsvg_render(odd, g); });
-    jsvg_destroy(odd);
+    std::string out = drawn_alone("<svg id=\"a&#1;b&#x1F;c&#9;\"/>");
     expect_contains(out, "class=\"a_b_c_\"");
     t_jsvg *back = jsvg_create_from_xmlstring(out.c_str());
     EXPECT_NE(back, nullptr);
