@@ -281,12 +281,20 @@ std::string read_patch_text(const std::string &path) {
 
 }  // namespace
 
+// The patch is written beside the file and moved over it once complete, so
+// that a save failing halfway (a full disk) leaves the earlier file whole.
 void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
     std::string text = patch_text(path, boxes);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string partial = path + ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
-    if (!out) fail(path, "cannot write the file");
+    std::error_code error;
+    if (out) std::filesystem::rename(partial, path, error);
+    if (!out || error) {
+        std::filesystem::remove(partial, error);
+        fail(path, "cannot write the file");
+    }
 }
 
 std::vector<t_object *> load_patch(const std::string &path) {

@@ -6,12 +6,18 @@
 #include "plexo/app/patch_file.hpp"
 
 #include <cmath>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -83,6 +89,38 @@ TEST_F(PatchFiles, ASavedPatchComesBackWithEverySavedAttributeOfEveryBox) {
     sysmem_freeptr(argv);
 
     for (t_object *box : {first, second, loaded[0], loaded[1]}) plexo_box_free(box);
+    fs::remove(file);
+}
+
+// A save over an earlier file replaces it; one that fails halfway (here the
+// process may write only a few bytes to a file) leaves the earlier file
+// whole and no partial file behind.
+TEST_F(PatchFiles, ASaveThatFailsHalfwayKeepsTheEarlierFile) {
+    t_object *box = make_box("pitchstaff");
+    fs::path file = temp_file("earlier.json");
+    std::ofstream(file) << "earlier";
+    plexo_app::save_patch(file.string(), {box});
+    std::vector<t_object *> loaded = plexo_app::load_patch(file.string());
+    ASSERT_EQ(loaded.size(), 1u);
+    plexo_box_free(loaded[0]);
+#ifndef _WIN32
+    std::ofstream(file, std::ios::trunc) << "earlier";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(plexo_app::save_patch(file.string(), {box}), plexo_app::patch_error);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::ifstream in(file);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "earlier");
+    for (const auto &entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path().string().rfind(file.string() + ".", 0), std::string::npos)
+            << "left behind: " << entry.path();
+#endif
+    plexo_box_free(box);
     fs::remove(file);
 }
 
