@@ -261,8 +261,8 @@ t_object *make_box(const box_plan &plan) {
     return box;
 }
 
-// Reads at most one byte past the limit, whatever the file claims to be, so
-// that a device or a pipe without end cannot fill the memory.
+// Reads no more than a chunk past the limit, whatever the file claims to
+// be, so that a device or a pipe without end cannot fill the memory.
 std::string read_patch_text(const std::string &path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) fail(path, "is a folder, not a patch file");
