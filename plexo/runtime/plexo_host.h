@@ -178,8 +178,9 @@ PLEXO_API t_object *plexo_view_object(plexo_view *v);
  * box's size. PLEXO_ERR_NO_BACKEND for a view of kind none,
  * PLEXO_ERR_NO_HANDLER when the class has no direct-call "paint",
  * ERR_GENERIC while the view is painting already or when its picture cannot
- * be made at the box's size (more than 32767 pixels a side or 64 million in
- * all), ERR_INVALID_PTR for a null box or view. */
+ * be made at the box's size (a size that is no number; in a raster view more
+ * than 32767 pixels a side or 64 million in all), and the view then holds no
+ * picture; ERR_INVALID_PTR for a null box or view. */
 PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v);
 /* Writes the last paint by the view's kind: a recording view its `.draw`
  * lines, a PNG view a PNG picture, an SVG view an SVG document.

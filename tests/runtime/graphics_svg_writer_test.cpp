@@ -109,6 +109,25 @@ TEST_F(SvgWriter, AnIdWithControlCharactersStillGivesADocument) {
     jsvg_destroy(back);
 }
 
+// A box whose size is no number gives no picture, as a raster view
+// refuses one it cannot make; a size below 0 is written as 0, since SVG
+// reads a negative width as an error.
+TEST_F(SvgWriter, ABoxOfNoSizeGivesAnEmptyPictureOrNone) {
+    resize(-5, 10);
+    std::string out = draw([](t_jgraphics *) {});
+    expect_contains(out, "width=\"0\" height=\"10\" viewBox=\"0 0 0 10\"");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto [width, height] : {std::pair{inf, 10.0}, {10.0, nan}, {-inf, -inf}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        resize(width, height);
+        EXPECT_EQ(paint(view_.view, [](t_jgraphics *) {}), ERR_GENERIC);
+        temp_file file("none.svg");
+        EXPECT_EQ(plexo_view_write(view_.view, file.path.c_str()), ERR_GENERIC)
+            << "the picture before is not the last paint's";
+    }
+}
+
 TEST_F(SvgWriter, WritesOnlyAfterAPaintAndReportsFailedFiles) {
     view_holder fresh(PLEXO_VIEW_SVG);
     temp_file out("unpainted.svg");

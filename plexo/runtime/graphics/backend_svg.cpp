@@ -73,12 +73,14 @@ std::string path_text(const PathData &outline) {
 
 class SvgBackend final : public Backend {
 public:
+    // A box whose size is no number has no picture; SVG reads a negative
+    // size as an error, so one below 0 is written as 0.
     bool begin(double width, double height) override {
-        width_ = width;
-        height_ = height;
         body_.clear();
-        painted_ = true;
-        return true;
+        painted_ = all_finite({width, height});
+        width_ = std::max(width, 0.0);
+        height_ = std::max(height, 0.0);
+        return painted_;
     }
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
