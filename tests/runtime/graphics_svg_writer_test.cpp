@@ -99,11 +99,15 @@ TEST_F(SvgWriter, AnIdIsEscapedInTheWrittenDocument) {
     expect_contains(out, "class=\"a&quot;&lt;b\"");
 }
 
-// Control characters may stand in an id as character references, but no
-// XML document may hold them: the written picture must still be one.
+// Control characters may stand in an id as character references, and any
+// bytes in it as they are, but no XML document may hold control characters
+// or bytes that are no UTF-8: the written picture must still be one.
 TEST_F(SvgWriter, AnIdWithControlCharactersStillGivesADocument) {
     std::string out = drawn_alone("<svg id=\"a&#1;b&#x1F;c&#9;\"/>");
     expect_contains(out, "class=\"a_b_c_\"");
+    // the same for bytes that are no UTF-8; characters that are stay
+    out = drawn_alone("<svg id=\"\xc3\xa9\xff\xc3(\xed\xa0\x80\xf0\x9f\x8e\xb5&#xe9;\"/>");
+    expect_contains(out, "class=\"\xc3\xa9__(___\xf0\x9f\x8e\xb5\xc3\xa9\"");
     t_jsvg *back = jsvg_create_from_xmlstring(out.c_str());
     EXPECT_NE(back, nullptr);
     jsvg_destroy(back);

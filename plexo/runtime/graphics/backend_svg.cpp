@@ -36,12 +36,35 @@ std::string paint_attributes(const char *what, const t_jrgba &c) {
            "\" " + what + "-opacity=\"" + num(alpha) + "\"";
 }
 
-// Text for an attribute value. Control characters, which no XML document
-// may hold (and blanks other than the space, which would read as one),
-// are written as "_".
+// The length of the well-formed UTF-8 sequence that starts at text[i]
+// (shortest form, no surrogates, at most U+10FFFF), or 0.
+std::size_t utf8_length(const std::string &text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    unsigned char second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return n;
+}
+
+// Text for an attribute value of a UTF-8 document. Control characters, which
+// no XML document may hold (and blanks other than the space, which would
+// read as one), and bytes that are no UTF-8 are written as "_".
 std::string escape(const std::string &text) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            std::size_t n = utf8_length(text, i);
+            out += n ? text.substr(i, n) : "_";
+            if (n) i += n - 1;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
