@@ -159,10 +159,11 @@ enum {
  *   void *construct(t_symbol *name, int16_t argc, t_atom *argv)
  * when the argument list is ARGS_MESSAGE (the only form this host offers to
  * boxes), `destroy` as void destroy(x) before the host releases the record.
- * `size` is the size of the instance record. The variadic list holds
- * argument-type codes as ints, ending with 0. */
+ * `size` is the size of the instance record. `argtype` and the variadic
+ * list hold the argument-type codes as ints, ending with 0 (an int, so that
+ * the list is read without undefined behaviour). */
 PLEXO_API t_class *class_new(const char *name, t_method construct, t_method destroy,
-                             t_atom_long size, t_method unused, int16_t argtype, ...);
+                             t_atom_long size, t_method unused, int argtype, ...);
 /* Binds `handler` to the message `name` with the argument-type code `code`;
  * `unused` must be 0. A later binding of the same name replaces the earlier.
  * ERR_GENERIC for a code not listed above, and nothing is bound. */

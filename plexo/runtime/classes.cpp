@@ -102,7 +102,7 @@ t_object *internal_object_new(t_class *c, std::size_t size) {
 extern "C" {
 
 PLEXO_API t_class *class_new(const char *name, t_method construct, t_method destroy,
-                             t_atom_long size, t_method, int16_t argtype, ...) {
+                             t_atom_long size, t_method, int argtype, ...) {
     if (!name || size < static_cast<t_atom_long>(sizeof(t_object))) return nullptr;
     t_class *c = make_class(name);
     plexo::ClassState &state = plexo::class_state(c);
