@@ -24,7 +24,7 @@ constexpr std::size_t colour_digits = 6;
  * that no value makes the conversion undefined. */
 int32_t colour_component_value(double component)
 {
-    return display_truncate(component * 255.0);
+    return int32_from_float(component * 255.0);
 }
 
 /* "%2x" of each component; a negative integer is written as its 32-bit

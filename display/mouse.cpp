@@ -21,7 +21,7 @@ constexpr std::array<bool, 7> step_raises = {true, true, false, true, true, true
 int32_t units_from_bottom(double height, double y)
 {
     const double unit = height / 198;
-    return display_truncate((height - y) / unit);
+    return int32_from_float((height - y) / unit);
 }
 
 /* The box's height in `view`. */

@@ -26,9 +26,9 @@ struct staff_geometry {
  * is taken in 64 bits so that no box width overflows it. */
 staff_geometry geometry_for(const t_rect &rect)
 {
-    const int32_t mid = display_truncate(rect.height * 0.5);
-    const int32_t space = display_truncate(rect.height) / 33;
-    const int64_t right = static_cast<int64_t>(display_truncate(rect.width)) - space - 1;
+    const int32_t mid = int32_from_float(rect.height * 0.5);
+    const int32_t space = int32_from_float(rect.height) / 33;
+    const int64_t right = static_cast<int64_t>(int32_from_float(rect.width)) - space - 1;
     return {static_cast<double>(mid), static_cast<double>(space),
             static_cast<double>(space) / 6.0 * 0.26, static_cast<double>(space),
             static_cast<double>(right)};
