@@ -77,9 +77,11 @@ inline bool all_finite(std::initializer_list<double> values) {
 }
 
 // The pixel size of a raster picture of a box `width` x `height` at `scale`:
-// rounded up, at least 1 each way; false beyond `largest` pixels a side.
-inline bool raster_size(double width, double height, double scale, double largest, int &pixels_wide,
+// rounded up, at least 1 each way; false beyond 32767 pixels a side (what
+// both raster libraries take) or 64 million pixels in all.
+inline bool raster_size(double width, double height, double scale, int &pixels_wide,
                         int &pixels_high) {
+    constexpr double largest = 32767;
     double w = width * scale, h = height * scale;
     if (!all_finite({w, h})) return false;
     w = w < 1 ? 1 : std::ceil(w);

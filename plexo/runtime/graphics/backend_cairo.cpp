@@ -15,7 +15,6 @@
 namespace plexo::graphics {
 namespace {
 
-constexpr double largest_side = 32767;
 // How far beyond the picture a fill may reach (box units): far enough for
 // any antialiasing, near enough for cairo's 24.8 fixed-point coordinates.
 constexpr double margin = 16;
@@ -52,7 +51,7 @@ public:
     bool begin(double width, double height) override {
         release();
         int w = 0, h = 0;
-        if (!raster_size(width, height, scale_, largest_side, w, h)) return false;
+        if (!raster_size(width, height, scale_, w, h)) return false;
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cr_ = cairo_create(surface_);
         if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {

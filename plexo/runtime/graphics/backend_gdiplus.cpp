@@ -26,7 +26,6 @@
 namespace plexo::graphics {
 namespace {
 
-constexpr double largest_side = 32767;
 // How far beyond the picture a fill may reach (box units).
 constexpr double margin = 16;
 constexpr int oversampling = 4;
@@ -124,7 +123,7 @@ public:
     bool begin(double width, double height) override {
         release();
         int pixels_wide = 0, pixels_high = 0;
-        if (!raster_size(width, height, scale_, largest_side, pixels_wide, pixels_high) ||
+        if (!raster_size(width, height, scale_, pixels_wide, pixels_high) ||
             !gdiplus_started())
             return false;
         const double w = pixels_wide, h = pixels_high;
