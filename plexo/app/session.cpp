@@ -1,4 +1,4 @@
-// commands.cpp: the host commands of a script (the lines that begin with a
+// session.cpp: the host commands of a script (the lines that begin with a
 // '.') and the delivery of message lines to the current box.
 #include "plexo/app/patch_file.hpp"
 #include "plexo/app/script.hpp"
