@@ -8,7 +8,7 @@ GENERATOR  := -G Ninja
 
 # Debian packages the native build needs.
 DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev librsvg2-dev \
-        nlohmann-json3-dev
+        nlohmann-json3-dev libbenchmark-dev
 
 .PHONY: all deps build asan test test-native test-asan demo clean
 
@@ -52,6 +52,15 @@ test: test-native test-asan test-windows
 
 demo: build
 	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD); else echo "built $(BUILD)"; fi
+
+# Benchmarks: ours and the peers' (bench/peers, from the npm registry)
+# interleaved; the table is printed and written to $(BUILD)/bench/summary.json.
+# BENCH_ARGS goes to the benchmark executables (--benchmark_filter=paint, say).
+.PHONY: bench
+bench: build
+	@command -v node >/dev/null || $(MAKE) --no-print-directory deps DEPS="nodejs npm"
+	cd bench/peers && npm ci --no-audit --no-fund --loglevel=error
+	BENCH_ARGS="$(BENCH_ARGS)" node bench/run.mjs $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) out dist

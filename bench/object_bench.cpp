@@ -1,0 +1,274 @@
+// object_bench.cpp: the object on the host's message path and its painting
+// path, as the host meets it: messages through dispatch to both outlets,
+// chords, the mouse, paints on each back-end, and what a box holds.
+#include "bench_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::allocation_meter;
+
+// "chord 1 100 2 100 ..." of `count` pairs from `first` up.
+std::vector<t_atom> chord_atoms(int first, int count, int velocity = 100)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(first + i) + " " + std::to_string(velocity) + " ";
+    return bench::atoms(text);
+}
+
+struct message {
+    const char *name;
+    t_atom_long inlet;
+    const char *selector;
+    const char *args;
+};
+
+// One message sent over and over to a monophonic or polyphonic box. In
+// polyphonic mode a note message is followed by its note-off and the velocity
+// again at the right inlet, so that the chord stays empty: the time is that of
+// the three messages.
+void send_message(benchmark::State &state, message m, bool poly)
+{
+    bench::observe_quietly();
+    t_object *box = bench::make_box({poly ? "mode 1" : "mode 0"});
+    t_symbol *selector = gensym(m.selector);
+    std::vector<t_atom> args = bench::atoms(m.args);
+    std::vector<t_atom> off = bench::atoms("61 0"), velocity = bench::atoms("64");
+    t_symbol *list = gensym("list"), *int_selector = gensym("int");
+    const bool pair = poly && m.inlet == 0 && std::string(m.selector) != "set";
+    allocation_meter meter;
+    for (auto _ : state) {
+        plexo_send(box, m.inlet, selector, static_cast<int16_t>(args.size()), args.data());
+        if (pair) {
+            plexo_send(box, 0, list, 2, off.data());
+            plexo_send(box, 1, int_selector, 1, velocity.data());
+        }
+    }
+    meter.report(state);
+    plexo_box_free(box);
+}
+
+void register_messages()
+{
+    static const message messages[] = {
+        {"int", 0, "int", "61"},      {"float", 0, "float", "61.5"},
+        {"list", 0, "list", "61 100"}, {"name", 0, "C#4", ""},
+        {"set", 0, "set", "61 100"},  {"bang", 0, "bang", ""},
+        {"in1", 1, "int", "90"},
+    };
+    for (const message &m : messages) {
+        benchmark::RegisterBenchmark((std::string("msg_") + m.name).c_str(), send_message, m,
+                                     false);
+        benchmark::RegisterBenchmark((std::string("msg_") + m.name + "_poly").c_str(),
+                                     send_message, m, true);
+    }
+}
+
+// A chord of `pairs` pairs replacing one of as many (the note-offs of the
+// old chord go out first, as the message does).
+void chord_replacing(benchmark::State &state)
+{
+    bench::observe_quietly();
+    const int pairs = static_cast<int>(state.range(0));
+    t_object *box = bench::make_box({"mode 1"});
+    t_symbol *chord = gensym("chord");
+    std::vector<t_atom> a = chord_atoms(1, pairs), b = chord_atoms(2, pairs);
+    plexo_send(box, 0, chord, static_cast<int16_t>(a.size()), a.data());
+    allocation_meter meter;
+    bool flip = false;
+    for (auto _ : state) {
+        std::vector<t_atom> &v = flip ? a : b;
+        plexo_send(box, 0, chord, static_cast<int16_t>(v.size()), v.data());
+        flip = !flip;
+    }
+    meter.report(state);
+    plexo_box_free(box);
+}
+
+// A polyphonic box holding `held` notes (MIDI 1 up) takes the timed
+// message, then the untimed one that puts the chord back as it was.
+void timed_then_restored(benchmark::State &state, int held, const char *timed,
+                         const std::vector<t_atom> &timed_args, const char *restore,
+                         const std::vector<t_atom> &restore_args)
+{
+    bench::observe_quietly();
+    t_object *box = bench::make_box({"mode 1"});
+    std::vector<t_atom> chord = chord_atoms(1, held);
+    if (held)
+        plexo_send(box, 0, gensym("chord"), static_cast<int16_t>(chord.size()), chord.data());
+    t_symbol *timed_selector = gensym(timed), *restore_selector = gensym(restore);
+    std::vector<t_atom> t = timed_args, r = restore_args;
+    allocation_meter meter;
+    for (auto _ : state) {
+        plexo_send(box, 0, timed_selector, static_cast<int16_t>(t.size()), t.data());
+        state.PauseTiming();
+        meter.pause();
+        plexo_send(box, 0, restore_selector, static_cast<int16_t>(r.size()), r.data());
+        meter.resume();
+        state.ResumeTiming();
+    }
+    meter.report(state);
+    plexo_box_free(box);
+}
+
+// A chord into an empty chord list (then cleared).
+void chord_into_empty(benchmark::State &state)
+{
+    const int pairs = static_cast<int>(state.range(0));
+    timed_then_restored(state, 0, "chord", chord_atoms(1, pairs), "clear", {});
+}
+
+// With notes held, the note-off of the one that arrived last (the search
+// walks the whole chord), then the same note on again.
+void noteoff_held(benchmark::State &state)
+{
+    const int held = static_cast<int>(state.range(0));
+    timed_then_restored(state, held, "list", bench::atoms(std::to_string(held) + " 0"), "list",
+                        bench::atoms(std::to_string(held) + " 100"));
+}
+
+// `flush` of a held chord: its note-offs and the list emptied (then the
+// chord again).
+void flush_held(benchmark::State &state)
+{
+    const int held = static_cast<int>(state.range(0));
+    timed_then_restored(state, held, "flush", {}, "chord", chord_atoms(1, held));
+}
+
+// A press on the middle-C place, and a drag that moves between two notes.
+void mouse(benchmark::State &state, bool drag, bool poly)
+{
+    bench::observe_quietly();
+    t_object *box = bench::make_box({poly ? "mode 1" : "mode 0"});
+    plexo_box_mouse(box, "mousedown", 30, 99);
+    double y = 90;
+    allocation_meter meter;
+    for (auto _ : state) {
+        if (drag) {
+            plexo_box_mouse(box, "mousedrag", 30, y);
+            y = y == 90 ? 80 : 90;
+        } else {
+            plexo_box_mouse(box, "mousedown", 30, 99);
+        }
+    }
+    meter.report(state);
+    plexo_box_free(box);
+}
+
+// A box holding `notes` notes: the default monophonic C4 for one, otherwise
+// a polyphonic chord from MIDI 40 up (126 notes: from 1 up).
+t_object *box_with_notes(int notes)
+{
+    if (notes == 1)
+        return bench::make_box();
+    t_object *box = bench::make_box({"mode 1"});
+    std::vector<t_atom> a = chord_atoms(notes >= 126 ? 1 : 40, notes);
+    plexo_send(box, 0, gensym("chord"), static_cast<int16_t>(a.size()), a.data());
+    return box;
+}
+
+// Paints the box once on a view of `kind`, so that the timed paints find the
+// glyphs built; null (and the case skipped) where this build has no such
+// back-end.
+plexo_view *first_paint(benchmark::State &state, t_object *box, int kind)
+{
+    plexo_view *view = plexo_view_new(kind, 1.0);
+    if (view && plexo_box_paint(box, view) == 0)
+        return view;
+    state.SkipWithError("this build cannot paint on that back-end");
+    plexo_view_free(view);
+    return nullptr;
+}
+
+void paint(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        allocation_meter meter;
+        for (auto _ : state)
+            plexo_box_paint(box, view);
+        meter.report(state);
+        plexo_view_free(view);
+    }
+    plexo_box_free(box);
+}
+
+// A change of foreground colour rebuilds the five glyph documents at the
+// next paint; the paint (on the recording back-end, or on cairo) is included.
+void glyph_rebuild(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    t_object *box = bench::make_box();
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        std::vector<t_atom> red = bench::atoms("1. 0. 0. 1."),
+                            black = bench::atoms("0. 0. 0. 1.");
+        t_symbol *fgcolor = gensym("fgcolor");
+        bool flip = false;
+        allocation_meter meter;
+        for (auto _ : state) {
+            plexo_attr_set(box, fgcolor, 4, flip ? black.data() : red.data());
+            plexo_box_paint(box, view);
+            flip = !flip;
+        }
+        meter.report(state);
+        plexo_view_free(view);
+    }
+    plexo_box_free(box);
+}
+
+// The host allocator's bytes that one box holds after its first paint.
+void box_bytes(benchmark::State &state)
+{
+    plexo_set_observer(nullptr);
+    bench::load_modules();
+    const t_atom_long before = plexo_sysmem_live_bytes();
+    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    plexo_view *view = plexo_view_new(PLEXO_VIEW_RECORDING, 1.0);
+    plexo_box_paint(box, view);
+    const t_atom_long held = plexo_sysmem_live_bytes() - before;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(held);
+    state.counters["bytes"] = static_cast<double>(held);
+    plexo_view_free(view);
+    plexo_box_free(box);
+}
+
+void register_all()
+{
+    register_messages();
+    benchmark::RegisterBenchmark("chord", chord_replacing)->Arg(1)->Arg(8)->Arg(126);
+    benchmark::RegisterBenchmark("chord_into_empty", chord_into_empty)->Arg(126);
+    benchmark::RegisterBenchmark("noteoff", noteoff_held)->Arg(126);
+    benchmark::RegisterBenchmark("flush", flush_held)->Arg(126);
+    benchmark::RegisterBenchmark("mousedown", mouse, false, false);
+    benchmark::RegisterBenchmark("mousedown_poly", mouse, false, true);
+    benchmark::RegisterBenchmark("mousedrag", mouse, true, false);
+    const struct {
+        const char *name;
+        int kind;
+    } backends[] = {{"paint_recording", PLEXO_VIEW_RECORDING},
+                    {"paint_cairo", PLEXO_VIEW_PNG},
+                    {"paint_svg", PLEXO_VIEW_SVG}};
+    for (const auto &b : backends)
+        benchmark::RegisterBenchmark(b.name, paint, b.kind)->Arg(1)->Arg(8)->Arg(40)->Arg(126);
+    benchmark::RegisterBenchmark("glyph_rebuild", glyph_rebuild, PLEXO_VIEW_RECORDING);
+    benchmark::RegisterBenchmark("glyph_rebuild_cairo", glyph_rebuild, PLEXO_VIEW_PNG);
+    benchmark::RegisterBenchmark("box_bytes", box_bytes)->Arg(1)->Arg(126)->Iterations(1);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
