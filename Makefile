@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
 # Debian packages the native build needs.
-DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev librsvg2-dev \
+DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev \
         nlohmann-json3-dev libbenchmark-dev
 
 .PHONY: all deps build asan test test-native test-asan demo clean

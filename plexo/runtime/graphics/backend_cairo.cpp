@@ -1,16 +1,17 @@
 // backend_cairo.cpp: the raster back-end on cairo. A paint draws into an
 // image of the box's size times the view's scale (at least one pixel each
-// way, at most cairo's 32767); fills and lines are drawn by cairo itself,
-// glyphs by librsvg from the document's private copy of its text (parsed on
-// the glyph's first render and kept with the document), so that a raster
-// picture shows exactly what the document says. Written as PNG.
+// way, at most cairo's 32767); fills, lines and glyphs are drawn by cairo
+// itself. A glyph is the document's parsed outlines, filled with the nonzero
+// rule as an SVG renderer fills them; each outline becomes a cairo path once,
+// on its first paint, and is kept with the document, so that a paint parses
+// nothing. Written as PNG.
 #include "backend.hpp"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plexo::graphics {
 namespace {
@@ -19,22 +20,67 @@ namespace {
 // any antialiasing, near enough for cairo's 24.8 fixed-point coordinates.
 constexpr double margin = 16;
 
-// The librsvg handle of a document, or null when librsvg refused its text.
-struct RsvgCache {
-    RsvgHandle *handle = nullptr;
-    ~RsvgCache() {
-        if (handle) g_object_unref(handle);
-    }
+// One filled outline of a document as cairo path data, in document units
+// with the viewBox origin at 0 0.
+struct CairoOutline {
+    std::vector<cairo_path_data_t> data;
+    double red = 0, green = 0, blue = 0;
 };
 
-RsvgHandle *rsvg_handle_of(const t_jsvg &doc) {
-    if (!doc.renderer_cache) {
-        auto cache = std::make_shared<RsvgCache>();
-        cache->handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(doc.text.data()),
-                                                  doc.text.size(), nullptr);
-        doc.renderer_cache = cache;
+void append_point(std::vector<cairo_path_data_t> &data, Point p) {
+    cairo_path_data_t point;
+    point.point.x = p.x;
+    point.point.y = p.y;
+    data.push_back(point);
+}
+
+void append_header(std::vector<cairo_path_data_t> &data, cairo_path_data_type_t type, int length) {
+    cairo_path_data_t header;
+    header.header.type = type;
+    header.header.length = length;
+    data.push_back(header);
+}
+
+// The outline as cairo path data: a close returns to its subpath's start,
+// as cairo's own close_path does, so that a following line starts there.
+CairoOutline cairo_outline(const GlyphPath &glyph_path, const ViewBox &box) {
+    CairoOutline out;
+    const Rgb &rgb = *glyph_path.fill;
+    out.red = rgb.r / 255.0;
+    out.green = rgb.g / 255.0;
+    out.blue = rgb.b / 255.0;
+    auto local = [&](Point p) { return Point{p.x - box.x, p.y - box.y}; };
+    for (const Segment &s : glyph_path.outline.segments) {
+        switch (s.kind) {
+        case Segment::move:
+            append_header(out.data, CAIRO_PATH_MOVE_TO, 2);
+            append_point(out.data, local(s.p[0]));
+            break;
+        case Segment::line:
+            append_header(out.data, CAIRO_PATH_LINE_TO, 2);
+            append_point(out.data, local(s.p[0]));
+            break;
+        case Segment::cubic:
+            append_header(out.data, CAIRO_PATH_CURVE_TO, 4);
+            for (const Point &p : s.p) append_point(out.data, local(p));
+            break;
+        case Segment::close:
+            append_header(out.data, CAIRO_PATH_CLOSE_PATH, 1);
+            break;
+        }
     }
-    return static_cast<RsvgCache *>(doc.renderer_cache.get())->handle;
+    return out;
+}
+
+// The document's filled outlines as cairo paths, made on its first paint.
+const std::vector<CairoOutline> &outlines_of(const t_jsvg &doc) {
+    if (!doc.renderer_cache) {
+        auto outlines = std::make_shared<std::vector<CairoOutline>>();
+        for (const GlyphPath &glyph_path : doc.paths)
+            if (glyph_path.fill) outlines->push_back(cairo_outline(glyph_path, doc.view_box));
+        doc.renderer_cache = outlines;
+    }
+    return *static_cast<const std::vector<CairoOutline> *>(doc.renderer_cache.get());
 }
 
 double unit(double c) { return std::isnan(c) ? 0 : std::clamp(c, 0.0, 1.0); }
@@ -90,13 +136,20 @@ public:
         // for good; such a glyph covers nothing or everything anyway
         if (!cr_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
-        RsvgHandle *handle = rsvg_handle_of(doc);
-        if (!handle) return;
+        const std::vector<CairoOutline> &outlines = outlines_of(doc);
+        if (outlines.empty()) return;
         cairo_save(cr_);
         cairo_translate(cr_, t.tx, t.ty);
         cairo_scale(cr_, t.sx, t.sy);
-        RsvgRectangle viewport{0, 0, doc.view_box.width, doc.view_box.height};
-        rsvg_handle_render_document(handle, cr_, &viewport, nullptr);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+        for (const CairoOutline &outline : outlines) {
+            cairo_new_path(cr_);
+            cairo_path_t path{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t *>(outline.data.data()),
+                              static_cast<int>(outline.data.size())};
+            cairo_append_path(cr_, &path);
+            cairo_set_source_rgb(cr_, outline.red, outline.green, outline.blue);
+            cairo_fill(cr_);
+        }
         cairo_restore(cr_);
     }
 

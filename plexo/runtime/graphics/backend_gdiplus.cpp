@@ -1,5 +1,5 @@
 // backend_gdiplus.cpp: the raster back-end on Windows, where there is no
-// cairo or librsvg. A paint draws with the system's GDI+ into an image of the
+// cairo. A paint draws with the system's GDI+ into an image of the
 // box's size times the view's scale (at least one pixel each way, at most
 // 32767): fills and lines as cairo draws them (pixel edges on whole
 // coordinates, one-unit lines with butt ends), glyphs from the outlines that

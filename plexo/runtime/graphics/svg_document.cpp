@@ -403,7 +403,6 @@ std::unique_ptr<t_jsvg> parse_svg_document(std::string_view text) {
     }
     if (!root_seen || !open.empty()) return nullptr;
     doc->fill_marker = first_fill_marker(text);
-    doc->text = std::string(text);
     return doc;
 }
 

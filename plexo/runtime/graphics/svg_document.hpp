@@ -36,11 +36,10 @@ struct t_jsvg {
     plexo::graphics::ViewBox view_box;  // the root's viewBox, else 0 0 width height
     std::string fill_marker;      // up to six characters after the first "fill:#"
     std::vector<plexo::graphics::GlyphPath> paths;  // in document order
-    // A private copy of the text, for back-ends that hand the whole document
-    // to a renderer of their own (the cairo back-end, through librsvg).
-    std::string text;
-    // What such a back-end made of `text`, kept for the document's life.
-    // Made on first use by a renderer of a const document, hence mutable.
+    // What a back-end made of the outlines for its own drawing (the cairo
+    // back-end's paths), kept for the document's life so that a paint does
+    // it once. Made on first use by a renderer of a const document, hence
+    // mutable.
     mutable std::shared_ptr<void> renderer_cache;
 };
 
