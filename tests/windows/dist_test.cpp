@@ -58,7 +58,7 @@ TEST(Dist, TheZipHoldsWhatAUserInstallsFrom)
     std::vector<std::string> files;
     for (const auto &entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"INSTALL.txt", "LICENSE-glyphs.txt", "pitchstaff.dll",
+    EXPECT_EQ(files, (std::vector<std::string>{"INSTALL.txt", "LICENSE-glyphs.txt", "LICENSE.txt", "pitchstaff.dll",
                                                "pitchstaff.md"}));
 
     pe::image module = pe::read_image((folder / "pitchstaff.dll").string());

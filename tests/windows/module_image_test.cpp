@@ -144,6 +144,8 @@ TEST_F(ModuleImage, VersionResourceDescribesTheDllOfThisVersion)
     std::string text = as_text(v);
     EXPECT_NE(text.find(utf16("OriginalFilename")), std::string::npos);
     EXPECT_NE(text.find(utf16("pitchstaff.dll")), std::string::npos);
+    EXPECT_NE(text.find(utf16("MIT License: see LICENSE.txt")), std::string::npos)
+        << "the license is named where Windows shows the file's properties";
 }
 
 TEST_F(ModuleImage, HoldsNoOtherResources)
