@@ -52,6 +52,7 @@ std::string executable_dir() {
 }
 
 struct options {
+    bool help = false;     // --help anywhere: the usage, nothing else
     bool trace = false;
     double scale = 1.0;
     std::string modules;   // a path list; empty: the default
@@ -69,7 +70,10 @@ bool parse_options(int argc, char **argv, bool for_run, options &o, std::string 
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
-        if (for_run && a == "--trace") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        } else if (for_run && a == "--trace") {
             o.trace = true;
         } else if (for_run && a == "--scale" && has_value) {
             char *end = nullptr;
@@ -161,7 +165,7 @@ int describe(const options &o) {
     if (!load_modules(module_path(o))) return 1;
     t_class *c = plexo_class_find(o.target.c_str());
     if (!c) {
-        std::cerr << "plexo: unknown class " << o.target << "\n";
+        std::cerr << "plexo: " << plexo_app::unknown_class_reason(o.target) << "\n";
         return 1;
     }
     std::cout << plexo_app::describe_class(c);
@@ -181,5 +185,9 @@ int main(int argc, char **argv) {
     options o;
     std::string complaint;
     if (!parse_options(argc, argv, verb == "run", o, complaint)) return usage(complaint);
+    if (o.help) {
+        std::cout << usage_text;
+        return 0;
+    }
     return verb == "run" ? run_script(o) : describe(o);
 }

@@ -4,6 +4,8 @@
 #include "plexo/app/script.hpp"
 #include "plexo/app/session.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -51,7 +53,7 @@ int16_t message_count(size_t n) {
 
 t_class *class_named(const std::string &name) {
     t_class *c = plexo_class_find(name.c_str());
-    if (!c) fail("unknown class " + name);
+    if (!c) fail(unknown_class_reason(name));
     return c;
 }
 
@@ -107,7 +109,46 @@ view_ptr paint_box(t_object *box, int kind, double scale) {
     return v;
 }
 
+// Edits (insertions, deletions, substitutions) from a to b, letters of
+// either case taken as equal.
+size_t edit_distance(const std::string &a, const std::string &b) {
+    auto same = [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                            std::tolower(static_cast<unsigned char>(y)); };
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 }  // namespace
+
+std::string unknown_class_reason(const std::string &name) {
+    std::vector<std::string> names;
+    for (t_atom_long i = 0; t_class *c = plexo_class_at(i); ++i) {
+        names.push_back(c->c_sym->s_name);
+        for (t_atom_long k = 0; const char *alias = plexo_class_alias(c, k); ++k) names.push_back(alias);
+    }
+    std::string reason = "unknown class " + name;
+    if (names.empty()) return reason + " (no classes are loaded: see --modules)";
+    // A name a third of whose letters (at least two) are wrong is no typo.
+    size_t allowed = std::max<size_t>(2, name.size() / 3);
+    const std::string *nearest = nullptr;
+    size_t best = allowed + 1;
+    for (const std::string &candidate : names)
+        if (size_t d = edit_distance(name, candidate); d < best) best = d, nearest = &candidate;
+    if (nearest) reason += ": did you mean " + *nearest + "?";
+    std::string list;
+    for (const std::string &candidate : names) list += (list.empty() ? "" : ", ") + candidate;
+    return reason + " (loaded classes: " + list + ")";
+}
 
 session::session(transcript &out, double scale) : out_(out), scale_(scale) {}
 
@@ -158,7 +199,7 @@ void session::run_line(std::string_view line) {
 }
 
 t_object *session::current() const {
-    if (!current_) fail("no current box");
+    if (!current_) fail("no current box: start with .new CLASS");
     return current_;
 }
 

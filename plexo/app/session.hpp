@@ -17,6 +17,10 @@ struct bad_line : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Why a class name finds no class, for a newcomer: the nearest loaded name
+// when one is close, and every loaded name.
+std::string unknown_class_reason(const std::string &name);
+
 class session {
 public:
     session(transcript &out, double scale);

@@ -37,6 +37,7 @@ std::vector<t_class *> &all_classes() {
 
 t_class *make_class(const char *name) {
     auto *c = new t_class{gensym(name), 0, new plexo::ClassState};
+    plexo::class_state(c).module = plexo::loading_module();
     all_classes().push_back(c);
     return c;
 }
@@ -202,6 +203,17 @@ PLEXO_API t_class *plexo_class_find(const char *name) {
         if (names_class(c, name)) return c;
     return nullptr;
 }
+
+PLEXO_API t_atom_long plexo_class_count(void) {
+    return static_cast<t_atom_long>(registered_classes().size());
+}
+
+PLEXO_API t_class *plexo_class_at(t_atom_long index) {
+    if (index < 0 || index >= plexo_class_count()) return nullptr;
+    return registered_classes()[static_cast<std::size_t>(index)];
+}
+
+PLEXO_API void *plexo_class_module(t_class *c) { return c ? plexo::class_state(c).module : nullptr; }
 
 PLEXO_API const char *plexo_class_alias(t_class *c, t_atom_long index) {
     if (!c || index < 0) return nullptr;

@@ -52,6 +52,20 @@ void *register_module(Module *m) {
     return reference;
 }
 
+void *&current_module() {
+    static void *module = nullptr;
+    return module;
+}
+
+// Calls ext_main with the module marked as loading, so that the classes it
+// makes know their module.
+void run_entry(void (*entry)(void *), void *reference) {
+    void *outer = current_module();
+    current_module() = reference;
+    entry(reference);
+    current_module() = outer;
+}
+
 bool names_resource(const fs::path &file, const std::string &wanted) {
     return lower(file.filename().string()) == wanted || lower(file.stem().string()) == wanted;
 }
@@ -86,6 +100,10 @@ fs::path resources_beside(const fs::path &module_file) {
 
 }  // namespace
 
+namespace plexo {
+void *loading_module() { return current_module(); }
+}  // namespace plexo
+
 extern "C" {
 
 PLEXO_API const char *plexo_module_suffix(void) { return plexo::platform::module_suffix(); }
@@ -107,7 +125,7 @@ PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_si
         return ERR_GENERIC;
     }
     auto *m = new Module{fs::path(path).stem().string(), resources_beside(path), library, {}};
-    entry(register_module(m));
+    run_entry(entry, register_module(m));
     return ERR_NONE;
 }
 
@@ -133,7 +151,7 @@ PLEXO_API t_err plexo_module_register_static(const char *name, const char *resou
                                              void (*entry)(void *module)) {
     if (!entry) return ERR_INVALID_PTR;
     auto *m = new Module{name ? name : "", resource_dir ? resource_dir : "", nullptr, {}};
-    entry(register_module(m));
+    run_entry(entry, register_module(m));
     return ERR_NONE;
 }
 

@@ -47,6 +47,13 @@ PLEXO_API t_err plexo_module_register_static(const char *name, const char *resou
 
 /* The registered box class of this name or second name, or null. */
 PLEXO_API t_class *plexo_class_find(const char *name);
+/* The registered box classes in the order of registration; null past the
+ * last. */
+PLEXO_API t_atom_long plexo_class_count(void);
+PLEXO_API t_class *plexo_class_at(t_atom_long index);
+/* The reference of the module whose ext_main made the class (the one
+ * jgraphics_get_resource_data takes), or null for a class made outside. */
+PLEXO_API void *plexo_class_module(t_class *c);
 /* The class's second names, in the order given; null past the last. */
 PLEXO_API const char *plexo_class_alias(t_class *c, t_atom_long index);
 /* The class's messages in binding order: name and argument-type code. */

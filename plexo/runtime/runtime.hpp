@@ -49,12 +49,16 @@ struct ClassState {
     std::vector<std::pair<t_symbol *, t_object *>> extras;  // owned
     std::vector<std::pair<t_symbol *, t_object *>> sticky;  // owned value objects
     std::vector<std::string> aliases;
+    void *module = nullptr;  // the module whose ext_main made the class
     bool internal = false;
     bool box = false;
     bool registered = false;
 };
 
 ClassState &class_state(t_class *c);
+// The module whose ext_main is running (modules.cpp), or null: classes made
+// meanwhile are that module's.
+void *loading_module();
 // The method bound to `name`, or null.
 const Method *find_method(t_class *c, const char *name);
 // The serial number of a live plug-in object (made by object_alloc and not

@@ -44,6 +44,10 @@ TEST_F(CommandErrors, EachBadLineNamesItsFault) {
         {".get volume", "box has no attribute volume"},
         {"chord" + words(32768, "60"), "too many atoms in one message (at most 32767)"},
         {".", "unknown command ."},
+        {".new pitchstaf",
+         "unknown class pitchstaf: did you mean pitchstaff? (loaded classes: pitchstaff, chord)"},
+        {".legacy Chords 0 0 75 198", "unknown class Chords: did you mean chord? (loaded classes: pitchstaff, chord)"},
+        {".new metronome", "unknown class metronome (loaded classes: pitchstaff, chord)"},
     };
     for (const auto &c : cases) EXPECT_EQ(session_.run(c.line), c.reason) << c.line.substr(0, 40);
 }
