@@ -10,6 +10,7 @@
 
 #include "../object/numbers.h"
 #include "display.h"
+#include "glyph_metrics.h"
 
 #include <cstdint>
 #include <limits>

@@ -12,11 +12,9 @@
 
 namespace {
 
-/* The fill every glyph document is stored with; the six digits after '#'
- * are replaced by the box's colour. */
-constexpr char colour_marker[] = "fill:#782121";
-constexpr std::size_t colour_marker_prefix = sizeof("fill:#") - 1;
+/* The colour marker ends in the six digits of its colour. */
 constexpr std::size_t colour_digits = 6;
+constexpr std::size_t colour_marker_prefix = sizeof(glyph_colour_marker) - 1 - colour_digits;
 
 /* A colour component as the integer the fill is written from: times 255,
  * truncated toward zero and not clamped (2 gives 510, -0.5 gives -127).
@@ -42,7 +40,7 @@ void format_colour_digits(const t_jrgba &colour, char (&digits)[colour_digits + 
  * without the marker keeps its stored colour. */
 void write_colour(char *text, const t_jrgba &colour)
 {
-    char *marker = std::strstr(text, colour_marker);
+    char *marker = std::strstr(text, glyph_colour_marker);
     if (!marker)
         return;
     char digits[colour_digits + 1] = {};

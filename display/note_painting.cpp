@@ -56,19 +56,15 @@ double note_y(const note_record &note, int32_t step, double staff_mid, double st
     return staff_mid - ((static_cast<double>(note.octave) - 5.0) * h * 7 + step * h);
 }
 
-/* Document units from the accidental's top to its reference line. */
-constexpr double sharp_line_offset = 36.0;
-constexpr double flat_line_offset = 50.0;
-
 void draw_accidental(pitchstaff_instance *x, t_jgraphics *g, const note_record &note,
                      double left, double y, double glyph_unit)
 {
     if (note.accidental == 1 && x->glyphs[GLYPH_SHARP])
-        draw_glyph(g, x->glyphs[GLYPH_SHARP], left, y - sharp_line_offset * glyph_unit,
-                   glyph_unit);
+        draw_glyph(g, x->glyphs[GLYPH_SHARP], left,
+                   y - glyph_table[GLYPH_SHARP].line_y * glyph_unit, glyph_unit);
     else if (note.accidental == -1 && x->glyphs[GLYPH_FLAT])
-        draw_glyph(g, x->glyphs[GLYPH_FLAT], left, y - flat_line_offset * glyph_unit,
-                   glyph_unit);
+        draw_glyph(g, x->glyphs[GLYPH_FLAT], left,
+                   y - glyph_table[GLYPH_FLAT].line_y * glyph_unit, glyph_unit);
 }
 
 /* One ledger-line place: m staff spaces below middle C (negative: above),
@@ -122,11 +118,13 @@ void paint_note(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d, note_rec
                 : 0;
     const double y = note_y(note, step, staff_mid, staff_space);
     if (x->glyphs[GLYPH_NOTEHEAD])
-        draw_glyph(g, x->glyphs[GLYPH_NOTEHEAD], 173 * glyph_unit + 24 * displacement * glyph_unit,
-                   y - 11 * glyph_unit, glyph_unit);
-    const double accidental_left = x->mode ? 112 : 138;
-    draw_accidental(x, g, note, accidental_left * glyph_unit + 16 * displacement * glyph_unit, y,
-                    glyph_unit);
+        draw_glyph(g, x->glyphs[GLYPH_NOTEHEAD],
+                   anchor_head * glyph_unit + anchor_head_shift * displacement * glyph_unit,
+                   y - glyph_table[GLYPH_NOTEHEAD].line_y * glyph_unit, glyph_unit);
+    const double accidental_left = x->mode ? anchor_chord_accidental : anchor_accidental;
+    draw_accidental(x, g, note,
+                    accidental_left * glyph_unit + anchor_accidental_shift * displacement * glyph_unit,
+                    y, glyph_unit);
     paint_ledger_lines(x, d, natural_number_of(note), glyph_unit, staff_mid, staff_space);
 }
 
@@ -141,6 +139,6 @@ void paint_ledger_lines(pitchstaff_instance *x, line_drawer *d, int32_t natural_
         if (!ledger_line_needed(place, natural_number, staffs_shown))
             continue;
         const double y = staff_mid + place.m * staff_space;
-        qd_LineSegment(d, 162 * glyph_unit, y, 208 * glyph_unit, y);
+        qd_LineSegment(d, anchor_ledger_left * glyph_unit, y, anchor_ledger_right * glyph_unit, y);
     }
 }

@@ -30,7 +30,7 @@ staff_geometry geometry_for(const t_rect &rect)
     const int32_t space = int32_from_float(rect.height) / 33;
     const int64_t right = static_cast<int64_t>(int32_from_float(rect.width)) - space - 1;
     return {static_cast<double>(mid), static_cast<double>(space),
-            static_cast<double>(space) / 6.0 * 0.26, static_cast<double>(space),
+            glyph_unit_for_space(static_cast<double>(space)), static_cast<double>(space),
             static_cast<double>(right)};
 }
 
@@ -60,13 +60,12 @@ void draw_staff_lines(line_drawer *d, const staff_geometry &geo)
 struct clef_place {
     int slot;
     int line;            /* staff spaces from middle C to the clef's line, down positive */
-    double line_offset;  /* document units from the glyph's top to that line */
     const char *missing; /* console text when the glyph is absent */
 };
 
 constexpr std::array<clef_place, 2> clef_places = {{
-    {GLYPH_TREBLE_CLEF, -2, 106.0, "can't find treble clef resource"},
-    {GLYPH_BASS_CLEF, 2, 20.0, "can't find bass clef resource"},
+    {GLYPH_TREBLE_CLEF, -2, "can't find treble clef resource"},
+    {GLYPH_BASS_CLEF, 2, "can't find bass clef resource"},
 }};
 
 /* The treble clef on the G4 line, then the bass clef on the F3 line; a
@@ -80,8 +79,8 @@ void draw_clefs(pitchstaff_instance *x, t_jgraphics *g, const staff_geometry &ge
             continue;
         }
         const double line_y = geo.staff_mid + clef.line * geo.staff_space;
-        draw_glyph(g, glyph, geo.staff_space + 2 * geo.glyph_unit,
-                   line_y - clef.line_offset * geo.glyph_unit, geo.glyph_unit);
+        draw_glyph(g, glyph, geo.staff_space + anchor_clef_indent * geo.glyph_unit,
+                   line_y - glyph_table[clef.slot].line_y * geo.glyph_unit, geo.glyph_unit);
     }
 }
 

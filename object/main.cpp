@@ -3,6 +3,7 @@
  * and attributes, the "mode" setter, and the module-wide state made at load.
  */
 #include "../display/display.h"
+#include "../display/glyph_metrics.h"
 #include "pitchstaff.h"
 
 #include <array>
@@ -238,10 +239,7 @@ void add_attributes(t_class *c)
 
 /* ---- the load ---- */
 
-constexpr std::array<const char *, GLYPH_COUNT> glyph_resources = {
-    "pitchstaff-gclef", "pitchstaff-fclef", "pitchstaff-notehead", "pitchstaff-sharp",
-    "pitchstaff-flat",
-};
+static_assert(glyph_table.size() == GLYPH_COUNT, "one glyph document per slot");
 
 t_class *make_class()
 {
@@ -265,8 +263,8 @@ void register_class(t_class *c)
 /* A glyph that cannot be read stays absent; painting reports it. */
 void load_glyph_texts(void *module)
 {
-    for (std::size_t slot = 0; slot < glyph_resources.size(); ++slot)
-        pitchstaff_globals.glyph_texts[slot] = glyph_load_resource(module, glyph_resources[slot]);
+    for (std::size_t slot = 0; slot < glyph_table.size(); ++slot)
+        pitchstaff_globals.glyph_texts[slot] = glyph_load_resource(module, glyph_table[slot].id);
 }
 
 }  // namespace

@@ -1,18 +1,27 @@
 #!/usr/bin/python3
-"""Writes the five glyph documents in resources/ from an engraving font.
+"""Writes the five glyph documents in resources/ from an engraving font,
+and display/glyph_metrics.h, the header painting and tests read them by.
 
-Run it only when the artwork changes; the build uses the documents it wrote
-and never needs the font.  It needs Debian's python3-fonttools (hence
-/usr/bin/python3) and the OTF fonts of Debian's lilypond-fonts package.
+The tables below are the one place of the glyphs' measurements: each
+document's size and reference line, the document units of a staff space,
+the colour marker and where painting puts the glyphs across the box.  Change
+them here, then run this again; the header is never edited by hand.
+
+Run it only when the artwork changes; the build uses the documents and the
+header it wrote and never needs the font.  Writing the documents needs
+Debian's python3-fonttools (hence /usr/bin/python3) and the OTF fonts of
+Debian's lilypond-fonts package; --header-only and --check need neither.
 
 Each document is drawn so that one staff space of the font becomes
 DOC_UNITS_PER_SPACE document units, because the object draws every glyph
-scaled by staff_space / 6 * 0.26.  The object places each document by its
-top-left corner, which fixes where the glyph's reference line (the clef's
-line, the note's line or space) must lie below the top.  A glyph too large
-for its document is scaled down around that line until it fits.
+scaled by staff_space / REFERENCE_SPACE * REFERENCE_UNIT.  The object places
+each document by its top-left corner, which fixes where the glyph's
+reference line (the clef's line, the note's line or space) must lie below
+the top.  A glyph too large for its document is scaled down around that
+line until it fits.
 
     /usr/bin/python3 tools/make_glyphs.py [--font FILE.otf] [--out DIR]
+    /usr/bin/python3 tools/make_glyphs.py --header-only | --check
 """
 
 import argparse
@@ -22,14 +31,19 @@ import re
 import sys
 from typing import NamedTuple
 
-from fontTools.pens.basePen import BasePen
-from fontTools.pens.boundsPen import ControlBoundsPen
-from fontTools.pens.transformPen import TransformPen
-from fontTools.ttLib import TTFont
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+HEADER = os.path.join(ROOT, "display", "glyph_metrics.h")
 
-DOC_UNITS_PER_SPACE = 6 / 0.26
+# A staff space of REFERENCE_SPACE pixels (the default 198-high box) draws
+# one document unit REFERENCE_UNIT wide; painting scales in that order, so
+# that the default box gets exactly REFERENCE_UNIT.
+REFERENCE_SPACE = 6
+REFERENCE_UNIT = 0.26
+DOC_UNITS_PER_SPACE = REFERENCE_SPACE / REFERENCE_UNIT
 # Kept free at the edges so that rounding never puts a point outside.
 MARGIN = 0.05
+# The fill every document is stored with; the object writes the box's colour
+# over its six digits.
 FILL = "fill:#782121"
 NEWLINE = "\r\n"
 FONT_PATTERN = "/usr/share/lilypond/*/fonts/otf/emmentaler-20.otf"
@@ -55,6 +69,19 @@ GLYPHS = (
     Glyph("pitchstaff-flat", "flat", "accidentals.flat", "20.703", "72.385", 50, "centre", grouped=True),
 )
 
+# Where painting puts the glyphs across the box, in document units: the
+# name in the header, the value, what it places.
+ANCHORS = (
+    ("anchor_clef_indent", 2, "a clef's left edge, right of where the staff lines start"),
+    ("anchor_head", 173, "a note head's left edge, from the box's left edge"),
+    ("anchor_head_shift", 24, "a chord head's move right per step of its displacement"),
+    ("anchor_accidental", 138, "the left edge of a single note's sharp or flat"),
+    ("anchor_chord_accidental", 112, "the left edge of a chord note's sharp or flat"),
+    ("anchor_accidental_shift", 16, "a chord accidental's move right per step of displacement"),
+    ("anchor_ledger_left", 162, "where a ledger line starts"),
+    ("anchor_ledger_right", 208, "where a ledger line ends"),
+)
+
 
 def format_number(value):
     """At most three decimals, no trailing zeros, never "-0"."""
@@ -62,37 +89,41 @@ def format_number(value):
     return "0" if text in ("-0", "") else text
 
 
-class AbsolutePathPen(BasePen):
-    """Collects path data with absolute M, L, C, Q and Z commands only."""
+def absolute_path_pen():
+    """A pen collecting path data with absolute M, L, C, Q and Z commands only."""
+    from fontTools.pens.basePen import BasePen
 
-    def __init__(self):
-        super().__init__(None)
-        self.commands = []
+    class AbsolutePathPen(BasePen):
+        def __init__(self):
+            super().__init__(None)
+            self.commands = []
 
-    def _emit(self, letter, *points):
-        numbers = [format_number(c) for point in points for c in point]
-        self.commands.append(" ".join([letter] + numbers))
+        def _emit(self, letter, *points):
+            numbers = [format_number(c) for point in points for c in point]
+            self.commands.append(" ".join([letter] + numbers))
 
-    def _moveTo(self, pt):
-        self._emit("M", pt)
+        def _moveTo(self, pt):
+            self._emit("M", pt)
 
-    def _lineTo(self, pt):
-        self._emit("L", pt)
+        def _lineTo(self, pt):
+            self._emit("L", pt)
 
-    def _curveToOne(self, pt1, pt2, pt3):
-        self._emit("C", pt1, pt2, pt3)
+        def _curveToOne(self, pt1, pt2, pt3):
+            self._emit("C", pt1, pt2, pt3)
 
-    def _qCurveToOne(self, pt1, pt2):
-        self._emit("Q", pt1, pt2)
+        def _qCurveToOne(self, pt1, pt2):
+            self._emit("Q", pt1, pt2)
 
-    def _closePath(self):
-        self.commands.append("Z")
+        def _closePath(self):
+            self.commands.append("Z")
 
-    def _endPath(self):
-        pass
+        def _endPath(self):
+            pass
 
-    def data(self):
-        return " ".join(self.commands)
+        def data(self):
+            return " ".join(self.commands)
+
+    return AbsolutePathPen()
 
 
 def find_font():
@@ -110,6 +141,7 @@ def font_units_per_space(font):
 
 
 def control_bounds(glyph_set, source):
+    from fontTools.pens.boundsPen import ControlBoundsPen
     pen = ControlBoundsPen(glyph_set)
     glyph_set[source].draw(pen)
     return pen.bounds
@@ -131,7 +163,8 @@ def fit(glyph, bounds, true_scale):
 
 
 def path_data(glyph_set, glyph, scale, x_offset):
-    pen = AbsolutePathPen()
+    from fontTools.pens.transformPen import TransformPen
+    pen = absolute_path_pen()
     glyph_set[glyph.source].draw(TransformPen(pen, (scale, 0, 0, -scale, x_offset, glyph.line_y)))
     return pen.data()
 
@@ -155,11 +188,91 @@ def document(glyph, data):
     return NEWLINE.join(lines) + NEWLINE
 
 
+def header():
+    """The text of display/glyph_metrics.h."""
+    entries = [f'{{"{g.name}", {g.width}, {g.height}, {format_number(g.line_y)}}},' for g in GLYPHS]
+    rows = [f"    {entry:<46} /* {g.title} */" for entry, g in zip(entries, GLYPHS)]
+    anchors = []
+    for name, value, what in ANCHORS:
+        anchors += [f"/* {what} */", f"constexpr double {name} = {format_number(value)};"]
+    lines = [
+        "/*",
+        " * glyph_metrics.h: the measurements of the five glyph documents in",
+        " * resources/ and where painting places them, in document units.",
+        " *",
+        " * Written by tools/make_glyphs.py with the documents, from its tables;",
+        " * change them there and run it again rather than editing this file.",
+        " */",
+        "#ifndef PITCHSTAFF_GLYPH_METRICS_H",
+        "#define PITCHSTAFF_GLYPH_METRICS_H",
+        "",
+        "#include <array>",
+        "",
+        "struct glyph_metrics {",
+        "    const char *id;  /* the document's id and its resource name */",
+        "    double width;    /* the document's size, as written in it */",
+        "    double height;",
+        "    double line_y;   /* its reference line (the clef's line, the note's line",
+        "                        or space), below the top */",
+        "};",
+        "",
+        "/* In the order of the glyph slots: treble clef, bass clef, note head,",
+        " * sharp, flat. */",
+        f"constexpr std::array<glyph_metrics, {len(GLYPHS)}> glyph_table = {{{{",
+        *rows,
+        "}};",
+        "",
+        "/* A staff space of glyph_reference_space pixels draws a document unit",
+        " * glyph_reference_unit wide. */",
+        f"constexpr double glyph_reference_space = {format_number(REFERENCE_SPACE)};",
+        f"constexpr double glyph_reference_unit = {format_number(REFERENCE_UNIT)};",
+        "",
+        "/* The size of one document unit on staves `staff_space` apart. */",
+        "constexpr double glyph_unit_for_space(double staff_space)",
+        "{",
+        "    return staff_space / glyph_reference_space * glyph_reference_unit;",
+        "}",
+        "",
+        "/* The fill every document is stored with; the box's colour is written",
+        " * over the six digits after the '#'. */",
+        f'constexpr char glyph_colour_marker[] = "{FILL}";',
+        "",
+        *anchors,
+        "",
+        "#endif",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def write_header(path):
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        out.write(header())
+    print(f"{os.path.normpath(path)}: written")
+
+
+def check_header(path):
+    """Exit 1 when the header is not what the tables give."""
+    with open(path, encoding="ascii", newline="") as f:
+        if f.read() == header():
+            return
+    sys.exit(f"{os.path.normpath(path)} is not what tools/make_glyphs.py writes: run it with --header-only")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--font", default=None, help="the OTF font to read")
-    parser.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "resources"))
+    parser.add_argument("--out", default=os.path.join(ROOT, "resources"))
+    parser.add_argument("--header", default=HEADER, help="where the header goes")
+    parser.add_argument("--header-only", action="store_true", help="write the header alone")
+    parser.add_argument("--check", action="store_true", help="only check the header")
     args = parser.parse_args()
+    if args.check:
+        check_header(args.header)
+        return
+    write_header(args.header)
+    if args.header_only:
+        return
+    from fontTools.ttLib import TTFont
     font = TTFont(args.font or find_font())
     glyph_set = font.getGlyphSet()
     true_scale = DOC_UNITS_PER_SPACE / font_units_per_space(font)

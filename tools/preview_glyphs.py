@@ -15,21 +15,17 @@ import os
 import re
 import subprocess
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+from make_glyphs import ANCHORS, FILL, GLYPHS, REFERENCE_SPACE, REFERENCE_UNIT, ROOT
+
 OUT = os.path.join(ROOT, "out")
 BOX_WIDTH, BOX_HEIGHT = 75, 198
 STAFF_MID = BOX_HEIGHT // 2
 STAFF_SPACE = BOX_HEIGHT // 33
-UNIT = STAFF_SPACE / 6 * 0.26
+UNIT = STAFF_SPACE / REFERENCE_SPACE * REFERENCE_UNIT
 LINE_RIGHT = BOX_WIDTH - STAFF_SPACE - 1
-# name: (width, height, reference line below the top)
-DOCUMENTS = {
-    "gclef": (64.51, 170.626, 106),
-    "fclef": (69.5, 79.625, 20),
-    "notehead": (27.183, 24.257, 11),
-    "sharp": (20.703, 72.385, 36),
-    "flat": (20.703, 72.385, 50),
-}
+# name: (width, height, reference line below the top), from the generator's table
+DOCUMENTS = {g.name[len("pitchstaff-"):]: (float(g.width), float(g.height), g.line_y) for g in GLYPHS}
+ANCHOR = {name[len("anchor_"):]: value for name, value, _ in ANCHORS}
 # (staff position above middle C, accidental, displacement, monophonic)
 NOTES = (
     (24, 0, 0, True),     # F8, top line of the upper treble staff
@@ -50,7 +46,7 @@ def document_path(name):
 
 def glyph_path(name):
     with open(document_path(name), encoding="ascii") as f:
-        return re.search(r'<path style="fill:#782121" d="([^"]*)"', f.read()).group(1)
+        return re.search(f'<path style="{FILL}" d="([^"]*)"', f.read()).group(1)
 
 
 def placed(name, x, y):
@@ -68,10 +64,15 @@ def staff_lines():
             for k in (8, 9, 10, 11, 12, 1, 2, 3, 4, 5) for sign in (1, -1)]
 
 
+def top(name, line_y):
+    """Where a document's top goes so that its reference line lies at line_y."""
+    return line_y - DOCUMENTS[name][2] * UNIT
+
+
 def clefs():
-    x = STAFF_SPACE + 2 * UNIT
-    return [placed("gclef", x, (STAFF_MID - 2 * STAFF_SPACE) - 106 * UNIT),
-            placed("fclef", x, (STAFF_MID + 2 * STAFF_SPACE) - 20 * UNIT)]
+    x = STAFF_SPACE + ANCHOR["clef_indent"] * UNIT
+    return [placed("gclef", x, top("gclef", STAFF_MID - 2 * STAFF_SPACE)),
+            placed("fclef", x, top("fclef", STAFF_MID + 2 * STAFF_SPACE))]
 
 
 def ledger_places(position):
@@ -84,13 +85,16 @@ def ledger_places(position):
 
 def note(position, accidental, displacement, mono):
     y = STAFF_MID - position * STAFF_SPACE / 2
-    parts = [placed("notehead", (173 + 24 * displacement) * UNIT, y - 11 * UNIT)]
-    left = ((138 if mono else 112) + 16 * displacement) * UNIT
+    parts = [placed("notehead", (ANCHOR["head"] + ANCHOR["head_shift"] * displacement) * UNIT,
+                    top("notehead", y))]
+    left = ANCHOR["accidental" if mono else "chord_accidental"]
+    left = (left + ANCHOR["accidental_shift"] * displacement) * UNIT
     if accidental > 0:
-        parts.append(placed("sharp", left, y - 36 * UNIT))
+        parts.append(placed("sharp", left, top("sharp", y)))
     elif accidental < 0:
-        parts.append(placed("flat", left, y - 50 * UNIT))
-    parts += [line(162 * UNIT, STAFF_MID + m * STAFF_SPACE, 208 * UNIT, STAFF_MID + m * STAFF_SPACE)
+        parts.append(placed("flat", left, top("flat", y)))
+    ledger_left, ledger_right = ANCHOR["ledger_left"] * UNIT, ANCHOR["ledger_right"] * UNIT
+    parts += [line(ledger_left, STAFF_MID + m * STAFF_SPACE, ledger_right, STAFF_MID + m * STAFF_SPACE)
               for m in ledger_places(position)]
     return parts
 

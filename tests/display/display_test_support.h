@@ -7,6 +7,7 @@
 #define PITCHSTAFF_TESTS_DISPLAY_SUPPORT_H
 
 #include "display/display.h"
+#include "display/glyph_metrics.h"
 #include "support/box_fixture.h"
 
 #include <cmath>
@@ -16,11 +17,20 @@
 
 namespace box_test {
 
-constexpr const char *treble_clef_id = "pitchstaff-gclef";
-constexpr const char *bass_clef_id = "pitchstaff-fclef";
-constexpr const char *notehead_id = "pitchstaff-notehead";
-constexpr const char *sharp_id = "pitchstaff-sharp";
-constexpr const char *flat_id = "pitchstaff-flat";
+constexpr const char *treble_clef_id = glyph_table[GLYPH_TREBLE_CLEF].id;
+constexpr const char *bass_clef_id = glyph_table[GLYPH_BASS_CLEF].id;
+constexpr const char *notehead_id = glyph_table[GLYPH_NOTEHEAD].id;
+constexpr const char *sharp_id = glyph_table[GLYPH_SHARP].id;
+constexpr const char *flat_id = glyph_table[GLYPH_FLAT].id;
+
+/* The glyph unit of the default 198-high box (staff space 6). */
+constexpr double default_unit = glyph_unit_for_space(6);
+
+/* The y of a glyph's top-left corner when its reference line lies at y. */
+constexpr double glyph_top(int slot, double y, double unit = default_unit)
+{
+    return y - glyph_table[slot].line_y * unit;
+}
 
 /* A drawn glyph: where its top-left corner went, its scale and its fill. */
 struct drawn_glyph {
@@ -103,7 +113,7 @@ protected:
         return out;
     }
 
-    /* Ledger lines start at 162 glyph units, staff lines at one staff space:
+    /* Ledger lines start at their anchor, staff lines at one staff space:
      * the lines that start at `x1`. */
     std::vector<drawn_line> lines_starting_at(double x1) const
     {

@@ -1,8 +1,12 @@
 // The five glyph documents carried as module resources, read from the
 // source tree: the object places each by its top-left corner and size and
-// recolours the first "fill:#782121" it finds, so the files must keep their
-// exact root geometry, a single marked path, and path data that any SVG
-// reader takes.
+// recolours the first colour marker it finds, so the files must keep the
+// root geometry and reference lines that display/glyph_metrics.h gives them
+// (both are written together by tools/make_glyphs.py), a single marked path,
+// and path data that any SVG reader takes.
+
+#include "display/glyph_metrics.h"
+#include "object/pitchstaff.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +23,34 @@
 namespace {
 
 struct glyph_document {
-    const char *name;
-    const char *width;   // as written in the document
-    const char *height;
-    double line_y;       // the reference line, in document units below the top
+    int slot;
     const char *parent;  // element that holds the marked path
     bool centred;        // symmetric about its line (head, sharp)
 };
 
 constexpr glyph_document documents[] = {
-    {"pitchstaff-gclef", "64.51", "170.626", 106, "svg", false},
-    {"pitchstaff-fclef", "69.5", "79.625", 20, "svg", false},
-    {"pitchstaff-notehead", "27.183", "24.257", 11, "svg", true},
-    {"pitchstaff-sharp", "20.703", "72.385", 36, "svg", true},
-    {"pitchstaff-flat", "20.703", "72.385", 50, "g", false},
+    {GLYPH_TREBLE_CLEF, "svg", false}, {GLYPH_BASS_CLEF, "svg", false},
+    {GLYPH_NOTEHEAD, "svg", true},     {GLYPH_SHARP, "svg", true},
+    {GLYPH_FLAT, "g", false},
 };
+static_assert(std::size(documents) == glyph_table.size(), "every glyph document is looked at");
+
+const glyph_metrics &metrics_of(const glyph_document &doc) { return glyph_table[doc.slot]; }
+
+// A number of the document as written, or not-a-number when it is none.
+double number_of(const std::string &text) {
+    char *end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && !text.empty() ? value : std::nan("");
+}
+
+// "W px" read as W; anything else as not-a-number.
+double pixels_of(const std::string &text) {
+    const std::string unit = "px";
+    if (text.size() <= unit.size() || text.compare(text.size() - unit.size(), unit.size(), unit) != 0)
+        return std::nan("");
+    return number_of(text.substr(0, text.size() - unit.size()));
+}
 
 std::string read_document(const std::string &name) {
     const char *root = std::getenv("PLEXO_SOURCE_DIR");
@@ -135,11 +152,11 @@ path_data read_path(const std::string &d) {
     return path;
 }
 
-void PrintTo(const glyph_document &doc, std::ostream *out) { *out << doc.name; }
+void PrintTo(const glyph_document &doc, std::ostream *out) { *out << metrics_of(doc).id; }
 
 class glyph_documents_test : public ::testing::TestWithParam<glyph_document> {
   protected:
-    void SetUp() override { text = read_document(GetParam().name); }
+    void SetUp() override { text = read_document(metrics_of(GetParam()).id); }
     std::string text;
 };
 
@@ -160,35 +177,41 @@ TEST_P(glyph_documents_test, is_plain_ascii_with_declaration_and_crlf_lines) {
 }
 
 TEST_P(glyph_documents_test, root_fixes_size_and_anchor) {
-    const glyph_document &doc = GetParam();
+    const glyph_metrics &doc = metrics_of(GetParam());
     std::vector<element> elements = elements_of(text);
     ASSERT_FALSE(elements.empty());
     const element &root = elements.front();
     EXPECT_EQ(root.name, "svg");
     EXPECT_EQ(attribute(root.tag, "xmlns"), "http://www.w3.org/2000/svg");
     EXPECT_EQ(attribute(root.tag, "version"), "1.1");
-    EXPECT_EQ(attribute(root.tag, "id"), doc.name);
+    EXPECT_EQ(attribute(root.tag, "id"), doc.id);
     EXPECT_EQ(attribute(root.tag, "x"), "0px");
     EXPECT_EQ(attribute(root.tag, "y"), "0px");
-    EXPECT_EQ(attribute(root.tag, "width"), std::string(doc.width) + "px");
-    EXPECT_EQ(attribute(root.tag, "height"), std::string(doc.height) + "px");
-    EXPECT_EQ(attribute(root.tag, "viewBox"), std::string("0 0 ") + doc.width + " " + doc.height);
+    EXPECT_EQ(pixels_of(attribute(root.tag, "width")), doc.width);
+    EXPECT_EQ(pixels_of(attribute(root.tag, "height")), doc.height);
+    const std::string view = attribute(root.tag, "viewBox");
+    const std::string origin = "0 0 ";
+    ASSERT_EQ(view.rfind(origin, 0), 0u) << view;
+    const std::size_t gap = view.find(' ', origin.size());
+    ASSERT_NE(gap, std::string::npos) << view;
+    EXPECT_EQ(number_of(view.substr(origin.size(), gap - origin.size())), doc.width) << view;
+    EXPECT_EQ(number_of(view.substr(gap + 1)), doc.height) << view;
     for (size_t i = 1; i < elements.size(); ++i) EXPECT_NE(elements[i].parent, "") << elements[i].tag;
 }
 
 TEST_P(glyph_documents_test, one_marked_path_is_the_glyph) {
     EXPECT_EQ(count_of(text, "fill:"), 1u);
-    EXPECT_EQ(count_of(text, "fill:#782121"), 1u);
+    EXPECT_EQ(count_of(text, glyph_colour_marker), 1u);
     std::vector<element> elements = elements_of(text);
     const element *glyph = marked_element(elements);
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(glyph->name, "path");
-    EXPECT_EQ(attribute(glyph->tag, "style"), "fill:#782121");
+    EXPECT_EQ(attribute(glyph->tag, "style"), glyph_colour_marker);
     EXPECT_EQ(glyph->parent, GetParam().parent);
 }
 
 TEST_P(glyph_documents_test, outline_lies_inside_the_view_and_spans_its_line) {
-    const glyph_document &doc = GetParam();
+    const glyph_metrics &doc = metrics_of(GetParam());
     std::vector<element> elements = elements_of(text);
     const element *glyph = marked_element(elements);
     ASSERT_NE(glyph, nullptr);
@@ -196,25 +219,24 @@ TEST_P(glyph_documents_test, outline_lies_inside_the_view_and_spans_its_line) {
     EXPECT_EQ(path.faults, "");
     ASSERT_FALSE(path.ys.empty());
     ASSERT_EQ(path.xs.size(), path.ys.size());
-    double width = std::stod(doc.width), height = std::stod(doc.height);
-    double top = height, bottom = 0;
+    double top = doc.height, bottom = 0;
     for (size_t i = 0; i < path.xs.size(); ++i) {
-        EXPECT_TRUE(path.xs[i] >= 0 && path.xs[i] <= width) << "x " << path.xs[i];
-        EXPECT_TRUE(path.ys[i] >= 0 && path.ys[i] <= height) << "y " << path.ys[i];
+        EXPECT_TRUE(path.xs[i] >= 0 && path.xs[i] <= doc.width) << "x " << path.xs[i];
+        EXPECT_TRUE(path.ys[i] >= 0 && path.ys[i] <= doc.height) << "y " << path.ys[i];
         top = std::min(top, path.ys[i]);
         bottom = std::max(bottom, path.ys[i]);
     }
     // A glyph drawn upside down or shifted would miss the line it marks.
     EXPECT_LT(top, doc.line_y);
     EXPECT_GT(bottom, doc.line_y);
-    if (doc.centred) {
+    if (GetParam().centred) {
         EXPECT_NEAR((top + bottom) / 2, doc.line_y, 0.5);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(documents, glyph_documents_test, ::testing::ValuesIn(documents),
                          [](const ::testing::TestParamInfo<glyph_document> &info) {
-                             std::string name = info.param.name + std::string("pitchstaff-").size();
+                             std::string name = metrics_of(info.param).id + std::string("pitchstaff-").size();
                              return name;
                          });
 

@@ -255,10 +255,13 @@ constexpr const char *unmarked_text =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"unmarked\" width=\"10px\" height=\"10px\" "
     "viewBox=\"0 0 10 10\"><path style=\"fill:#123456\" d=\"M 0 0 L 10 0 L 10 10 Z\"/></svg>";
 
-constexpr const char *marked_text =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"marked\" width=\"10px\" height=\"10px\" "
-    "viewBox=\"0 0 10 10\"><path style=\"fill:#782121\" d=\"M 0 0 L 10 0 L 10 10 Z\"/>"
-    "<path style=\"fill:#782121\" d=\"M 0 0 L 1 1 Z\"/></svg>";
+/* One with two paths in the marker's fill. */
+const std::string marked_document =
+    std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"marked\" width=\"10px\" "
+                "height=\"10px\" viewBox=\"0 0 10 10\"><path style=\"") +
+    glyph_colour_marker + "\" d=\"M 0 0 L 10 0 L 10 10 Z\"/><path style=\"" + glyph_colour_marker +
+    "\" d=\"M 0 0 L 1 1 Z\"/></svg>";
+const char *const marked_text = marked_document.c_str();
 
 TEST_F(glyphs_test, documents_of_our_own_are_recoloured_only_at_the_marker)
 {
@@ -309,7 +312,7 @@ TEST_F(glyphs_test, recolouring_failures_leave_the_slot_as_the_cases_say)
     ASSERT_EQ(paint(box), 0);
     EXPECT_TRUE(glyphs(notehead_id).empty());
     EXPECT_TRUE(errors().empty()) << "a missing head is left out silently";
-    EXPECT_EQ(line_ys(162 * 0.26), std::vector<double>{99});
+    EXPECT_EQ(line_ys(anchor_ledger_left * default_unit), std::vector<double>{99});
 }
 
 /* ---- reading the resources ---- */

@@ -52,7 +52,7 @@ bool glyph_artwork_present()
 {
     for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
         const char *text = pitchstaff_globals.glyph_texts[slot];
-        if (!text || !std::strstr(text, "fill:#782121") || !std::strstr(text, " d=\""))
+        if (!text || !std::strstr(text, glyph_colour_marker) || !std::strstr(text, " d=\""))
             return false;
     }
     return true;

@@ -12,35 +12,29 @@ namespace {
 
 using note_painting = display_fixture;
 
-constexpr double unit = 0.26;   // glyph unit of a 198-high box
-constexpr double ledger_x1 = 162 * unit;
-constexpr double ledger_x2 = 208 * unit;
-
-struct placed {
-    double x, y;
-};
+constexpr double unit = default_unit;
+constexpr double ledger_x1 = anchor_ledger_left * unit;
+constexpr double ledger_x2 = anchor_ledger_right * unit;
 
 struct head_case {
     const char *message;
-    placed head;
-    const char *accidental_id;   // null: no accidental
-    placed accidental;
+    double line_y;               // the y of the note's line or space
+    int accidental_slot;         // -1: no accidental
     std::vector<double> ledger_ys;
 };
 
 TEST_F(note_painting, a_single_note_places_head_accidental_and_ledger_lines)
 {
     const head_case cases[] = {
-        {"60", {44.98, 96.14}, nullptr, {}, {99}},
-        {"61", {44.98, 96.14}, sharp_id, {35.88, 89.64}, {99}},
-        {"-61", {44.98, 93.14}, flat_id, {35.88, 83}, {}},
-        {"Cb4", {44.98, 96.14}, flat_id, {35.88, 86}, {99}},   // by name: C4's place
-        {"B#4", {44.98, 81 - 11 * unit}, sharp_id, {35.88, 81 - 36 * unit}, {}},
-        {"E4", {44.98, 93 - 11 * unit}, nullptr, {}, {}},
-        {"81", {44.98, 63 - 11 * unit}, nullptr, {}, {63}},
-        {"84", {44.98, 57 - 11 * unit}, nullptr, {}, {57, 63}},
-        {"-10", {44.98, 186 - 11 * unit}, flat_id, {35.88, 186 - 50 * unit},
-         {135, 141, 177, 183}},   // Bb-1: on B-1's line, below the lower staves
+        {"60", 99, -1, {99}},
+        {"61", 99, GLYPH_SHARP, {99}},
+        {"-61", 96, GLYPH_FLAT, {}},
+        {"Cb4", 99, GLYPH_FLAT, {99}},   // by name: C4's place
+        {"B#4", 81, GLYPH_SHARP, {}},
+        {"E4", 93, -1, {}},
+        {"81", 63, -1, {63}},
+        {"84", 57, -1, {57, 63}},
+        {"-10", 186, GLYPH_FLAT, {135, 141, 177, 183}},   // Bb-1: on B-1's line, below the lower staves
     };
     for (const head_case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -49,20 +43,20 @@ TEST_F(note_painting, a_single_note_places_head_accidental_and_ledger_lines)
         ASSERT_EQ(paint(box), 0);
         const std::vector<drawn_glyph> heads = glyphs(notehead_id);
         ASSERT_EQ(heads.size(), 1u);
-        EXPECT_NEAR(heads[0].x, c.head.x, coordinate_tolerance);
-        EXPECT_NEAR(heads[0].y, c.head.y, coordinate_tolerance);
+        EXPECT_NEAR(heads[0].x, anchor_head * unit, coordinate_tolerance);
+        EXPECT_NEAR(heads[0].y, glyph_top(GLYPH_NOTEHEAD, c.line_y), coordinate_tolerance);
         EXPECT_NEAR(heads[0].scale, unit, coordinate_tolerance);
         const std::vector<drawn_glyph> sharps = glyphs(sharp_id);
         const std::vector<drawn_glyph> flats = glyphs(flat_id);
-        if (!c.accidental_id) {
+        if (c.accidental_slot < 0) {
             EXPECT_TRUE(sharps.empty());
             EXPECT_TRUE(flats.empty());
         } else {
-            const std::vector<drawn_glyph> &signs = c.accidental_id == sharp_id ? sharps : flats;
+            const std::vector<drawn_glyph> &signs = c.accidental_slot == GLYPH_SHARP ? sharps : flats;
             EXPECT_EQ(sharps.size() + flats.size(), 1u);
             ASSERT_EQ(signs.size(), 1u);
-            EXPECT_NEAR(signs[0].x, c.accidental.x, coordinate_tolerance);
-            EXPECT_NEAR(signs[0].y, c.accidental.y, coordinate_tolerance);
+            EXPECT_NEAR(signs[0].x, anchor_accidental * unit, coordinate_tolerance);
+            EXPECT_NEAR(signs[0].y, glyph_top(c.accidental_slot, c.line_y), coordinate_tolerance);
         }
         std::vector<double> ys = line_ys(ledger_x1);
         std::sort(ys.begin(), ys.end());
@@ -94,7 +88,7 @@ TEST_F(note_painting, notes_follow_the_geometry_of_the_box_height)
     };
     for (const sized_note_case &c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " " + c.notes.back());
-        const double u = c.staff_space / 6.0 * 0.26;
+        const double u = glyph_unit_for_space(c.staff_space);
         saved_entries saved;
         if (c.polyphonic)
             saved.push_back({"mode", "1"});
@@ -105,19 +99,20 @@ TEST_F(note_painting, notes_follow_the_geometry_of_the_box_height)
         const double y = c.staff_mid - c.position * c.staff_space / 2;
         const std::vector<drawn_glyph> heads = glyphs(notehead_id);
         ASSERT_FALSE(heads.empty());
-        EXPECT_NEAR(heads.back().x, (173 + 24 * c.displacement) * u, coordinate_tolerance);
-        EXPECT_NEAR(heads.back().y, y - 11 * u, coordinate_tolerance);
+        EXPECT_NEAR(heads.back().x, (anchor_head + anchor_head_shift * c.displacement) * u,
+                    coordinate_tolerance);
+        EXPECT_NEAR(heads.back().y, glyph_top(GLYPH_NOTEHEAD, y, u), coordinate_tolerance);
         EXPECT_NEAR(heads.back().scale, u, coordinate_tolerance);
-        const char *sign = c.notes.back()[0] == '-' ? flat_id : sharp_id;
-        const double sign_offset = sign == flat_id ? 50 : 36;
-        const double sign_left = c.polyphonic ? 112 : 138;
-        for (const drawn_glyph &g : glyphs(sign)) {
-            EXPECT_NEAR(g.x, (sign_left + 16 * c.displacement) * u, coordinate_tolerance);
-            EXPECT_NEAR(g.y, y - sign_offset * u, coordinate_tolerance);
+        const int sign = c.notes.back()[0] == '-' ? GLYPH_FLAT : GLYPH_SHARP;
+        const double sign_left = c.polyphonic ? anchor_chord_accidental : anchor_accidental;
+        for (const drawn_glyph &g : glyphs(glyph_table[sign].id)) {
+            EXPECT_NEAR(g.x, (sign_left + anchor_accidental_shift * c.displacement) * u,
+                        coordinate_tolerance);
+            EXPECT_NEAR(g.y, glyph_top(sign, y, u), coordinate_tolerance);
         }
         std::vector<int> places;
-        for (const drawn_line &l : lines_starting_at(162 * u)) {
-            EXPECT_NEAR(l.x2, 208 * u, coordinate_tolerance);
+        for (const drawn_line &l : lines_starting_at(anchor_ledger_left * u)) {
+            EXPECT_NEAR(l.x2, anchor_ledger_right * u, coordinate_tolerance);
             places.push_back(static_cast<int>(std::lround((l.y1 - c.staff_mid) / c.staff_space)));
         }
         std::sort(places.begin(), places.end());
@@ -250,7 +245,8 @@ TEST_F(note_painting, chord_notes_a_second_apart_are_moved_sideways)
             ASSERT_EQ(paint(box), 0);
             std::vector<int> found;
             for (const drawn_glyph &head : glyphs(notehead_id))
-                found.push_back(static_cast<int>(std::lround((head.x / unit - 173) / 24)));
+                found.push_back(static_cast<int>(
+                    std::lround((head.x / unit - anchor_head) / anchor_head_shift)));
             EXPECT_EQ(found, c.displacements) << "paint " << round;
         }
     }
@@ -267,10 +263,11 @@ TEST_F(note_painting, chord_accidentals_sit_further_left_and_move_with_their_hea
     const std::vector<drawn_glyph> flats = glyphs(flat_id);
     ASSERT_EQ(sharps.size(), 1u);
     ASSERT_EQ(flats.size(), 1u);
-    EXPECT_NEAR(sharps[0].x, (112 + 16 * 2) * unit, coordinate_tolerance);
-    EXPECT_NEAR(sharps[0].y, 99 - 36 * unit, coordinate_tolerance);
-    EXPECT_NEAR(flats[0].x, 112 * unit, coordinate_tolerance);
-    EXPECT_NEAR(flats[0].y, 99 - 6 * 3 - 50 * unit, coordinate_tolerance);
+    EXPECT_NEAR(sharps[0].x, (anchor_chord_accidental + anchor_accidental_shift * 2) * unit,
+                coordinate_tolerance);
+    EXPECT_NEAR(sharps[0].y, glyph_top(GLYPH_SHARP, 99), coordinate_tolerance);
+    EXPECT_NEAR(flats[0].x, anchor_chord_accidental * unit, coordinate_tolerance);
+    EXPECT_NEAR(flats[0].y, glyph_top(GLYPH_FLAT, 99 - 6 * 3), coordinate_tolerance);
     EXPECT_EQ(line_ys(ledger_x1), (std::vector<double>{99, 99})) << "ledger lines do not move";
 }
 
@@ -310,7 +307,8 @@ TEST_F(note_painting, notes_of_extreme_octaves_are_placed_without_overflow)
         ASSERT_EQ(paint(box), 0);
         const std::vector<drawn_glyph> heads = glyphs(notehead_id);
         ASSERT_EQ(heads.size(), 1u);
-        const double expected_y = 99 - (static_cast<double>(octave) - 5) * 3 * 7 - 11 * unit;
+        const double expected_y =
+            glyph_top(GLYPH_NOTEHEAD, 99 - (static_cast<double>(octave) - 5) * 3 * 7);
         EXPECT_DOUBLE_EQ(heads[0].y, expected_y);
         EXPECT_EQ(ledger_places_drawn(line_ys(ledger_x1)), places);
     }

@@ -41,14 +41,15 @@ TEST_F(staff_painting, default_box_fills_then_draws_staves_clefs_and_the_note)
     const std::vector<drawn_glyph> drawn = glyphs();
     ASSERT_EQ(drawn.size(), 3u) << "two clefs and the head of C4";
     EXPECT_EQ(drawn[0].id, treble_clef_id);
-    EXPECT_NEAR(drawn[0].x, 6.52, coordinate_tolerance);
-    EXPECT_NEAR(drawn[0].y, 59.44, coordinate_tolerance);
+    const double clef_x = 6 + anchor_clef_indent * default_unit;
+    EXPECT_NEAR(drawn[0].x, clef_x, coordinate_tolerance);
+    EXPECT_NEAR(drawn[0].y, glyph_top(GLYPH_TREBLE_CLEF, 87), coordinate_tolerance) << "G4 line";
     EXPECT_EQ(drawn[1].id, bass_clef_id);
-    EXPECT_NEAR(drawn[1].x, 6.52, coordinate_tolerance);
-    EXPECT_NEAR(drawn[1].y, 105.8, coordinate_tolerance);
+    EXPECT_NEAR(drawn[1].x, clef_x, coordinate_tolerance);
+    EXPECT_NEAR(drawn[1].y, glyph_top(GLYPH_BASS_CLEF, 111), coordinate_tolerance) << "F3 line";
     EXPECT_EQ(drawn[2].id, notehead_id);
     for (const drawn_glyph &g : drawn)
-        EXPECT_NEAR(g.scale, 0.26, coordinate_tolerance) << g.id;
+        EXPECT_NEAR(g.scale, default_unit, coordinate_tolerance) << g.id;
     EXPECT_TRUE(errors().empty());
 }
 
@@ -147,10 +148,10 @@ struct geometry_case {
 TEST_F(staff_painting, geometry_follows_the_truncated_box_size)
 {
     const geometry_case cases[] = {
-        {75, 198, 99, 6, 0.26, 68},
-        {75, 199, 99, 6, 0.26, 68},      // half of 199 truncated
-        {75.9, 100, 50, 3, 0.13, 71},    // the width is truncated too
-        {200, 264, 132, 8, 8 / 6.0 * 0.26, 191},
+        {75, 198, 99, 6, glyph_unit_for_space(6), 68},
+        {75, 199, 99, 6, glyph_unit_for_space(6), 68},     // half of 199 truncated
+        {75.9, 100, 50, 3, glyph_unit_for_space(3), 71},   // the width is truncated too
+        {200, 264, 132, 8, glyph_unit_for_space(8), 191},
     };
     for (const geometry_case &c : cases) {
         SCOPED_TRACE(c.height);
@@ -164,8 +165,10 @@ TEST_F(staff_painting, geometry_follows_the_truncated_box_size)
         const std::vector<drawn_glyph> treble = glyphs(treble_clef_id);
         ASSERT_EQ(treble.size(), 1u);
         EXPECT_NEAR(treble[0].scale, c.glyph_unit, coordinate_tolerance);
-        EXPECT_NEAR(treble[0].x, c.staff_space + 2 * c.glyph_unit, coordinate_tolerance);
-        EXPECT_NEAR(treble[0].y, c.staff_mid - 2 * c.staff_space - 106 * c.glyph_unit,
+        EXPECT_NEAR(treble[0].x, c.staff_space + anchor_clef_indent * c.glyph_unit,
+                    coordinate_tolerance);
+        EXPECT_NEAR(treble[0].y,
+                    glyph_top(GLYPH_TREBLE_CLEF, c.staff_mid - 2 * c.staff_space, c.glyph_unit),
                     coordinate_tolerance);
     }
 }
@@ -225,7 +228,7 @@ TEST_F(staff_painting, polyphonic_mode_draws_the_chord_and_monophonic_the_curren
     ASSERT_EQ(paint(poly), 0);
     const std::vector<drawn_glyph> heads = glyphs(notehead_id);
     ASSERT_EQ(heads.size(), 1u) << "only the current note, though the chord holds two";
-    EXPECT_NEAR(heads[0].y, 99 - 9 * 3 - 11 * 0.26, coordinate_tolerance) << "E5";
+    EXPECT_NEAR(heads[0].y, glyph_top(GLYPH_NOTEHEAD, 99 - 9 * 3), coordinate_tolerance) << "E5";
 }
 
 }  // namespace

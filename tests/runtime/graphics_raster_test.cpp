@@ -1,6 +1,7 @@
 // The raster back-end: a paint written as PNG at the box's size times the
 // view's scale, read back with cairo to look at a few pixels. Where this
 // build has no raster back-end, writing reports so and the test stops there.
+#include "display/glyph_metrics.h"
 #include "runtime/graphics_fixture.h"
 
 #include <cstdint>
@@ -123,9 +124,10 @@ TEST_F(Raster, DrawsAModuleGlyphInItsFill) {
     const char *source = std::getenv("PLEXO_SOURCE_DIR");
     if (!source) GTEST_SKIP() << "PLEXO_SOURCE_DIR is not set";
     std::string text = read_file(std::string(source) + "/resources/pitchstaff-notehead.svg");
-    std::size_t marker = text.find("fill:#782121");
-    ASSERT_NE(marker, std::string::npos);
-    text.replace(marker + 6, 6, "0000ff");
+    const std::string marker = glyph_colour_marker;
+    std::size_t at = text.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + marker.size() - 6, 6, "0000ff");   // the marker's colour digits
     t_jsvg *head = jsvg_create_from_xmlstring(text.c_str());
     ASSERT_NE(head, nullptr);
     resize(20, 20);

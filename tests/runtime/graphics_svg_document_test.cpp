@@ -1,6 +1,7 @@
 // SVG documents: what is kept of the text (id, fill marker, outline), that
 // nothing points back into it, which texts are refused, and the count of
 // documents made.
+#include "display/glyph_metrics.h"
 #include "runtime/graphics_fixture.h"
 
 #include <cstdlib>
@@ -168,15 +169,16 @@ TEST_F(Documents, PathsTakeTheirFillFromStyleAttributeOrAncestors) {
 TEST_F(Documents, TheModuleGlyphsParseWithTheirMarker) {
     const char *source = std::getenv("PLEXO_SOURCE_DIR");
     if (!source) GTEST_SKIP() << "PLEXO_SOURCE_DIR is not set";
-    const char *names[] = {"gclef", "fclef", "notehead", "sharp", "flat"};
-    for (const char *name : names) {
-        SCOPED_TRACE(name);
-        std::string text = read_file(std::string(source) + "/resources/pitchstaff-" + name + ".svg");
+    const std::string marker = glyph_colour_marker;
+    const std::string digits = marker.substr(marker.size() - 6);
+    for (const glyph_metrics &glyph : glyph_table) {
+        SCOPED_TRACE(glyph.id);
+        std::string text = read_file(std::string(source) + "/resources/" + glyph.id + ".svg");
         ASSERT_FALSE(text.empty());
         svg_ptr svg = make_svg(text);
         ASSERT_NE(svg, nullptr);
-        EXPECT_EQ(glyph_line(svg.get()), std::string("glyph pitchstaff-") + name + " 0 0 1 1 782121");
+        EXPECT_EQ(glyph_line(svg.get()), std::string("glyph ") + glyph.id + " 0 0 1 1 " + digits);
         std::string out = picture(svg.get());
-        EXPECT_NE(out.find("fill=\"#782121\""), std::string::npos);
+        EXPECT_NE(out.find("fill=\"#" + digits + "\""), std::string::npos);
     }
 }
