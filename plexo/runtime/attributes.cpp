@@ -1,18 +1,12 @@
 // attributes.cpp: attribute objects (attr_offset_new, attribute_new, ...),
-// their properties and sticky properties, the host's default accessors, the
-// obsolete and colour accessors, and setting or reading attributes of an
-// object (plexo_attr_set/get, attr_dictionary_process, object_attr_*).
-//
-// The default accessors know these field types: "long" is a 32-bit signed
-// int in the record (the host's "long" attribute field is int32_t, whatever
-// the width of t_atom_long), "char" one unsigned byte, "float64" a double,
-// "float32" a float, "symbol" a t_symbol *, "atom" a t_atom. An attribute of
-// attribute_new has no field and works only through its own accessors.
+// their properties and sticky properties, the class's list of them, the
+// obsolete and colour accessors, and the setting of attributes as an object
+// asks for it (attr_dictionary_process, object_attr_setlong). How values are
+// read and written is attribute_codec.cpp's; what the host's program asks of
+// them, attribute_queries.cpp's.
 #include "runtime.hpp"
 
-#include <cctype>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -46,231 +40,6 @@ t_object *new_attribute(const char *name, t_symbol *type, t_atom_long flags, t_m
     impl->get = get;
     impl->set = set;
     return wrap_attribute(impl);
-}
-
-// ---- fields of the default accessors ----------------------------------------
-
-enum class Field { none, long32, byte, float64, float32, symbol, atom };
-
-Field field_of(const t_symbol *type) {
-    if (!type) return Field::none;
-    const char *t = type->s_name;
-    if (std::strcmp(t, "long") == 0) return Field::long32;
-    if (std::strcmp(t, "char") == 0) return Field::byte;
-    if (std::strcmp(t, "float64") == 0) return Field::float64;
-    if (std::strcmp(t, "float32") == 0) return Field::float32;
-    if (std::strcmp(t, "symbol") == 0) return Field::symbol;
-    if (std::strcmp(t, "atom") == 0) return Field::atom;
-    return Field::none;
-}
-
-std::size_t field_width(Field f) {
-    switch (f) {
-        case Field::long32: return sizeof(int32_t);
-        case Field::byte: return 1;
-        case Field::float64: return sizeof(double);
-        case Field::float32: return sizeof(float);
-        case Field::symbol: return sizeof(t_symbol *);
-        case Field::atom: return sizeof(t_atom);
-        case Field::none: break;
-    }
-    return 0;
-}
-
-// Fields are read and written with memcpy: a record's layout is the
-// object's, and nothing guarantees their alignment.
-void read_field(const char *p, Field f, t_atom *out) {
-    switch (f) {
-        case Field::long32: {
-            int32_t v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setlong(out, v);
-            break;
-        }
-        case Field::byte: atom_setlong(out, static_cast<unsigned char>(*p)); break;
-        case Field::float64: {
-            double v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setfloat(out, v);
-            break;
-        }
-        case Field::float32: {
-            float v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setfloat(out, v);
-            break;
-        }
-        case Field::symbol: {
-            t_symbol *v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setsym(out, v ? v : gensym(""));
-            break;
-        }
-        case Field::atom: std::memcpy(out, p, sizeof(t_atom)); break;
-        case Field::none: break;
-    }
-}
-
-void write_field(char *p, Field f, const t_atom *in) {
-    switch (f) {
-        case Field::long32: {
-            // the low 32 bits, as the host's integers are used everywhere
-            auto v = static_cast<int32_t>(atom_getlong(in));
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case Field::byte: *p = static_cast<char>(atom_getlong(in)); break;
-        case Field::float64: {
-            double v = atom_getfloat(in);
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case Field::float32: {
-            auto v = static_cast<float>(atom_getfloat(in));
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case Field::symbol: {
-            t_symbol *v = atom_getsym(in);
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case Field::atom: std::memcpy(p, in, sizeof(t_atom)); break;
-        case Field::none: break;
-    }
-}
-
-t_atom_long stored_count(const char *record, const plexo::Attribute &a) {
-    t_atom_long size = a.size > 0 ? a.size : 1;
-    if (a.count_offset == 0) return size;
-    int32_t count;
-    std::memcpy(&count, record + a.count_offset, sizeof count);
-    return count < 0 ? 0 : (count > size ? size : count);
-}
-
-t_err default_get(void *x, t_object *attr, t_atom_long *argc, t_atom **argv) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    if (!a || !a->stored || !x) return ERR_GENERIC;
-    Field f = field_of(a->type);
-    if (f == Field::none) return ERR_GENERIC;
-    const char *record = static_cast<const char *>(x);
-    t_atom_long count = stored_count(record, *a);
-    if (*argc > 0 && *argv) {
-        // the caller's array: fill what fits
-        if (count > *argc) count = *argc;
-    } else {
-        *argv = count ? static_cast<t_atom *>(sysmem_newptr(count * sizeof(t_atom))) : nullptr;
-        if (count && !*argv) {
-            *argc = 0;
-            return ERR_OUT_OF_MEM;
-        }
-    }
-    std::size_t width = field_width(f);
-    for (t_atom_long i = 0; i < count; ++i)
-        read_field(record + a->offset + i * width, f, *argv + i);
-    *argc = count;
-    return ERR_NONE;
-}
-
-t_err default_set(void *x, t_object *attr, t_atom_long argc, t_atom *argv) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    if (!a || !a->stored || !x) return ERR_GENERIC;
-    if (argc > 0 && !argv) return ERR_INVALID_PTR;
-    Field f = field_of(a->type);
-    if (f == Field::none) return ERR_GENERIC;
-    char *record = static_cast<char *>(x);
-    t_atom_long size = a->size > 0 ? a->size : 1;
-    t_atom_long n = argc < 0 ? 0 : (argc > size ? size : argc);
-    std::size_t width = field_width(f);
-    for (t_atom_long i = 0; i < n; ++i) write_field(record + a->offset + i * width, f, argv + i);
-    if (a->count_offset != 0) {
-        auto count = static_cast<int32_t>(n);
-        std::memcpy(record + a->count_offset, &count, sizeof count);
-    }
-    return ERR_NONE;
-}
-
-using t_getter = t_err (*)(void *, t_object *, t_atom_long *, t_atom **);
-using t_setter = t_err (*)(void *, t_object *, t_atom_long, t_atom *);
-
-t_err call_getter(void *x, t_object *attr, t_atom_long *argc, t_atom **argv) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    if (!a) return ERR_GENERIC;
-    if (a->get) return plexo::method_as<t_getter>(a->get)(x, attr, argc, argv);
-    return default_get(x, attr, argc, argv);
-}
-
-t_err call_setter(void *x, t_object *attr, t_atom_long argc, t_atom *argv) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    if (!a) return ERR_GENERIC;
-    if (a->set) return plexo::method_as<t_setter>(a->set)(x, attr, argc, argv);
-    return default_set(x, attr, argc, argv);
-}
-
-// ---- texts and formats ------------------------------------------------------
-
-std::vector<std::string> split_blanks(const char *text) {
-    std::vector<std::string> tokens;
-    std::string token;
-    for (const char *p = text; p && *p; ++p) {
-        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
-            if (!token.empty()) tokens.push_back(token);
-            token.clear();
-        } else {
-            token += *p;
-        }
-    }
-    if (!token.empty()) tokens.push_back(token);
-    return tokens;
-}
-
-// Whether a token is written as a decimal number: digits with at most a
-// sign, a point and an exponent, so that "inf", "nan" or "0x10" stay words.
-bool looks_numeric(const std::string &token) {
-    bool digit = false;
-    for (char ch : token) {
-        if (std::isdigit(static_cast<unsigned char>(ch))) digit = true;
-        else if (std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E') return false;
-    }
-    return digit;
-}
-
-// A token as the typed atom it reads as: integer, float, else symbol.
-t_atom typed_atom(const std::string &token) {
-    t_atom a;
-    if (!looks_numeric(token)) {
-        atom_setsym(&a, gensym(token.c_str()));
-        return a;
-    }
-    char *end = nullptr;
-    long long n = std::strtoll(token.c_str(), &end, 10);
-    if (end && *end == '\0') {
-        atom_setlong(&a, n);
-        return a;
-    }
-    double f = std::strtod(token.c_str(), &end);
-    if (end && *end == '\0')
-        atom_setfloat(&a, f);
-    else
-        atom_setsym(&a, gensym(token.c_str()));
-    return a;
-}
-
-// Reads atoms of the letters "s" (t_symbol *), "l" (t_atom_long), "i" (int)
-// and "f" (double) from the variadic list; false on an unknown letter.
-bool atoms_from_format(const char *format, va_list values, std::vector<t_atom> &out) {
-    for (const char *p = format; p && *p; ++p) {
-        t_atom a;
-        switch (*p) {
-            case 's': atom_setsym(&a, va_arg(values, t_symbol *)); break;
-            case 'l': atom_setlong(&a, va_arg(values, t_atom_long)); break;
-            case 'i': atom_setlong(&a, va_arg(values, int)); break;
-            case 'f': atom_setfloat(&a, va_arg(values, double)); break;
-            default: return false;
-        }
-        out.push_back(a);
-    }
-    return true;
 }
 
 t_object *class_attribute(t_class *c, const char *name) {
@@ -336,28 +105,7 @@ t_object *attribute_target(t_class *c, t_object *attr) {
 t_err attribute_set_values(void *x, t_object *attr, t_atom_long argc, t_atom *argv) {
     auto *ob = static_cast<t_object *>(x);
     if (!ob || !attr) return ERR_INVALID_PTR;
-    return call_setter(x, attribute_target(ob->o_class, attr), argc, argv);
-}
-
-std::vector<t_atom> parse_atoms(t_symbol *type, const char *text) {
-    std::vector<t_atom> atoms;
-    const char *t = type ? type->s_name : "atom";
-    if (std::strcmp(t, "symbol") == 0) {
-        t_atom a;
-        atom_setsym(&a, gensym(text ? text : ""));
-        atoms.push_back(a);
-        return atoms;
-    }
-    Field f = field_of(type);
-    for (const std::string &token : split_blanks(text)) {
-        t_atom a = typed_atom(token);
-        if (f == Field::long32 || f == Field::byte)
-            atom_setlong(&a, a.a_type == ATOM_SYM ? 0 : atom_getlong(&a));
-        else if (f == Field::float64 || f == Field::float32)
-            atom_setfloat(&a, atom_getfloat(&a));
-        atoms.push_back(a);
-    }
-    return atoms;
+    return plexo::attribute_call_setter(x, attribute_target(ob->o_class, attr), argc, argv);
 }
 
 }  // namespace plexo
@@ -396,7 +144,7 @@ PLEXO_API t_object *attribute_new_format(const char *name, t_symbol *type, t_ato
     std::vector<t_atom> values;
     va_list args;
     va_start(args, format);
-    bool ok = atoms_from_format(format, args, values);
+    bool ok = plexo::atoms_from_format(format, args, values);
     va_end(args);
     if (!ok) return nullptr;
     t_object *value = new_attribute(name, type, flags, nullptr, nullptr);
@@ -436,7 +184,7 @@ PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const ch
     std::vector<t_atom> atoms;
     va_list args;
     va_start(args, format);
-    bool ok = atoms_from_format(format, args, atoms);
+    bool ok = plexo::atoms_from_format(format, args, atoms);
     va_end(args);
     if (!ok) return ERR_GENERIC;
     return give_property(c, attr, prop, std::move(atoms));
@@ -580,76 +328,12 @@ PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) {
         argc = 4;
         argv = local;
     }
-    t_err status = call_getter(x, a, &argc, &argv);
+    t_err status = plexo::attribute_call_getter(x, a, &argc, &argv);
     if (status != ERR_NONE) return status;
     double *components[4] = {&colour->red, &colour->green, &colour->blue, &colour->alpha};
     for (t_atom_long i = 0; i < argc && i < 4; ++i) *components[i] = atom_getfloat(argv + i);
     if (own_getter) sysmem_freeptr(argv);
     return ERR_NONE;
-}
-
-PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv) {
-    // a setter may read the first atom of any count but 0
-    if (!box || argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
-    t_object *attr = class_attr_get(box->o_class, name);
-    if (!attr) return ERR_GENERIC;
-    // The host repaints a box after a change of a "paint" attribute on its
-    // own drawing path. That is not the box asking for a repaint, so it is
-    // not reported as one: a trace shows only what the object itself does.
-    return plexo::attribute_set_values(box, attr, argc, argv);
-}
-
-PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
-                               t_atom **argv) {
-    if (!box || !argc || !argv) return ERR_INVALID_PTR;
-    t_object *attr = class_attr_get(box->o_class, name);
-    *argc = 0;
-    *argv = nullptr;
-    if (!attr) return ERR_GENERIC;
-    return call_getter(box, plexo::attribute_target(box->o_class, attr), argc, argv);
-}
-
-PLEXO_API t_atom_long plexo_class_attr_count(t_class *c) {
-    return c ? static_cast<t_atom_long>(plexo::class_state(c).attributes.size()) : 0;
-}
-
-PLEXO_API t_object *plexo_class_attr_at(t_class *c, t_atom_long index) {
-    if (index < 0 || index >= plexo_class_attr_count(c)) return nullptr;
-    return plexo::class_state(c).attributes[index];
-}
-
-PLEXO_API const char *plexo_attr_name(t_object *attr) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    return a ? a->name->s_name : nullptr;
-}
-
-PLEXO_API t_symbol *plexo_attr_type(t_object *attr) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    return a ? a->type : nullptr;
-}
-
-PLEXO_API t_atom_long plexo_attr_size(t_object *attr) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    return a ? a->size : 0;
-}
-
-PLEXO_API t_err plexo_attr_property(t_object *attr, const char *property, t_atom_long *argc,
-                                    t_atom **argv) {
-    const plexo::Property *p = plexo::find_property(attr, property);
-    if (!p) return ERR_GENERIC;
-    if (argc) *argc = static_cast<t_atom_long>(p->atoms.size());
-    if (argv) *argv = const_cast<t_atom *>(p->atoms.data());
-    return ERR_NONE;
-}
-
-PLEXO_API t_atom_long plexo_attr_property_count(t_object *attr) {
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    return a ? static_cast<t_atom_long>(a->properties.size()) : 0;
-}
-
-PLEXO_API const char *plexo_attr_property_name(t_object *attr, t_atom_long index) {
-    if (index < 0 || index >= plexo_attr_property_count(attr)) return nullptr;
-    return plexo::as_attribute(attr)->properties[index].name->s_name;
 }
 
 }  // extern "C"

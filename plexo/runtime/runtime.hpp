@@ -5,6 +5,7 @@
 
 #include "internal.hpp"
 
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,7 +92,7 @@ ObjectState &ensure_object_state(t_object *x);
 // Releases the inlets, the outlets and the state; safe to repeat.
 void release_object_state(t_object *x);
 
-// ---- attributes (attributes.cpp) -------------------------------------------
+// ---- attributes (attributes.cpp, attribute_codec.cpp) ---------------------
 
 struct Property {
     t_symbol *name;
@@ -125,8 +126,16 @@ const Property *find_property(t_object *attr, const char *name);
 t_object *attribute_target(t_class *c, t_object *attr);
 // Sets the values through the target's setter (alias resolved).
 t_err attribute_set_values(void *x, t_object *attr, t_atom_long argc, t_atom *argv);
+
+// The attribute's own getter or setter, else the host's default accessor of
+// its field (attribute_codec.cpp).
+t_err attribute_call_getter(void *x, t_object *attr, t_atom_long *argc, t_atom **argv);
+t_err attribute_call_setter(void *x, t_object *attr, t_atom_long argc, t_atom *argv);
 // Parses a property text in `type` (see class_attr_addattr_parse).
 std::vector<t_atom> parse_atoms(t_symbol *type, const char *text);
+// Reads atoms of the letters "s" (t_symbol *), "l" (t_atom_long), "i" (int)
+// and "f" (double) from the variadic list; false on an unknown letter.
+bool atoms_from_format(const char *format, va_list values, std::vector<t_atom> &out);
 
 // ---- containers ------------------------------------------------------------
 
