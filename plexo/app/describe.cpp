@@ -13,13 +13,13 @@
 namespace plexo_app {
 namespace {
 
-struct class_notes {
+struct ClassNotes {
     const char *summary;
     std::map<std::string, const char *> messages;
 };
 
-const class_notes *notes_for(const std::string &name) {
-    static const std::map<std::string, class_notes> notes = {
+const ClassNotes *notes_for(const std::string &name) {
+    static const std::map<std::string, ClassNotes> notes = {
         {"pitchstaff",
          {"Shows notes on four staves (a treble and a bass staff around middle C, one more "
           "treble staff two octaves higher and one more bass staff two octaves lower), sends "
@@ -94,7 +94,7 @@ std::string style_of(t_object *attr) {
     return style;
 }
 
-void write_messages(std::ostringstream &page, t_class *c, const class_notes *notes) {
+void write_messages(std::ostringstream &page, t_class *c, const ClassNotes *notes) {
     page << "## Messages\n\n| Message | Arguments | What it does |\n|---|---|---|\n";
     for (t_atom_long i = 0; i < plexo_class_method_count(c); ++i) {
         int16_t kind = 0;
@@ -149,7 +149,7 @@ void write_attributes(std::ostringstream &page, t_class *c) {
 std::string describe_class(t_class *c) {
     std::ostringstream page;
     std::string name = c->c_sym ? c->c_sym->s_name : "";
-    const class_notes *notes = notes_for(name);
+    const ClassNotes *notes = notes_for(name);
     page << "# " << name << "\n\n";
     page << (notes ? notes->summary : "A box class of the host.") << "\n\n";
     std::string aliases;

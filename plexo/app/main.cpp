@@ -51,7 +51,7 @@ std::string executable_dir() {
     return cut == std::string::npos ? "." : p.substr(0, cut);
 }
 
-struct options {
+struct Options {
     bool help = false;     // --help anywhere: the usage, nothing else
     bool trace = false;
     double scale = 1.0;
@@ -66,7 +66,7 @@ int usage(const std::string &complaint) {
 }
 
 // Reads the options of `run` (trace and scale allowed) or `describe`.
-bool parse_options(int argc, char **argv, bool for_run, options &o, std::string &complaint) {
+bool parse_options(int argc, char **argv, bool for_run, Options &o, std::string &complaint) {
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
@@ -98,7 +98,7 @@ bool parse_options(int argc, char **argv, bool for_run, options &o, std::string 
 }
 
 // --modules, else PLEXO_MODULE_PATH, else ../modules beside the program.
-std::string module_path(const options &o) {
+std::string module_path(const Options &o) {
     if (!o.modules.empty()) return o.modules;
     if (const char *env = std::getenv("PLEXO_MODULE_PATH"); env && *env) return env;
     return executable_dir() + "/../modules";
@@ -121,7 +121,7 @@ bool load_modules(const std::string &path) {
 }
 
 // Plays every line; a bad line ends the run with status 1.
-int run_script(const options &o) {
+int run_script(const Options &o) {
     std::ifstream file;
     std::istream *in = &std::cin;
     if (o.target != "-") {
@@ -139,13 +139,13 @@ int run_script(const options &o) {
     if (!load_modules(module_path(o))) return 1;
     // What the modules keep for their life is not a leak of the boxes.
     t_atom_long module_blocks = plexo_sysmem_live_blocks();
-    plexo_app::transcript out(stdout, o.trace);
-    plexo_app::session patch(out, o.scale);
+    plexo_app::Transcript out(stdout, o.trace);
+    plexo_app::Session patch(out, o.scale);
     std::string line;
     for (long number = 1; std::getline(*in, line); ++number) {
         try {
             patch.run_line(line);
-        } catch (const plexo_app::bad_line &e) {
+        } catch (const plexo_app::BadLine &e) {
             std::fflush(stdout);
             std::cerr << "plexo: " << o.target << ":" << number << ": " << e.what() << "\n";
             return 1;
@@ -161,7 +161,7 @@ int run_script(const options &o) {
     return 0;
 }
 
-int describe(const options &o) {
+int describe(const Options &o) {
     if (!load_modules(module_path(o))) return 1;
     t_class *c = plexo_class_find(o.target.c_str());
     if (!c) {
@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (verb != "run" && verb != "describe") return usage("unknown command " + verb);
-    options o;
+    Options o;
     std::string complaint;
     if (!parse_options(argc, argv, verb == "run", o, complaint)) return usage(complaint);
     if (o.help) {

@@ -14,7 +14,7 @@
 namespace plexo_app {
 namespace {
 
-using json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;
 
 constexpr const char *format_name = "plexo-patch";
 constexpr int format_version = 1;
@@ -26,7 +26,7 @@ constexpr size_t max_text = 1024;
 constexpr int max_depth = 6;
 
 [[noreturn]] void fail(const std::string &file, const std::string &what) {
-    throw patch_error(file + ": " + what);
+    throw PatchError(file + ": " + what);
 }
 
 // A host symbol ends at a zero byte, and a transcript line at a line end:
@@ -53,7 +53,7 @@ bool is_saved(t_object *attr) {
     return atom_getlong(argv) != 0 && !has_property(attr, "alias");
 }
 
-json json_of_atom(const std::string &file, const std::string &attr, const t_atom &a) {
+Json json_of_atom(const std::string &file, const std::string &attr, const t_atom &a) {
     switch (a.a_type) {
         case ATOM_LONG: return a.a_w.w_long;
         case ATOM_FLOAT:
@@ -68,8 +68,8 @@ json json_of_atom(const std::string &file, const std::string &attr, const t_atom
     }
 }
 
-json json_of_box(const std::string &file, t_object *box) {
-    json attributes = json::object();
+Json json_of_box(const std::string &file, t_object *box) {
+    Json attributes = Json::object();
     t_class *c = box->o_class;
     for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
         t_object *attr = plexo_class_attr_at(c, i);
@@ -80,11 +80,11 @@ json json_of_box(const std::string &file, t_object *box) {
         t_err status = plexo_attr_get(box, gensym(name), &argc, &argv);
         std::unique_ptr<t_atom, decltype(&sysmem_freeptr)> owned(argv, sysmem_freeptr);
         if (status != ERR_NONE) fail(file, std::string("cannot read attribute ") + name);
-        json values = json::array();
+        Json values = Json::array();
         for (t_atom_long k = 0; k < argc; ++k) values.push_back(json_of_atom(file, name, argv[k]));
         attributes[name] = values;
     }
-    return json{{"class", plexo_box_class_name(box)}, {"attributes", attributes}};
+    return Json{{"class", plexo_box_class_name(box)}, {"attributes", attributes}};
 }
 
 // One attribute a line, its values on that line, so that a patch reads and
@@ -93,12 +93,12 @@ std::string patch_text(const std::string &file, const std::vector<t_object *> &b
     std::string text = "{\n  \"format\": \"" + std::string(format_name) + "\",\n  \"version\": " +
                        std::to_string(format_version) + ",\n  \"boxes\": [";
     for (size_t i = 0; i < boxes.size(); ++i) {
-        json box = json_of_box(file, boxes[i]);
+        Json box = json_of_box(file, boxes[i]);
         text += std::string(i ? "," : "") + "\n    {\n      \"class\": " + box["class"].dump() +
                 ",\n      \"attributes\": {";
         size_t k = 0;
         for (const auto &entry : box["attributes"].items())
-            text += std::string(k++ ? "," : "") + "\n        " + json(entry.key()).dump() + ": " +
+            text += std::string(k++ ? "," : "") + "\n        " + Json(entry.key()).dump() + ": " +
                     entry.value().dump(-1, ' ', false);
         text += std::string(k ? "\n      " : "") + "}\n    }";
     }
@@ -108,7 +108,7 @@ std::string patch_text(const std::string &file, const std::vector<t_object *> &b
 // ---- loading -------------------------------------------------------------
 
 // A box as the file describes it, checked against its class.
-struct box_plan {
+struct BoxPlan {
     t_class *c = nullptr;
     std::vector<std::pair<t_symbol *, std::vector<t_atom>>> attributes;
 };
@@ -122,9 +122,9 @@ std::string printable(std::string text) {
 }
 
 // Refuses nesting deeper than a patch needs while the parser reads.
-json parse_text(const std::string &file, const std::string &text) {
+Json parse_text(const std::string &file, const std::string &text) {
     bool too_deep = false;
-    json::parser_callback_t guard = [&](int depth, json::parse_event_t, json &) {
+    Json::parser_callback_t guard = [&](int depth, Json::parse_event_t, Json &) {
         if (depth > max_depth) {
             too_deep = true;
             throw std::length_error("depth");
@@ -132,8 +132,8 @@ json parse_text(const std::string &file, const std::string &text) {
         return true;
     };
     try {
-        return json::parse(text, guard);
-    } catch (const json::exception &e) {
+        return Json::parse(text, guard);
+    } catch (const Json::exception &e) {
         // syntax errors, and numbers beyond the double range
         std::string what = e.what();
         size_t at = what.find("] ");
@@ -144,14 +144,14 @@ json parse_text(const std::string &file, const std::string &text) {
     }
 }
 
-const char *type_name(const json &v) { return v.type_name(); }
+const char *type_name(const Json &v) { return v.type_name(); }
 
 t_object *attribute_named(t_class *c, const std::string &name) {
     return class_attr_get(c, gensym(name.c_str()));
 }
 
 // Whether a JSON value may stand in an attribute of host type `type`.
-bool fits_type(const json &v, const char *type) {
+bool fits_type(const Json &v, const char *type) {
     std::string t = type;
     if (t == "long" || t == "char") return v.is_number_integer();
     if (t == "float64" || t == "float32") return v.is_number();
@@ -159,7 +159,7 @@ bool fits_type(const json &v, const char *type) {
     return v.is_number() || v.is_string();
 }
 
-t_atom atom_of(const std::string &where, const json &v, const char *type, const std::string &file) {
+t_atom atom_of(const std::string &where, const Json &v, const char *type, const std::string &file) {
     t_atom a{};
     if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
         fail(file, where + ": integer out of the 64-bit range");
@@ -179,7 +179,7 @@ t_atom atom_of(const std::string &where, const json &v, const char *type, const 
     return a;
 }
 
-std::vector<t_atom> values_of(const std::string &where, const json &v, t_object *attr,
+std::vector<t_atom> values_of(const std::string &where, const Json &v, t_object *attr,
                               const std::string &file) {
     if (!v.is_array()) fail(file, where + ": expected an array of values, found a " + type_name(v));
     if (v.empty()) fail(file, where + ": no values");
@@ -193,7 +193,7 @@ std::vector<t_atom> values_of(const std::string &where, const json &v, t_object 
     return atoms;
 }
 
-void check_members(const std::string &file, const std::string &where, const json &object,
+void check_members(const std::string &file, const std::string &where, const Json &object,
                    std::initializer_list<const char *> known) {
     for (const auto &member : object.items()) {
         bool ok = false;
@@ -202,25 +202,25 @@ void check_members(const std::string &file, const std::string &where, const json
     }
 }
 
-const json &member(const std::string &file, const std::string &where, const json &object,
+const Json &member(const std::string &file, const std::string &where, const Json &object,
                    const char *key) {
     auto found = object.find(key);
     if (found == object.end()) fail(file, where + ": missing \"" + key + "\"");
     return *found;
 }
 
-box_plan plan_box(const std::string &file, size_t index, const json &box) {
+BoxPlan plan_box(const std::string &file, size_t index, const Json &box) {
     std::string where = "box " + std::to_string(index);
     if (!box.is_object()) fail(file, where + ": expected an object, found a " + type_name(box));
     check_members(file, where, box, {"class", "attributes"});
-    const json &name = member(file, where, box, "class");
+    const Json &name = member(file, where, box, "class");
     if (!name.is_string()) fail(file, where + ": \"class\" must be a string");
-    box_plan plan;
+    BoxPlan plan;
     const std::string &class_name = name.get_ref<const std::string &>();
     check_text(file, where + " \"class\"", class_name);
     plan.c = plexo_class_find(class_name.c_str());
     if (!plan.c) fail(file, where + ": unknown class \"" + class_name + "\"");
-    const json &attributes = member(file, where, box, "attributes");
+    const Json &attributes = member(file, where, box, "attributes");
     if (!attributes.is_object()) fail(file, where + ": \"attributes\" must be an object");
     if (attributes.size() > max_values) fail(file, where + ": too many attributes");
     for (const auto &entry : attributes.items()) {
@@ -234,24 +234,24 @@ box_plan plan_box(const std::string &file, size_t index, const json &box) {
     return plan;
 }
 
-std::vector<box_plan> plan_patch(const std::string &file, const json &root) {
+std::vector<BoxPlan> plan_patch(const std::string &file, const Json &root) {
     if (!root.is_object()) fail(file, std::string("expected a JSON object, found a ") + type_name(root));
     check_members(file, "the patch", root, {"format", "version", "boxes"});
-    const json &format = member(file, "the patch", root, "format");
+    const Json &format = member(file, "the patch", root, "format");
     if (format != format_name) fail(file, std::string("not a patch file (\"format\" is not \"") + format_name + "\")");
-    const json &version = member(file, "the patch", root, "version");
+    const Json &version = member(file, "the patch", root, "version");
     if (version != format_version)
         fail(file, "unsupported version " + version.dump() + " (this plexo reads version 1)");
-    const json &boxes = member(file, "the patch", root, "boxes");
+    const Json &boxes = member(file, "the patch", root, "boxes");
     if (!boxes.is_array()) fail(file, "\"boxes\" must be an array");
     if (boxes.size() > max_boxes)
         fail(file, std::to_string(boxes.size()) + " boxes, more than " + std::to_string(max_boxes));
-    std::vector<box_plan> plans;
+    std::vector<BoxPlan> plans;
     for (size_t i = 0; i < boxes.size(); ++i) plans.push_back(plan_box(file, i, boxes[i]));
     return plans;
 }
 
-t_object *make_box(const box_plan &plan) {
+t_object *make_box(const BoxPlan &plan) {
     t_dictionary *saved = dictionary_new();
     if (!saved) return nullptr;
     for (const auto &[name, atoms] : plan.attributes)
@@ -302,7 +302,7 @@ std::vector<t_object *> load_patch(const std::string &path) {
 }
 
 std::vector<t_object *> load_patch_text(const std::string &name, const std::string &text) {
-    std::vector<box_plan> plans = plan_patch(name, parse_text(name, text));
+    std::vector<BoxPlan> plans = plan_patch(name, parse_text(name, text));
     std::vector<t_object *> made;
     for (size_t i = 0; i < plans.size(); ++i) {
         t_object *box = make_box(plans[i]);

@@ -11,16 +11,16 @@
 namespace plexo_app {
 
 // What is wrong with a patch file, its name first.
-struct patch_error : std::runtime_error {
+struct PatchError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 // Writes each box's class and saved attributes to `path`; throws
-// patch_error.
+// PatchError.
 void save_patch(const std::string &path, const std::vector<t_object *> &boxes);
 
 // Reads and checks the whole file, then makes its boxes, all or none: on any
-// fault it throws patch_error and no box is left made. The caller owns the
+// fault it throws PatchError and no box is left made. The caller owns the
 // boxes.
 std::vector<t_object *> load_patch(const std::string &path);
 // The same for a file's text already read; `name` is used in messages.

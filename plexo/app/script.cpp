@@ -49,22 +49,22 @@ bool is_real_word(std::string_view w) {
 
 }  // namespace
 
-word_value classify_word(std::string_view w) {
-    word_value v;
+WordValue classify_word(std::string_view w) {
+    WordValue v;
     std::string text(w);
     if (is_integer_word(w)) {
         errno = 0;
         long long n = std::strtoll(text.c_str(), nullptr, 10);
         if (errno == ERANGE) {
-            v.kind = word_kind::too_large;
+            v.kind = WordKind::too_large;
             return v;
         }
-        v.kind = word_kind::integer;
+        v.kind = WordKind::integer;
         v.integer = n;
     } else if (is_real_word(w)) {
         // Beyond the double range strtod gives an infinity, which is how a
         // script writes one (1e999).
-        v.kind = word_kind::real;
+        v.kind = WordKind::real;
         v.real = std::strtod(text.c_str(), nullptr);
     }
     return v;
@@ -82,32 +82,32 @@ std::vector<std::string> split_words(std::string_view line) {
     return words;
 }
 
-line_kind classify_line(std::string_view line) {
+LineKind classify_line(std::string_view line) {
     size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
-    if (i == line.size() || line[i] == '#') return line_kind::skip;
-    return line[0] == '.' ? line_kind::command : line_kind::message;
+    if (i == line.size() || line[i] == '#') return LineKind::skip;
+    return line[0] == '.' ? LineKind::command : LineKind::message;
 }
 
 bool atoms_from_words(const std::vector<std::string> &words, size_t first,
                       std::vector<t_atom> &atoms, std::string &bad_word) {
     atoms.clear();
     for (size_t i = first; i < words.size(); ++i) {
-        word_value v = classify_word(words[i]);
+        WordValue v = classify_word(words[i]);
         t_atom a{};
         switch (v.kind) {
-            case word_kind::integer: atom_setlong(&a, v.integer); break;
-            case word_kind::real: atom_setfloat(&a, v.real); break;
-            case word_kind::symbol: atom_setsym(&a, gensym(words[i].c_str())); break;
-            case word_kind::too_large: bad_word = words[i]; return false;
+            case WordKind::integer: atom_setlong(&a, v.integer); break;
+            case WordKind::real: atom_setfloat(&a, v.real); break;
+            case WordKind::symbol: atom_setsym(&a, gensym(words[i].c_str())); break;
+            case WordKind::too_large: bad_word = words[i]; return false;
         }
         atoms.push_back(a);
     }
     return true;
 }
 
-message message_from_atoms(const std::vector<t_atom> &atoms) {
-    message m;
+Message message_from_atoms(const std::vector<t_atom> &atoms) {
+    Message m;
     if (atoms.empty()) return m;
     const t_atom &head = atoms.front();
     if (head.a_type == ATOM_SYM) {

@@ -12,10 +12,10 @@
 namespace plexo_app {
 
 // What a word of a script line reads as.
-enum class word_kind { integer, real, symbol, too_large };
+enum class WordKind { integer, real, symbol, too_large };
 
-struct word_value {
-    word_kind kind = word_kind::symbol;
+struct WordValue {
+    WordKind kind = WordKind::symbol;
     int64_t integer = 0;
     double real = 0.0;
 };
@@ -23,14 +23,14 @@ struct word_value {
 // Integer: an optional '-' and digits only (too_large when it does not fit
 // 64 bits). Real: an optional '-', a decimal number with a point and/or an
 // exponent ("60.", ".5", "1e3"). Anything else is a symbol.
-word_value classify_word(std::string_view word);
+WordValue classify_word(std::string_view word);
 
 // The blank-separated words of a line (blanks: space, tab, CR).
 std::vector<std::string> split_words(std::string_view line);
 
-enum class line_kind { skip, command, message };
+enum class LineKind { skip, command, message };
 // Blank and '#' lines are skipped; a '.' first is a host command.
-line_kind classify_line(std::string_view line);
+LineKind classify_line(std::string_view line);
 
 // Atoms of words; symbols interned with gensym. On a word too large for an
 // integer atom, returns false and names it in `bad_word`.
@@ -39,10 +39,10 @@ bool atoms_from_words(const std::vector<std::string> &words, size_t first,
 
 // A message as a message box makes it: a first number gives "int"/"float"
 // alone or "list" with every atom; a first symbol is the selector.
-struct message {
+struct Message {
     t_symbol *selector = nullptr;
     std::vector<t_atom> arguments;
 };
-message message_from_atoms(const std::vector<t_atom> &atoms);
+Message message_from_atoms(const std::vector<t_atom> &atoms);
 
 }  // namespace plexo_app

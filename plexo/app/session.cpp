@@ -13,7 +13,7 @@
 namespace plexo_app {
 namespace {
 
-[[noreturn]] void fail(const std::string &reason) { throw bad_line(reason); }
+[[noreturn]] void fail(const std::string &reason) { throw BadLine(reason); }
 
 // The number of words after the command must lie in [low, high].
 void expect_arguments(const std::vector<std::string> &w, size_t low, size_t high,
@@ -24,15 +24,15 @@ void expect_arguments(const std::vector<std::string> &w, size_t low, size_t high
 }
 
 t_atom_long integer_word(const std::string &word, const char *what) {
-    word_value v = classify_word(word);
-    if (v.kind != word_kind::integer) fail(std::string(what) + " must be an integer: " + word);
+    WordValue v = classify_word(word);
+    if (v.kind != WordKind::integer) fail(std::string(what) + " must be an integer: " + word);
     return v.integer;
 }
 
 double number_word(const std::string &word, const char *what) {
-    word_value v = classify_word(word);
-    double x = v.kind == word_kind::integer ? static_cast<double>(v.integer) : v.real;
-    if ((v.kind != word_kind::integer && v.kind != word_kind::real) || !std::isfinite(x))
+    WordValue v = classify_word(word);
+    double x = v.kind == WordKind::integer ? static_cast<double>(v.integer) : v.real;
+    if ((v.kind != WordKind::integer && v.kind != WordKind::real) || !std::isfinite(x))
         fail(std::string(what) + " must be a finite number: " + word);
     return x;
 }
@@ -62,14 +62,14 @@ void check_handler(t_err status, const char *handler) {
 }
 
 // Frees a dictionary when it leaves scope.
-struct dictionary_deleter {
+struct DictionaryDeleter {
     void operator()(t_dictionary *d) const { object_free(d); }
 };
-using dictionary_ptr = std::unique_ptr<t_dictionary, dictionary_deleter>;
+using DictionaryPtr = std::unique_ptr<t_dictionary, DictionaryDeleter>;
 
 // "@NAME VALUE..." groups after the class name, as dictionary entries.
-dictionary_ptr dictionary_of(const std::vector<std::string> &w, size_t first) {
-    dictionary_ptr d(dictionary_new());
+DictionaryPtr dictionary_of(const std::vector<std::string> &w, size_t first) {
+    DictionaryPtr d(dictionary_new());
     if (!d) fail("no memory for the box's dictionary");
     size_t i = first;
     while (i < w.size()) {
@@ -91,14 +91,14 @@ bool ends_with(const std::string &text, const char *suffix) {
     return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
 
-struct view_deleter {
+struct ViewDeleter {
     void operator()(plexo_view *v) const { plexo_view_free(v); }
 };
-using view_ptr = std::unique_ptr<plexo_view, view_deleter>;
+using ViewPtr = std::unique_ptr<plexo_view, ViewDeleter>;
 
 // Paints the box once into a new view of `kind`.
-view_ptr paint_box(t_object *box, int kind, double scale) {
-    view_ptr v(plexo_view_new(kind, scale));
+ViewPtr paint_box(t_object *box, int kind, double scale) {
+    ViewPtr v(plexo_view_new(kind, scale));
     if (!v) fail("the host could not make a view");
     t_err status = plexo_box_paint(box, v.get());
     check_handler(status, "paint");
@@ -150,11 +150,11 @@ std::string unknown_class_reason(const std::string &name) {
     return reason + " (loaded classes: " + list + ")";
 }
 
-session::session(transcript &out, double scale) : out_(out), scale_(scale) {}
+Session::Session(Transcript &out, double scale) : out_(out), scale_(scale) {}
 
-session::~session() { close_patch(); }
+Session::~Session() { close_patch(); }
 
-void session::close_patch() {
+void Session::close_patch() {
     for (auto &slot : presets_) plexo_preset_free(slot.second);
     presets_.clear();
     for (t_object *box : boxes_) plexo_box_free(box);
@@ -162,71 +162,71 @@ void session::close_patch() {
     current_ = nullptr;
 }
 
-const std::map<std::string, session::command, std::less<>> &session::commands() {
-    static const std::map<std::string, command, std::less<>> table = {
-        {".new", &session::cmd_new},
-        {".legacy", &session::cmd_legacy},
-        {".in", &session::cmd_in},
-        {".attr", &session::cmd_attr},
-        {".get", &session::cmd_get},
-        {".mousedown", &session::cmd_mouse},
-        {".mousedrag", &session::cmd_mouse},
-        {".mouseup", &session::cmd_mouse},
-        {".size", &session::cmd_size},
-        {".paint", &session::cmd_paint},
-        {".draw", &session::cmd_draw},
-        {".preset", &session::cmd_preset},
-        {".getvalue", &session::cmd_getvalue},
-        {".setvalue", &session::cmd_setvalue},
-        {".assist", &session::cmd_assist},
-        {".inletinfo", &session::cmd_inletinfo},
-        {".save", &session::cmd_save},
-        {".load", &session::cmd_load},
-        {".fail-alloc", &session::cmd_fail_alloc},
-        {".free", &session::cmd_free},
+const std::map<std::string, Session::Command, std::less<>> &Session::commands() {
+    static const std::map<std::string, Command, std::less<>> table = {
+        {".new", &Session::cmd_new},
+        {".legacy", &Session::cmd_legacy},
+        {".in", &Session::cmd_in},
+        {".attr", &Session::cmd_attr},
+        {".get", &Session::cmd_get},
+        {".mousedown", &Session::cmd_mouse},
+        {".mousedrag", &Session::cmd_mouse},
+        {".mouseup", &Session::cmd_mouse},
+        {".size", &Session::cmd_size},
+        {".paint", &Session::cmd_paint},
+        {".draw", &Session::cmd_draw},
+        {".preset", &Session::cmd_preset},
+        {".getvalue", &Session::cmd_getvalue},
+        {".setvalue", &Session::cmd_setvalue},
+        {".assist", &Session::cmd_assist},
+        {".inletinfo", &Session::cmd_inletinfo},
+        {".save", &Session::cmd_save},
+        {".load", &Session::cmd_load},
+        {".fail-alloc", &Session::cmd_fail_alloc},
+        {".free", &Session::cmd_free},
     };
     return table;
 }
 
-void session::run_line(std::string_view line) {
-    line_kind kind = classify_line(line);
-    if (kind == line_kind::skip) return;
-    words w = split_words(line);
-    if (kind == line_kind::message) return send_message(0, w, 0);
+void Session::run_line(std::string_view line) {
+    LineKind kind = classify_line(line);
+    if (kind == LineKind::skip) return;
+    Words w = split_words(line);
+    if (kind == LineKind::message) return send_message(0, w, 0);
     auto found = commands().find(w[0]);
     if (found == commands().end()) fail("unknown command " + w[0]);
     (this->*found->second)(w);
 }
 
-t_object *session::current() const {
+t_object *Session::current() const {
     if (!current_) fail("no current box: start with .new CLASS");
     return current_;
 }
 
-void session::adopt_box(t_object *box) {
+void Session::adopt_box(t_object *box) {
     boxes_.push_back(box);
     current_ = box;
 }
 
 // A refused message has been reported on the console by the host already;
 // the run goes on, as it does after a handler's failure.
-void session::send_message(t_atom_long inlet, const words &w, size_t first) {
+void Session::send_message(t_atom_long inlet, const Words &w, size_t first) {
     t_object *box = current();
-    message m = message_from_atoms(atoms_of(w, first));
+    Message m = message_from_atoms(atoms_of(w, first));
     if (!m.selector) fail("missing message");
     plexo_send(box, inlet, m.selector, message_count(m.arguments.size()), m.arguments.data());
 }
 
-void session::cmd_new(const words &w) {
+void Session::cmd_new(const Words &w) {
     if (w.size() < 2) fail("missing arguments (usage: .new CLASS [@NAME VALUE...]...)");
     t_class *c = class_named(w[1]);
-    dictionary_ptr saved = dictionary_of(w, 2);
+    DictionaryPtr saved = dictionary_of(w, 2);
     t_object *box = plexo_box_new(c, saved.get());
     if (!box) fail("no box made: the class " + w[1] + " refused it or memory ran out");
     adopt_box(box);
 }
 
-void session::cmd_legacy(const words &w) {
+void Session::cmd_legacy(const Words &w) {
     if (w.size() < 2) fail("missing arguments (usage: .legacy CLASS ARG...)");
     t_class *c = class_named(w[1]);
     std::vector<t_atom> args = atoms_of(w, 2);
@@ -237,7 +237,7 @@ void session::cmd_legacy(const words &w) {
     adopt_box(box);
 }
 
-void session::cmd_in(const words &w) {
+void Session::cmd_in(const Words &w) {
     if (w.size() < 3) fail("missing arguments (usage: .in N MESSAGE)");
     t_atom_long inlet = integer_word(w[1], "the inlet");
     t_atom_long count = plexo_box_inlet_count(current());
@@ -246,7 +246,7 @@ void session::cmd_in(const words &w) {
     send_message(inlet, w, 2);
 }
 
-void session::cmd_attr(const words &w) {
+void Session::cmd_attr(const Words &w) {
     if (w.size() < 2) fail("missing arguments (usage: .attr NAME VALUE...)");
     t_object *box = current();
     t_symbol *name = gensym(w[1].c_str());
@@ -255,7 +255,7 @@ void session::cmd_attr(const words &w) {
     plexo_attr_set(box, name, values.size(), values.data());
 }
 
-void session::cmd_get(const words &w) {
+void Session::cmd_get(const Words &w) {
     expect_arguments(w, 1, 1, ".get NAME");
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
@@ -272,7 +272,7 @@ void session::cmd_get(const words &w) {
 
 // A box without a "mouseup" handler lets the release pass, as a patcher
 // does; a missing press or drag handler is reported.
-void session::cmd_mouse(const words &w) {
+void Session::cmd_mouse(const Words &w) {
     expect_arguments(w, 2, 2, (w[0] + " X Y").c_str());
     double x = number_word(w[1], "X");
     double y = number_word(w[2], "Y");
@@ -281,7 +281,7 @@ void session::cmd_mouse(const words &w) {
     if (kind != "mouseup") check_handler(status, kind.c_str());
 }
 
-void session::cmd_size(const words &w) {
+void Session::cmd_size(const Words &w) {
     expect_arguments(w, 2, 2, ".size W H");
     double width = number_word(w[1], "W");
     double height = number_word(w[2], "H");
@@ -303,22 +303,22 @@ void session::cmd_size(const words &w) {
     plexo_attr_set(box, rect, 4, values);
 }
 
-void session::cmd_paint(const words &w) {
+void Session::cmd_paint(const Words &w) {
     expect_arguments(w, 1, 1, ".paint FILE.png|FILE.svg");
     const std::string &file = w[1];
     int kind = ends_with(file, ".png") ? PLEXO_VIEW_PNG
                : ends_with(file, ".svg") ? PLEXO_VIEW_SVG
                                          : PLEXO_VIEW_NONE;
     if (kind == PLEXO_VIEW_NONE) fail("picture file names end in .png or .svg: " + file);
-    view_ptr v = paint_box(current(), kind, scale_);
+    ViewPtr v = paint_box(current(), kind, scale_);
     t_err status = plexo_view_write(v.get(), file.c_str());
     if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot write " + file);
     if (status != ERR_NONE) fail("cannot write " + file);
 }
 
-void session::cmd_draw(const words &w) {
+void Session::cmd_draw(const Words &w) {
     expect_arguments(w, 0, 0, ".draw");
-    view_ptr v = paint_box(current(), PLEXO_VIEW_RECORDING, 1.0);
+    ViewPtr v = paint_box(current(), PLEXO_VIEW_RECORDING, 1.0);
     char text[256];
     for (t_atom_long i = 0; i < plexo_view_op_count(v.get()); ++i) {
         plexo_draw_op_format(plexo_view_op(v.get(), i), text, sizeof text);
@@ -326,7 +326,7 @@ void session::cmd_draw(const words &w) {
     }
 }
 
-void session::cmd_preset(const words &w) {
+void Session::cmd_preset(const Words &w) {
     expect_arguments(w, 2, 2, ".preset store|recall N");
     t_atom_long slot = integer_word(w[2], "the preset slot");
     if (w[1] == "store") return store_preset(slot);
@@ -338,7 +338,7 @@ void session::cmd_preset(const words &w) {
 
 // Collects from every box into the slot (replacing what it held) and
 // prints each record without its object atom.
-void session::store_preset(t_atom_long slot) {
+void Session::store_preset(t_atom_long slot) {
     plexo_preset *p = plexo_preset_collect(boxes_.data(), boxes_.size());
     if (!p) fail("the host could not collect a preset");
     auto [place, fresh] = presets_.try_emplace(slot, p);
@@ -355,7 +355,7 @@ void session::store_preset(t_atom_long slot) {
 }
 
 // The value array is the object's allocation, handed to the host.
-void session::cmd_getvalue(const words &w) {
+void Session::cmd_getvalue(const Words &w) {
     expect_arguments(w, 0, 0, ".getvalue");
     int32_t argc = 0;
     t_atom *argv = nullptr;
@@ -371,14 +371,14 @@ void session::cmd_getvalue(const words &w) {
     out_.line("value" + (values.empty() ? "" : " " + values));
 }
 
-void session::cmd_setvalue(const words &w) {
+void Session::cmd_setvalue(const Words &w) {
     std::vector<t_atom> values = atoms_of(w, 1);
     t_err status = plexo_box_setvalueof(current(), static_cast<int32_t>(values.size()),
                                         values.empty() ? nullptr : values.data());
     check_handler(status, "setvalueof");
 }
 
-void session::cmd_assist(const words &w) {
+void Session::cmd_assist(const Words &w) {
     expect_arguments(w, 2, 2, ".assist in|out N");
     if (w[1] != "in" && w[1] != "out") fail("expected in or out but found " + w[1]);
     t_atom_long index = integer_word(w[2], "the index");
@@ -389,7 +389,7 @@ void session::cmd_assist(const words &w) {
     out_.line("assist " + w[1] + " " + w[2] + ": " + text);
 }
 
-void session::cmd_inletinfo(const words &w) {
+void Session::cmd_inletinfo(const Words &w) {
     expect_arguments(w, 1, 1, ".inletinfo N");
     t_atom_long index = integer_word(w[1], "the index");
     char flag = 0;
@@ -397,37 +397,37 @@ void session::cmd_inletinfo(const words &w) {
     out_.line("inletinfo " + w[1] + ": " + std::to_string(static_cast<int>(flag)));
 }
 
-void session::cmd_save(const words &w) {
+void Session::cmd_save(const Words &w) {
     expect_arguments(w, 1, 1, ".save FILE");
     try {
         save_patch(w[1], boxes_);
-    } catch (const patch_error &e) {
+    } catch (const PatchError &e) {
         fail(e.what());
     }
 }
 
 // Everything is read and made before the open patch is replaced, so a bad
 // file leaves the patch as it was.
-void session::cmd_load(const words &w) {
+void Session::cmd_load(const Words &w) {
     expect_arguments(w, 1, 1, ".load FILE");
     std::vector<t_object *> loaded;
     try {
         loaded = load_patch(w[1]);
-    } catch (const patch_error &e) {
+    } catch (const PatchError &e) {
         fail(e.what());
     }
     close_patch();
     for (t_object *box : loaded) adopt_box(box);
 }
 
-void session::cmd_fail_alloc(const words &w) {
+void Session::cmd_fail_alloc(const Words &w) {
     expect_arguments(w, 0, 1, ".fail-alloc [N]");
     t_atom_long count = w.size() > 1 ? integer_word(w[1], "the count") : 1;
     if (count < 0) fail("the count must not be negative");
     plexo_sysmem_fail_next(count);
 }
 
-void session::cmd_free(const words &w) {
+void Session::cmd_free(const Words &w) {
     expect_arguments(w, 0, 0, ".free");
     t_object *box = current();
     std::erase(boxes_, box);

@@ -13,7 +13,7 @@
 namespace plexo_app {
 
 // A script line that cannot be carried out; the run stops with its reason.
-struct bad_line : std::runtime_error {
+struct BadLine : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -21,49 +21,49 @@ struct bad_line : std::runtime_error {
 // when one is close, and every loaded name.
 std::string unknown_class_reason(const std::string &name);
 
-class session {
+class Session {
 public:
-    session(transcript &out, double scale);
-    ~session();
-    session(const session &) = delete;
-    session &operator=(const session &) = delete;
+    Session(Transcript &out, double scale);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
-    // Carries out one script line; throws bad_line.
+    // Carries out one script line; throws BadLine.
     void run_line(std::string_view line);
 
     // Frees every box of the patch (and the preset slots).
     void close_patch();
 
 private:
-    using words = std::vector<std::string>;
-    using command = void (session::*)(const words &);
-    static const std::map<std::string, command, std::less<>> &commands();
+    using Words = std::vector<std::string>;
+    using Command = void (Session::*)(const Words &);
+    static const std::map<std::string, Command, std::less<>> &commands();
 
-    void send_message(t_atom_long inlet, const words &w, size_t first);
+    void send_message(t_atom_long inlet, const Words &w, size_t first);
     t_object *current() const;
     void adopt_box(t_object *box);
     void store_preset(t_atom_long slot);
 
-    void cmd_new(const words &w);
-    void cmd_legacy(const words &w);
-    void cmd_in(const words &w);
-    void cmd_attr(const words &w);
-    void cmd_get(const words &w);
-    void cmd_mouse(const words &w);
-    void cmd_size(const words &w);
-    void cmd_paint(const words &w);
-    void cmd_draw(const words &w);
-    void cmd_preset(const words &w);
-    void cmd_getvalue(const words &w);
-    void cmd_setvalue(const words &w);
-    void cmd_assist(const words &w);
-    void cmd_inletinfo(const words &w);
-    void cmd_save(const words &w);
-    void cmd_load(const words &w);
-    void cmd_fail_alloc(const words &w);
-    void cmd_free(const words &w);
+    void cmd_new(const Words &w);
+    void cmd_legacy(const Words &w);
+    void cmd_in(const Words &w);
+    void cmd_attr(const Words &w);
+    void cmd_get(const Words &w);
+    void cmd_mouse(const Words &w);
+    void cmd_size(const Words &w);
+    void cmd_paint(const Words &w);
+    void cmd_draw(const Words &w);
+    void cmd_preset(const Words &w);
+    void cmd_getvalue(const Words &w);
+    void cmd_setvalue(const Words &w);
+    void cmd_assist(const Words &w);
+    void cmd_inletinfo(const Words &w);
+    void cmd_save(const Words &w);
+    void cmd_load(const Words &w);
+    void cmd_fail_alloc(const Words &w);
+    void cmd_free(const Words &w);
 
-    transcript &out_;
+    Transcript &out_;
     double scale_;
     std::vector<t_object *> boxes_;
     t_object *current_ = nullptr;

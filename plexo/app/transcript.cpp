@@ -32,7 +32,7 @@ std::string format_atoms(t_atom_long argc, const t_atom *argv) {
     return text;
 }
 
-transcript::transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) {
+Transcript::Transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) {
     plexo_observer o{};
     o.context = this;
     o.outlet_int = on_outlet;
@@ -42,31 +42,31 @@ transcript::transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) {
     plexo_set_observer(&o);
 }
 
-transcript::~transcript() { plexo_set_observer(nullptr); }
+Transcript::~Transcript() { plexo_set_observer(nullptr); }
 
-void transcript::line(const std::string &text) {
+void Transcript::line(const std::string &text) {
     std::fputs(text.c_str(), out_);
     std::fputc('\n', out_);
 }
 
-void transcript::on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value) {
-    auto *self = static_cast<transcript *>(context);
+void Transcript::on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value) {
+    auto *self = static_cast<Transcript *>(context);
     self->line("out " + std::to_string(outlet) + " " + std::to_string(value));
 }
 
-void transcript::on_notify(void *context, t_object *, t_symbol *what) {
-    auto *self = static_cast<transcript *>(context);
+void Transcript::on_notify(void *context, t_object *, t_symbol *what) {
+    auto *self = static_cast<Transcript *>(context);
     if (self->trace_) self->line(std::string("notify ") + (what ? what->s_name : ""));
 }
 
-void transcript::on_redraw(void *context, t_object *) {
-    auto *self = static_cast<transcript *>(context);
+void Transcript::on_redraw(void *context, t_object *) {
+    auto *self = static_cast<Transcript *>(context);
     if (self->trace_) self->line("redraw");
 }
 
-void transcript::on_console(void *context, const char *class_name, const char *text,
+void Transcript::on_console(void *context, const char *class_name, const char *text,
                             int is_error) {
-    auto *self = static_cast<transcript *>(context);
+    auto *self = static_cast<Transcript *>(context);
     if (!is_error) {
         std::fflush(self->out_);
         std::fprintf(stderr, "%s%s%s\n", class_name ? class_name : "", class_name ? ": " : "",

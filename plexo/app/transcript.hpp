@@ -17,12 +17,12 @@ std::string format_atoms(t_atom_long argc, const t_atom *argv);
 // Prints the box events of the host: outlets, console errors, and with
 // `trace` also notifications and repaint requests. Installed as the host's
 // observer while it lives.
-class transcript {
+class Transcript {
 public:
-    transcript(std::FILE *out, bool trace);
-    ~transcript();
-    transcript(const transcript &) = delete;
-    transcript &operator=(const transcript &) = delete;
+    Transcript(std::FILE *out, bool trace);
+    ~Transcript();
+    Transcript(const Transcript &) = delete;
+    Transcript &operator=(const Transcript &) = delete;
 
     // One line of the transcript, with its newline.
     void line(const std::string &text);

@@ -23,7 +23,8 @@ PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
     *argc = 0;
     *argv = nullptr;
     if (!attr) return ERR_GENERIC;
-    return plexo::attribute_call_getter(box, plexo::attribute_target(box->o_class, attr), argc, argv);
+    t_object *target = plexo::attribute_target(box->o_class, attr);
+    return plexo::attribute_call_getter(box, target, argc, argv);
 }
 
 PLEXO_API t_atom_long plexo_class_attr_count(t_class *c) {

@@ -11,8 +11,8 @@ namespace {
 
 constexpr t_rect fallback_rect{0, 0, 75, 198};
 
-using t_constructor = void *(*)(t_symbol *, int16_t, t_atom *);
-using t_stdargs = t_err (*)(t_dictionary *, t_symbol *, int32_t, t_atom *);
+using Constructor = void *(*)(t_symbol *, int16_t, t_atom *);
+using StdargsHandler = t_err (*)(t_dictionary *, t_symbol *, int32_t, t_atom *);
 
 t_atom *alloc_atoms(t_atom_long count, t_atom_long *argc, t_atom **argv) {
     *argv = static_cast<t_atom *>(sysmem_newptr(count * sizeof(t_atom)));
@@ -110,7 +110,7 @@ t_object *construct_box(t_class *c, t_dictionary *saved) {
     t_atom dictionary_atom;
     atom_setobj(&dictionary_atom, reinterpret_cast<t_object *>(saved));
     bool pass_dictionary = (c->c_flags & CLASS_FLAG_DICTIONARY_ARG) != 0;
-    void *made = plexo::method_as<t_constructor>(state.construct)(
+    void *made = plexo::method_as<Constructor>(state.construct)(
         c->c_sym, pass_dictionary ? 1 : 0, pass_dictionary ? &dictionary_atom : nullptr);
     return static_cast<t_object *>(made);
 }
@@ -276,8 +276,8 @@ PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *a
         return nullptr;
     }
     t_dictionary *d = dictionary_new();
-    t_err result = plexo::method_as<t_stdargs>(stdargs)(d, c->c_sym, static_cast<int32_t>(argc),
-                                                       argv);
+    t_err result = plexo::method_as<StdargsHandler>(stdargs)(d, c->c_sym,
+                                                             static_cast<int32_t>(argc), argv);
     t_object *box = plexo_box_new(c, d);
     object_free(d);
     if (status) *status = box ? result : ERR_GENERIC;

@@ -14,15 +14,15 @@
 
 namespace {
 
-using t_none = void (*)(void *);
-using t_long = void (*)(void *, t_atom_long);
-using t_float = void (*)(void *, double);
-using t_message = t_err (*)(void *, t_symbol *, int16_t, t_atom *);
-using t_assist = void (*)(void *, void *, t_atom_long, t_atom_long, char *);
-using t_inletinfo = void (*)(void *, void *, t_atom_long, char *);
-using t_getvalueof = t_err (*)(void *, int32_t *, t_atom **);
-using t_setvalueof = t_err (*)(void *, int32_t, t_atom *);
-using t_mouse = void (*)(void *, t_object *, t_pt, t_atom_long);
+using NoneHandler = void (*)(void *);
+using LongHandler = void (*)(void *, t_atom_long);
+using FloatHandler = void (*)(void *, double);
+using MessageHandler = t_err (*)(void *, t_symbol *, int16_t, t_atom *);
+using AssistHandler = void (*)(void *, void *, t_atom_long, t_atom_long, char *);
+using InletinfoHandler = void (*)(void *, void *, t_atom_long, char *);
+using GetvalueofHandler = t_err (*)(void *, int32_t *, t_atom **);
+using SetvalueofHandler = t_err (*)(void *, int32_t, t_atom *);
+using MouseHandler = void (*)(void *, t_object *, t_pt, t_atom_long);
 
 t_err not_understood(t_object *box, const char *selector) {
     object_error(box, "doesn't understand \"%s\"", selector);
@@ -33,15 +33,15 @@ t_err call_method(t_object *box, const plexo::Method &m, t_symbol *selector, int
                   t_atom *argv) {
     const t_atom *first = argc > 0 ? argv : nullptr;
     switch (m.code) {
-        case ARGS_NONE: plexo::method_as<t_none>(m.handler)(box); return ERR_NONE;
+        case ARGS_NONE: plexo::method_as<NoneHandler>(m.handler)(box); return ERR_NONE;
         case ARGS_LONG:
-            plexo::method_as<t_long>(m.handler)(box, atom_getlong(first));
+            plexo::method_as<LongHandler>(m.handler)(box, atom_getlong(first));
             return ERR_NONE;
         case ARGS_FLOAT:
-            plexo::method_as<t_float>(m.handler)(box, atom_getfloat(first));
+            plexo::method_as<FloatHandler>(m.handler)(box, atom_getfloat(first));
             return ERR_NONE;
         case ARGS_MESSAGE:
-            return plexo::method_as<t_message>(m.handler)(box, selector, argc, argv);
+            return plexo::method_as<MessageHandler>(m.handler)(box, selector, argc, argv);
         default: return not_understood(box, selector->s_name);
     }
 }
@@ -101,27 +101,27 @@ PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long i
                                  char *text) {
     const plexo::Method *m = direct_method(box, "assist");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<t_assist>(m->handler)(box, box, which, index, text);
+    plexo::method_as<AssistHandler>(m->handler)(box, box, which, index, text);
     return ERR_NONE;
 }
 
 PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag) {
     const plexo::Method *m = direct_method(box, "inletinfo");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<t_inletinfo>(m->handler)(box, box, index, flag);
+    plexo::method_as<InletinfoHandler>(m->handler)(box, box, index, flag);
     return ERR_NONE;
 }
 
 PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv) {
     const plexo::Method *m = direct_method(box, "getvalueof");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    return plexo::method_as<t_getvalueof>(m->handler)(box, argc, argv);
+    return plexo::method_as<GetvalueofHandler>(m->handler)(box, argc, argv);
 }
 
 PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv) {
     const plexo::Method *m = direct_method(box, "setvalueof");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    return plexo::method_as<t_setvalueof>(m->handler)(box, argc, argv);
+    return plexo::method_as<SetvalueofHandler>(m->handler)(box, argc, argv);
 }
 
 PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y) {
@@ -131,7 +131,7 @@ PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, doubl
         return ERR_GENERIC;
     const plexo::Method *m = direct_method(box, kind);
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<t_mouse>(m->handler)(box, pointer_view(), t_pt{x, y}, 0);
+    plexo::method_as<MouseHandler>(m->handler)(box, pointer_view(), t_pt{x, y}, 0);
     return ERR_NONE;
 }
 

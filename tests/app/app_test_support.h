@@ -27,8 +27,8 @@ class recorded_session {
 public:
     explicit recorded_session(double scale = 1.0)
         : out_(std::tmpfile()),
-          transcript_(std::make_unique<plexo_app::transcript>(out_, false)),
-          session_(std::make_unique<plexo_app::session>(*transcript_, scale)) {}
+          transcript_(std::make_unique<plexo_app::Transcript>(out_, false)),
+          session_(std::make_unique<plexo_app::Session>(*transcript_, scale)) {}
     ~recorded_session() {
         session_.reset();
         transcript_.reset();
@@ -39,7 +39,7 @@ public:
     std::string run(const std::string &line) {
         try {
             session_->run_line(line);
-        } catch (const plexo_app::bad_line &e) {
+        } catch (const plexo_app::BadLine &e) {
             return e.what();
         }
         return "";
@@ -56,8 +56,8 @@ public:
 
 private:
     std::FILE *out_;
-    std::unique_ptr<plexo_app::transcript> transcript_;
-    std::unique_ptr<plexo_app::session> session_;
+    std::unique_ptr<plexo_app::Transcript> transcript_;
+    std::unique_ptr<plexo_app::Session> session_;
 };
 
 }  // namespace app_test

@@ -111,7 +111,7 @@ TEST_F(PatchFiles, ASaveThatFailsHalfwayKeepsTheEarlierFile) {
     rlimit small = limit;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(plexo_app::save_patch(file.string(), {box}), plexo_app::patch_error);
+    EXPECT_THROW(plexo_app::save_patch(file.string(), {box}), plexo_app::PatchError);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     std::ifstream in(file);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -134,7 +134,7 @@ TEST_F(PatchFiles, ANonFiniteColourIsRefusedRatherThanWrittenAsNull) {
     try {
         plexo_app::save_patch(file.string(), {box});
         ADD_FAILURE() << "saved a colour that JSON cannot hold";
-    } catch (const plexo_app::patch_error &e) {
+    } catch (const plexo_app::PatchError &e) {
         EXPECT_NE(std::string(e.what()).find("bgcolor"), std::string::npos) << e.what();
     }
     plexo_box_free(box);
@@ -196,7 +196,7 @@ TEST_F(PatchFiles, ATextALoadWouldRefuseIsRefusedBySave) {
         try {
             plexo_app::save_patch(file.string(), {box});
             ADD_FAILURE() << "saved " << c.complaint;
-        } catch (const plexo_app::patch_error &e) {
+        } catch (const plexo_app::PatchError &e) {
             EXPECT_EQ(std::string(e.what()), file.string() + ": " + c.complaint);
         }
         plexo_box_free(box);
@@ -251,7 +251,7 @@ TEST_P(HostilePatchFiles, AreRefusedWithTheirFaultAndMakeNoBox) {
         std::vector<t_object *> boxes = plexo_app::load_patch_text("p.json", c.text);
         for (t_object *b : boxes) plexo_box_free(b);
         ADD_FAILURE() << "loaded " << c.name;
-    } catch (const plexo_app::patch_error &e) {
+    } catch (const plexo_app::PatchError &e) {
         std::string what = e.what();
         EXPECT_EQ(what.rfind("p.json: ", 0), 0u) << what;
         EXPECT_NE(what.find(c.complaint), std::string::npos) << what;
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatchFiles, ABadBoxAfterGoodOnesLeavesNoBoxMade) {
     // the first box would be made; the second's class is unknown
     std::string text = with_box(good_box + "," + good_box + R"(,{"class": "x", "attributes": {}})");
-    EXPECT_THROW(plexo_app::load_patch_text("p.json", text), plexo_app::patch_error);
+    EXPECT_THROW(plexo_app::load_patch_text("p.json", text), plexo_app::PatchError);
     // TearDown checks that no box's memory is left behind
 }
 
@@ -352,7 +352,7 @@ TEST_F(PatchFiles, ABoxTheHostCannotMakeIsReportedAndNothingIsLeft) {
     try {
         plexo_app::load_patch_text("p.json", with_box(good_box + "," + good_box));
         ADD_FAILURE() << "loaded without memory";
-    } catch (const plexo_app::patch_error &e) {
+    } catch (const plexo_app::PatchError &e) {
         EXPECT_NE(std::string(e.what()).find("box 0: the class refused it or memory ran out"),
                   std::string::npos)
             << e.what();
@@ -376,7 +376,7 @@ TEST_F(PatchFiles, FilesThatAreNotRegularFilesAreRefusedByName) {
         try {
             plexo_app::load_patch(c.path);
             ADD_FAILURE() << "loaded " << c.path;
-        } catch (const plexo_app::patch_error &e) {
+        } catch (const plexo_app::PatchError &e) {
             EXPECT_EQ(std::string(e.what()), c.path + ": " + c.complaint);
         }
     }
@@ -386,7 +386,7 @@ TEST_F(PatchFiles, AFileThatCannotBeOpenedIsNamed) {
     try {
         plexo_app::load_patch("/nonexistent/dir/patch.json");
         ADD_FAILURE();
-    } catch (const plexo_app::patch_error &e) {
+    } catch (const plexo_app::PatchError &e) {
         EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/patch.json: cannot open the file");
     }
 }

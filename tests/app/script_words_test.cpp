@@ -7,11 +7,11 @@
 
 namespace {
 
-using plexo_app::word_kind;
+using plexo_app::WordKind;
 
 struct word_case {
     const char *word;
-    word_kind kind;
+    WordKind kind;
     double value;   // the integer or float read; unused for symbols
 };
 
@@ -19,12 +19,12 @@ class WordRules : public ::testing::TestWithParam<word_case> {};
 
 TEST_P(WordRules, ReadsTheWordByItsSpelling) {
     const word_case &c = GetParam();
-    plexo_app::word_value v = plexo_app::classify_word(c.word);
+    plexo_app::WordValue v = plexo_app::classify_word(c.word);
     ASSERT_EQ(v.kind, c.kind) << c.word;
-    if (c.kind == word_kind::integer) {
+    if (c.kind == WordKind::integer) {
         EXPECT_EQ(static_cast<double>(v.integer), c.value);
     }
-    if (c.kind == word_kind::real) {
+    if (c.kind == WordKind::real) {
         EXPECT_DOUBLE_EQ(v.real, c.value);
     }
 }
@@ -32,32 +32,32 @@ TEST_P(WordRules, ReadsTheWordByItsSpelling) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WordRules,
     ::testing::Values(
-        word_case{"60", word_kind::integer, 60}, word_case{"-60", word_kind::integer, -60},
-        word_case{"0", word_kind::integer, 0}, word_case{"-0", word_kind::integer, 0},
-        word_case{"007", word_kind::integer, 7},
-        word_case{"4294967356", word_kind::integer, 4294967356.0},
-        word_case{"-2147483648", word_kind::integer, -2147483648.0},
-        word_case{"60.9", word_kind::real, 60.9}, word_case{"-60.9", word_kind::real, -60.9},
-        word_case{"60.", word_kind::real, 60}, word_case{".5", word_kind::real, 0.5},
-        word_case{"-.5", word_kind::real, -0.5}, word_case{"1e3", word_kind::real, 1000},
-        word_case{"1E3", word_kind::real, 1000}, word_case{"2.5e-1", word_kind::real, 0.25},
-        word_case{"1e+2", word_kind::real, 100},
+        word_case{"60", WordKind::integer, 60}, word_case{"-60", WordKind::integer, -60},
+        word_case{"0", WordKind::integer, 0}, word_case{"-0", WordKind::integer, 0},
+        word_case{"007", WordKind::integer, 7},
+        word_case{"4294967356", WordKind::integer, 4294967356.0},
+        word_case{"-2147483648", WordKind::integer, -2147483648.0},
+        word_case{"60.9", WordKind::real, 60.9}, word_case{"-60.9", WordKind::real, -60.9},
+        word_case{"60.", WordKind::real, 60}, word_case{".5", WordKind::real, 0.5},
+        word_case{"-.5", WordKind::real, -0.5}, word_case{"1e3", WordKind::real, 1000},
+        word_case{"1E3", WordKind::real, 1000}, word_case{"2.5e-1", WordKind::real, 0.25},
+        word_case{"1e+2", WordKind::real, 100},
         // symbols: not numbers by the rules, however close
-        word_case{"-", word_kind::symbol, 0}, word_case{"--1", word_kind::symbol, 0},
-        word_case{"+60", word_kind::symbol, 0}, word_case{"C#4", word_kind::symbol, 0},
-        word_case{"E-1", word_kind::symbol, 0}, word_case{".", word_kind::symbol, 0},
-        word_case{"-.", word_kind::symbol, 0}, word_case{"1e", word_kind::symbol, 0},
-        word_case{"e3", word_kind::symbol, 0}, word_case{"1.2.3", word_kind::symbol, 0},
-        word_case{"1e3.5", word_kind::symbol, 0}, word_case{"60x", word_kind::symbol, 0},
-        word_case{"0x10", word_kind::symbol, 0}, word_case{"nan", word_kind::symbol, 0},
-        word_case{"inf", word_kind::symbol, 0}, word_case{"@mode", word_kind::symbol, 0},
+        word_case{"-", WordKind::symbol, 0}, word_case{"--1", WordKind::symbol, 0},
+        word_case{"+60", WordKind::symbol, 0}, word_case{"C#4", WordKind::symbol, 0},
+        word_case{"E-1", WordKind::symbol, 0}, word_case{".", WordKind::symbol, 0},
+        word_case{"-.", WordKind::symbol, 0}, word_case{"1e", WordKind::symbol, 0},
+        word_case{"e3", WordKind::symbol, 0}, word_case{"1.2.3", WordKind::symbol, 0},
+        word_case{"1e3.5", WordKind::symbol, 0}, word_case{"60x", WordKind::symbol, 0},
+        word_case{"0x10", WordKind::symbol, 0}, word_case{"nan", WordKind::symbol, 0},
+        word_case{"inf", WordKind::symbol, 0}, word_case{"@mode", WordKind::symbol, 0},
         // integers that do not fit 64 bits are refused, not wrapped
-        word_case{"9223372036854775808", word_kind::too_large, 0},
-        word_case{"-9223372036854775809", word_kind::too_large, 0}));
+        word_case{"9223372036854775808", WordKind::too_large, 0},
+        word_case{"-9223372036854775809", WordKind::too_large, 0}));
 
 TEST(WordRules, AnExponentBeyondTheDoubleRangeIsAnInfinity) {
-    plexo_app::word_value v = plexo_app::classify_word("1e999");
-    ASSERT_EQ(v.kind, word_kind::real);
+    plexo_app::WordValue v = plexo_app::classify_word("1e999");
+    ASSERT_EQ(v.kind, WordKind::real);
     EXPECT_TRUE(std::isinf(v.real) && v.real > 0);
     EXPECT_TRUE(std::isinf(plexo_app::classify_word("-1e999").real));
 }
@@ -75,16 +75,16 @@ TEST(LineRules, SplitsOnBlanksAndTabsAndDropsCarriageReturns) {
 }
 
 TEST(LineRules, TellsCommandsMessagesAndSkippedLines) {
-    using plexo_app::line_kind;
+    using plexo_app::LineKind;
     struct {
         const char *line;
-        line_kind kind;
+        LineKind kind;
     } cases[] = {
-        {"", line_kind::skip},          {"   ", line_kind::skip},
-        {"# a note", line_kind::skip},  {"  # indented", line_kind::skip},
-        {".new pitchstaff", line_kind::command}, {"60", line_kind::message},
-        {"  .new", line_kind::message},  // a command's dot must come first
-        {"C#4 100 #7", line_kind::message},
+        {"", LineKind::skip},          {"   ", LineKind::skip},
+        {"# a note", LineKind::skip},  {"  # indented", LineKind::skip},
+        {".new pitchstaff", LineKind::command}, {"60", LineKind::message},
+        {"  .new", LineKind::message},  // a command's dot must come first
+        {"C#4 100 #7", LineKind::message},
     };
     for (const auto &c : cases) EXPECT_EQ(plexo_app::classify_line(c.line), c.kind) << c.line;
 }
@@ -103,7 +103,7 @@ TEST_P(MessageRules, PicksTheSelector) {
     std::vector<t_atom> atoms;
     std::string bad;
     ASSERT_TRUE(plexo_app::atoms_from_words(c.words, 0, atoms, bad));
-    plexo_app::message m = plexo_app::message_from_atoms(atoms);
+    plexo_app::Message m = plexo_app::message_from_atoms(atoms);
     ASSERT_NE(m.selector, nullptr);
     EXPECT_STREQ(m.selector->s_name, c.selector);
     EXPECT_EQ(m.arguments.size(), c.argument_count);

@@ -61,13 +61,13 @@ std::unique_ptr<plexo::graphics::Backend> make_picture(int kind, [[maybe_unused]
     return nullptr;
 }
 
-using paint_handler = void (*)(t_object *x, t_object *view);
+using PaintHandler = void (*)(t_object *x, t_object *view);
 
-paint_handler find_paint(t_object *box) {
+PaintHandler find_paint(t_object *box) {
     int16_t code = 0;
     t_method m = box->o_class ? plexo_class_method(box->o_class, "paint", &code) : nullptr;
     if (!m || code != ARGS_DIRECT) return nullptr;
-    return reinterpret_cast<paint_handler>(reinterpret_cast<void (*)()>(m));
+    return reinterpret_cast<PaintHandler>(reinterpret_cast<void (*)()>(m));
 }
 
 // Starts a paint on every back-end of the view; false when one cannot.
@@ -120,7 +120,7 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
     if (!box || !v || !v->object) return ERR_INVALID_PTR;
     if (v->kind == PLEXO_VIEW_NONE) return PLEXO_ERR_NO_BACKEND;
     if (v->painting) return ERR_GENERIC;
-    paint_handler paint = find_paint(box);
+    PaintHandler paint = find_paint(box);
     if (!paint) return PLEXO_ERR_NO_HANDLER;
     t_rect rect = plexo::box_rect(box);
     t_jgraphics g;
