@@ -197,6 +197,47 @@ void paint(benchmark::State &state, int kind)
     plexo_box_free(box);
 }
 
+// Paints on a view of its own each time: nothing of an earlier paint helps.
+void paint_fresh(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        plexo_view_free(view);
+        allocation_meter meter;
+        for (auto _ : state) {
+            plexo_view *fresh = plexo_view_new(kind, 1.0);
+            plexo_box_paint(box, fresh);
+            plexo_view_free(fresh);
+        }
+        meter.report(state);
+    }
+    plexo_box_free(box);
+}
+
+// A note that moves between two places at every paint, as while dragging.
+void paint_moving(benchmark::State &state, int kind)
+{
+    bench::observe_quietly();
+    t_object *box = bench::make_box();
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        t_symbol *int_selector = gensym("int");
+        std::vector<t_atom> notes[2] = {bench::atoms("61"), bench::atoms("64")};
+        int which = 0;
+        allocation_meter meter;
+        for (auto _ : state) {
+            meter.pause();
+            plexo_send(box, 0, int_selector, 1, notes[which].data());
+            meter.resume();
+            plexo_box_paint(box, view);
+            which ^= 1;
+        }
+        meter.report(state);
+        plexo_view_free(view);
+    }
+    plexo_box_free(box);
+}
+
 // A change of foreground colour rebuilds the five glyph documents at the
 // next paint; the paint (on the recording back-end, or on cairo) is included.
 void glyph_rebuild(benchmark::State &state, int kind)
@@ -253,8 +294,13 @@ void register_all()
     } backends[] = {{"paint_recording", PLEXO_VIEW_RECORDING},
                     {"paint_cairo", PLEXO_VIEW_PNG},
                     {"paint_svg", PLEXO_VIEW_SVG}};
-    for (const auto &b : backends)
+    for (const auto &b : backends) {
         benchmark::RegisterBenchmark(b.name, paint, b.kind)->Arg(1)->Arg(8)->Arg(40)->Arg(126);
+        benchmark::RegisterBenchmark((std::string(b.name) + "_fresh").c_str(), paint_fresh, b.kind)
+            ->Arg(1)
+            ->Arg(126);
+        benchmark::RegisterBenchmark((std::string(b.name) + "_moving").c_str(), paint_moving, b.kind);
+    }
     benchmark::RegisterBenchmark("glyph_rebuild", glyph_rebuild, PLEXO_VIEW_RECORDING);
     benchmark::RegisterBenchmark("glyph_rebuild_cairo", glyph_rebuild, PLEXO_VIEW_PNG);
     benchmark::RegisterBenchmark("box_bytes", box_bytes)->Arg(1)->Arg(126)->Iterations(1);

@@ -33,6 +33,9 @@ public:
     // A document drawn with its viewBox origin at (t.tx, t.ty), one document
     // unit becoming (t.sx, t.sy) device units.
     virtual void glyph(const t_jsvg &document, const Transform &t) = 0;
+    // The paint begun last is complete: nothing more will be drawn until the
+    // next begin.
+    virtual void end() {}
     // Writes the last paint to `path`: ERR_NONE, PLEXO_ERR_IO, or ERR_GENERIC
     // when nothing has been painted.
     virtual t_err write(const char *path) const = 0;

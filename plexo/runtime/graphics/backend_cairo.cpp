@@ -5,6 +5,16 @@
 // rule as an SVG renderer fills them; each outline becomes a cairo path once,
 // on its first paint, and is kept with the document, so that a paint parses
 // nothing. Written as PNG.
+//
+// A box is repainted far more often than it changes, and what changes (the
+// notes) is drawn after what does not (background, staves, clefs). So a
+// paint keeps its list of operations, and a snapshot of the picture at the
+// point where it first differed from the paint before. The next paint draws
+// nothing while its operations repeat the last one's up to that point; then
+// it starts from the snapshot. Operations are compared whole (kind, numbers,
+// colour, document), and cairo draws the same operations on the same pixels
+// the same way, so the picture is exactly the one a paint from nothing
+// makes.
 #include "backend.hpp"
 
 #include <cairo.h>
@@ -85,6 +95,22 @@ const std::vector<CairoOutline> &outlines_of(const t_jsvg &doc) {
 
 double unit(double c) { return std::isnan(c) ? 0 : std::clamp(c, 0.0, 1.0); }
 
+// One drawing operation as the back-end was handed it.
+struct Operation {
+    enum Kind { fill, line, glyph } kind = fill;
+    // fill: x y w h, line: x1 y1 x2 y2, glyph: tx ty sx sy; then the colour
+    double v[8] = {};
+    const t_jsvg *document = nullptr;
+    unsigned long long serial = 0;  // the document's
+
+    bool operator==(const Operation &o) const {
+        if (kind != o.kind || serial != o.serial || document != o.document) return false;
+        for (int i = 0; i < 8; ++i)
+            if (!(v[i] == o.v[i]) && !(std::isnan(v[i]) && std::isnan(o.v[i]))) return false;
+        return true;
+    }
+};
+
 void set_colour(cairo_t *cr, const t_jrgba &c) {
     cairo_set_source_rgba(cr, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
 }
@@ -95,23 +121,121 @@ public:
     ~CairoBackend() override { release(); }
 
     bool begin(double width, double height) override {
-        release();
+        finish();
         int w = 0, h = 0;
-        if (!raster_size(width, height, scale_, w, h)) return false;
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cr_ = cairo_create(surface_);
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        if (!raster_size(width, height, scale_, w, h)) {
             release();
             return false;
         }
-        cairo_scale(cr_, scale_, scale_);
         width_ = width;
         height_ = height;
+        last_.swap(current_);
+        current_.clear();
+        // a picture of another size shares nothing with the last one
+        if (!surface_ || w != cairo_image_surface_get_width(surface_) ||
+            h != cairo_image_surface_get_height(surface_)) {
+            release();
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            cr_ = cairo_create(surface_);
+            if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+                release();
+                return false;
+            }
+            cairo_scale(cr_, scale_, scale_);
+            last_.clear();
+        }
+        repeating_ = !last_.empty();
         return true;
     }
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
-        if (!cr_ || !all_finite({x, y, w, h})) return;
+        submit({Operation::fill, {x, y, w, h, c.red, c.green, c.blue, c.alpha}});
+    }
+
+    void line(Point a, Point b, const t_jrgba &c) override {
+        submit({Operation::line, {a.x, a.y, b.x, b.y, c.red, c.green, c.blue, c.alpha}});
+    }
+
+    void glyph(const t_jsvg &doc, const Transform &t) override {
+        submit({Operation::glyph, {t.tx, t.ty, t.sx, t.sy}, &doc, doc.serial});
+    }
+
+    void end() override { finish(); }
+
+    t_err write(const char *path) const override {
+        if (!surface_) return ERR_GENERIC;
+        cairo_surface_flush(surface_);
+        if (cairo_surface_write_to_png(surface_, path) != CAIRO_STATUS_SUCCESS) return PLEXO_ERR_IO;
+        return ERR_NONE;
+    }
+
+private:
+    // Takes the next operation of the paint: passed over while the paint
+    // repeats the last one, drawn once it goes its own way.
+    void submit(const Operation &op) {
+        if (!cr_) return;
+        if (repeating_) {
+            const std::size_t i = current_.size();
+            if (i < snapshot_at_ && i < last_.size() && op == last_[i]) {
+                current_.push_back(op);
+                return;
+            }
+            catch_up();
+        }
+        current_.push_back(op);
+        draw(op);
+    }
+
+    // Brings the picture to what the operations passed over would have made:
+    // the snapshot when they reach it, else a fresh picture with them drawn.
+    // The picture as it then is becomes the snapshot for the next paint.
+    void catch_up() {
+        repeating_ = false;
+        const std::size_t done = current_.size();
+        unsigned char *pixels = cairo_image_surface_get_data(surface_);
+        const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+                                  static_cast<std::size_t>(cairo_image_surface_get_height(surface_));
+        cairo_surface_flush(surface_);
+        if (done == snapshot_at_ && snapshot_.size() == bytes) {
+            std::copy(snapshot_.begin(), snapshot_.end(), pixels);
+            cairo_surface_mark_dirty(surface_);
+            return;
+        }
+        std::fill(pixels, pixels + bytes, 0);
+        cairo_surface_mark_dirty(surface_);
+        for (const Operation &op : current_) draw(op);
+        cairo_surface_flush(surface_);
+        snapshot_.assign(pixels, pixels + bytes);
+        snapshot_at_ = done;
+    }
+
+    // The paint under way is complete: if it only repeated the last one, the
+    // picture is made now; a first paint is kept whole as the snapshot.
+    void finish() {
+        if (!cr_) return;
+        if (repeating_) {
+            catch_up();
+        } else if (last_.empty() && snapshot_at_ != current_.size()) {
+            unsigned char *pixels = cairo_image_surface_get_data(surface_);
+            cairo_surface_flush(surface_);
+            snapshot_.assign(pixels, pixels + static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+                                                  static_cast<std::size_t>(cairo_image_surface_get_height(surface_)));
+            snapshot_at_ = current_.size();
+        }
+    }
+
+    void draw(const Operation &op) {
+        const double *v = op.v;
+        const t_jrgba c{v[4], v[5], v[6], v[7]};
+        switch (op.kind) {
+        case Operation::fill: draw_fill(v[0], v[1], v[2], v[3], c); break;
+        case Operation::line: draw_line({v[0], v[1]}, {v[2], v[3]}, c); break;
+        case Operation::glyph: draw_glyph(*op.document, {v[2], v[3], v[0], v[1]}); break;
+        }
+    }
+
+    void draw_fill(double x, double y, double w, double h, const t_jrgba &c) {
+        if (!all_finite({x, y, w, h})) return;
         if (!clip_rectangle(x, y, w, h, width_, height_, margin)) return;
         cairo_new_path(cr_);
         cairo_rectangle(cr_, x, y, w, h);
@@ -119,8 +243,8 @@ public:
         cairo_fill(cr_);
     }
 
-    void line(Point a, Point b, const t_jrgba &c) override {
-        if (!cr_ || !all_finite({a.x, a.y, b.x, b.y})) return;
+    void draw_line(Point a, Point b, const t_jrgba &c) {
+        if (!all_finite({a.x, a.y, b.x, b.y})) return;
         cairo_new_path(cr_);
         cairo_move_to(cr_, a.x, a.y);
         cairo_line_to(cr_, b.x, b.y);
@@ -130,11 +254,11 @@ public:
         cairo_stroke(cr_);
     }
 
-    void glyph(const t_jsvg &doc, const Transform &t) override {
+    void draw_glyph(const t_jsvg &doc, const Transform &t) {
         // a scale of zero, or one so small or large that its square leaves
         // the doubles, would leave cairo's matrix singular, which stops it
         // for good; such a glyph covers nothing or everything anyway
-        if (!cr_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
+        if (!all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
         const std::vector<CairoOutline> &outlines = outlines_of(doc);
         if (outlines.empty()) return;
@@ -153,25 +277,26 @@ public:
         cairo_restore(cr_);
     }
 
-    t_err write(const char *path) const override {
-        if (!surface_) return ERR_GENERIC;
-        cairo_surface_flush(surface_);
-        if (cairo_surface_write_to_png(surface_, path) != CAIRO_STATUS_SUCCESS) return PLEXO_ERR_IO;
-        return ERR_NONE;
-    }
-
-private:
     void release() {
         if (cr_) cairo_destroy(cr_);
         if (surface_) cairo_surface_destroy(surface_);
         cr_ = nullptr;
         surface_ = nullptr;
+        last_.clear();
+        current_.clear();
+        snapshot_.clear();
+        snapshot_at_ = 0;
+        repeating_ = false;
     }
 
     double scale_;
     double width_ = 0, height_ = 0;  // the box's size, of the paint under way
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
+    std::vector<Operation> last_, current_;  // of the last paint, of this one
+    std::vector<unsigned char> snapshot_;    // the picture after snapshot_at_ operations
+    std::size_t snapshot_at_ = 0;
+    bool repeating_ = false;                 // this paint has only repeated the last so far
 };
 
 }  // namespace

@@ -33,4 +33,9 @@ namespace plexo::graphics {
 // Ends the paint for the context's drawers: each forgets the context.
 void detach_line_drawers(t_jgraphics &g);
 
+// While a paint runs, documents the object destroys are kept until it ends:
+// a back-end may draw again, later in the same paint, what it was handed.
+void hold_documents();
+void release_documents();
+
 }  // namespace plexo::graphics

@@ -36,6 +36,9 @@ struct t_jsvg {
     plexo::graphics::ViewBox view_box;  // the root's viewBox, else 0 0 width height
     std::string fill_marker;      // up to six characters after the first "fill:#"
     std::vector<plexo::graphics::GlyphPath> paths;  // in document order
+    // Which document this is: unique for the host's life (an address may be
+    // reused by a later document; a serial number is not).
+    unsigned long long serial = 0;
     // What a back-end made of the outlines for its own drawing (the cairo
     // back-end's paths), kept for the document's life so that a paint does
     // it once. Made on first use by a renderer of a const document, hence

@@ -7,6 +7,34 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
+
+namespace {
+
+struct HeldDocuments {
+    int paints = 0;                // paints under way
+    std::vector<t_jsvg *> doomed;  // destroyed during them
+};
+
+HeldDocuments &held() {
+    static HeldDocuments h;
+    return h;
+}
+
+}  // namespace
+
+namespace plexo::graphics {
+
+void hold_documents() { ++held().paints; }
+
+void release_documents() {
+    HeldDocuments &h = held();
+    if (--h.paints > 0) return;
+    for (t_jsvg *doc : h.doomed) delete doc;
+    h.doomed.clear();
+}
+
+}  // namespace plexo::graphics
 
 extern "C" {
 
@@ -16,6 +44,7 @@ PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) {
         std::unique_ptr<t_jsvg> doc = plexo::graphics::parse_svg_document(text);
         if (!doc) return nullptr;
         plexo::count_svg_document();
+        doc->serial = static_cast<unsigned long long>(plexo::svg_documents_counted());
         return doc.release();
     } catch (const std::bad_alloc &) {
         return nullptr;
@@ -27,7 +56,20 @@ PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
     for (plexo::graphics::Backend *b : g->backends) b->glyph(*svg, g->transform);
 }
 
-PLEXO_API void jsvg_destroy(t_jsvg *svg) { delete svg; }
+PLEXO_API void jsvg_destroy(t_jsvg *svg) {
+    if (!svg) return;
+    HeldDocuments &h = held();
+    if (h.paints > 0) {
+        // with no memory to remember it, the document is left to leak rather
+        // than freed under a back-end that may still draw it
+        try {
+            h.doomed.push_back(svg);
+        } catch (const std::bad_alloc &) {
+        }
+        return;
+    }
+    delete svg;
+}
 
 PLEXO_API t_atom_long plexo_svg_documents_created(void) { return plexo::svg_documents_counted(); }
 

@@ -128,7 +128,10 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
     g.height = rect.height;
     if (!begin_paint(*v, g)) return ERR_GENERIC;
     v->painting = &g;
+    plexo::graphics::hold_documents();
     paint(box, v->object);
+    for (plexo::graphics::Backend *b : g.backends) b->end();
+    plexo::graphics::release_documents();
     v->painting = nullptr;
     plexo::graphics::detach_line_drawers(g);
     if (v->owner_freed) end_view(v);
