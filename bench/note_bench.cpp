@@ -12,7 +12,7 @@ void spell(benchmark::State &state)
     note_record note{};
     int32_t n = 0;
     for (auto _ : state) {
-        note_from_number(nullptr, n, &note);
+        note_from_number(n, &note);
         benchmark::DoNotOptimize(note.name);
         n = n == 127 ? -127 : n + 1;
     }

@@ -1,22 +1,60 @@
 /*
  * display.h: the glyphs, the painting of staves and notes, and picking notes
- * with the pointer.
+ * with the pointer. The display reads a box through a staff_view that the
+ * paint handler fills in, and keeps each box's glyph documents in a
+ * glyph_set inside the box; it never sees the instance record itself.
  */
 #ifndef PITCHSTAFF_DISPLAY_H
 #define PITCHSTAFF_DISPLAY_H
 
-#include "../object/pitchstaff.h"
+#include "../host/plexo_api.h"
+#include "../host/plexo_common_symbols.h"
+#include "../host/plexo_graphics.h"
+#include "../note/note.h"
+
+enum { GLYPH_COUNT = 5 };
+
+/* Glyph slots, in this order everywhere. */
+enum {
+    GLYPH_TREBLE_CLEF = 0,
+    GLYPH_BASS_CLEF = 1,
+    GLYPH_NOTEHEAD = 2,
+    GLYPH_SHARP = 3,
+    GLYPH_FLAT = 4,
+};
+
+/* A box's own glyph documents, built from the module's glyph texts. */
+struct glyph_set {
+    t_jrgba color;                    /* the colour they were last built with */
+    t_jsvg *documents[GLYPH_COUNT];   /* any of them may be absent */
+};
+
+/* A box as one paint sees it. */
+struct staff_view {
+    t_object *box;              /* the console lines of a missing clef name it */
+    int32_t mode;               /* 0: the current note alone, 1: the chord */
+    char clefs;                 /* clefs drawn when non-zero */
+    char staffs;                /* staff lines drawn when non-zero */
+    const note_record *note;    /* the current note */
+    t_linklist *chord;          /* chord_entry blocks in arrival order */
+    t_jsvg *const *glyphs;      /* GLYPH_COUNT documents, any of them absent */
+};
 
 /* glyphs */
 char *glyph_load_resource(void *module, const char *name);
-void glyph_recolor(pitchstaff_instance *x, int slot, const char *text);
-void glyph_refresh(pitchstaff_instance *x, const t_jrgba *fgcolor);
+void glyph_recolor(glyph_set *set, int slot, const char *text);
+void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
+void glyph_set_free(glyph_set *set);
+
+/* the box: background, staves, clefs, then the note or the chord */
+void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect,
+                  const t_jrgba *bgcolor, const t_jrgba *fgcolor);
 
 /* notes on the staves */
-void paint_note(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d, note_record note,
+void paint_note(const staff_view *x, t_jgraphics *g, line_drawer *d, note_record note,
                 double glyph_unit, double staff_mid, double staff_space, int32_t *prev_step,
                 int32_t *prev_displacement, int32_t *prev_number);
-void paint_ledger_lines(pitchstaff_instance *x, line_drawer *d, int32_t natural_number,
+void paint_ledger_lines(const staff_view *x, line_drawer *d, int32_t natural_number,
                         double glyph_unit, double staff_mid, double staff_space);
 
 /* the pointer */

@@ -8,7 +8,7 @@
 #ifndef PITCHSTAFF_DISPLAY_PRIVATE_H
 #define PITCHSTAFF_DISPLAY_PRIVATE_H
 
-#include "../object/numbers.h"
+#include "../note/numbers.h"
 #include "display.h"
 #include "glyph_metrics.h"
 

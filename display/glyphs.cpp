@@ -68,16 +68,16 @@ bool same_colour(const t_jrgba &a, const t_jrgba &b)
 
 /* glyph_recolor's work; false only when no memory could be had for the
  * working copy, so that the glyph is still to be built. */
-bool rebuild_glyph(pitchstaff_instance *x, int slot, const char *text)
+bool rebuild_glyph(glyph_set *set, int slot, const char *text)
 {
     if (slot < 0 || slot >= GLYPH_COUNT || !text)
         return true;
-    t_jsvg *previous = x->glyphs[slot];
+    t_jsvg *previous = set->documents[slot];
     char *copy = copy_text(text);
     if (!copy)
         return false;
-    write_colour(copy, x->glyph_color);
-    x->glyphs[slot] = jsvg_create_from_xmlstring(copy);
+    write_colour(copy, set->color);
+    set->documents[slot] = jsvg_create_from_xmlstring(copy);
     sysmem_freeptr(copy);
     if (previous)
         jsvg_destroy(previous);
@@ -107,13 +107,24 @@ char *glyph_load_resource(void *module, const char *name)
     return text;
 }
 
-/* Rebuilds the glyph in `slot` from `text` in the box's glyph_color. The new
+/* Rebuilds the glyph in `slot` from `text` in the set's colour. The new
  * document is made before the old one is destroyed; when it cannot be made
  * the slot is left empty. Without a text, or without memory for the working
  * copy, the slot is left as it was. */
-void glyph_recolor(pitchstaff_instance *x, int slot, const char *text)
+void glyph_recolor(glyph_set *set, int slot, const char *text)
 {
-    rebuild_glyph(x, slot, text);
+    rebuild_glyph(set, slot, text);
+}
+
+/* Destroys every document; the set is left empty. */
+void glyph_set_free(glyph_set *set)
+{
+    for (t_jsvg *&glyph : set->documents) {
+        if (glyph) {
+            jsvg_destroy(glyph);
+            glyph = nullptr;
+        }
+    }
 }
 
 void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
@@ -125,20 +136,21 @@ void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
     jgraphics_restore(g);
 }
 
-/* The first step of every paint: all five glyphs are rebuilt together when
- * the foreground colour differs in any component from the one they were
- * last built with, and left alone otherwise. A glyph that could not be built
+/* The first step of every paint: all five glyphs are rebuilt together from
+ * the module's texts (GLYPH_COUNT of them, any absent) when the foreground
+ * colour differs in any component from the one they were last built with,
+ * and left alone otherwise. A glyph that could not be built
  * for want of memory would otherwise stay missing (its clef reported as not
  * found) until the colour changed: the colour is then recorded as no number,
  * which equals nothing, so that the next paint builds them again. */
-void glyph_refresh(pitchstaff_instance *x, const t_jrgba *fgcolor)
+void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts)
 {
-    if (same_colour(*fgcolor, x->glyph_color))
+    if (same_colour(*fgcolor, set->color))
         return;
-    x->glyph_color = *fgcolor;
+    set->color = *fgcolor;
     bool all_built = true;
     for (int slot = 0; slot < GLYPH_COUNT; ++slot)
-        all_built &= rebuild_glyph(x, slot, pitchstaff_globals.glyph_texts[slot]);
+        all_built &= rebuild_glyph(set, slot, texts[slot]);
     if (!all_built)
-        x->glyph_color.alpha = std::numeric_limits<double>::quiet_NaN();
+        set->color.alpha = std::numeric_limits<double>::quiet_NaN();
 }

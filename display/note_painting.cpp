@@ -56,7 +56,7 @@ double note_y(const note_record &note, int32_t step, double staff_mid, double st
     return staff_mid - ((static_cast<double>(note.octave) - 5.0) * h * 7 + step * h);
 }
 
-void draw_accidental(pitchstaff_instance *x, t_jgraphics *g, const note_record &note,
+void draw_accidental(const staff_view *x, t_jgraphics *g, const note_record &note,
                      double left, double y, double glyph_unit)
 {
     if (note.accidental == 1 && x->glyphs[GLYPH_SHARP])
@@ -108,7 +108,7 @@ bool ledger_line_needed(const ledger_place &place, int32_t n, bool staffs_shown)
  * polyphonic mode the displacement state describes the chord note drawn
  * before and is updated; in monophonic mode it is left untouched. Missing
  * glyphs are left out without a message. Allocates nothing. */
-void paint_note(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d, note_record note,
+void paint_note(const staff_view *x, t_jgraphics *g, line_drawer *d, note_record note,
                 double glyph_unit, double staff_mid, double staff_space, int32_t *prev_step,
                 int32_t *prev_displacement, int32_t *prev_number)
 {
@@ -131,7 +131,7 @@ void paint_note(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d, note_rec
 /* Each of the thirteen ledger-line places is decided on its own by the
  * natural number; the places between the main and the outer staves are
  * drawn for every note beyond them only while the staves are shown. */
-void paint_ledger_lines(pitchstaff_instance *x, line_drawer *d, int32_t natural_number,
+void paint_ledger_lines(const staff_view *x, line_drawer *d, int32_t natural_number,
                         double glyph_unit, double staff_mid, double staff_space)
 {
     const bool staffs_shown = x->staffs != 0;

@@ -70,12 +70,12 @@ constexpr std::array<clef_place, 2> clef_places = {{
 
 /* The treble clef on the G4 line, then the bass clef on the F3 line; a
  * missing glyph is reported at every paint. */
-void draw_clefs(pitchstaff_instance *x, t_jgraphics *g, const staff_geometry &geo)
+void draw_clefs(const staff_view *x, t_jgraphics *g, const staff_geometry &geo)
 {
     for (const clef_place &clef : clef_places) {
         t_jsvg *glyph = x->glyphs[clef.slot];
         if (!glyph) {
-            object_error(reinterpret_cast<t_object *>(x), "%s", clef.missing);
+            object_error(x->box, "%s", clef.missing);
             continue;
         }
         const double line_y = geo.staff_mid + clef.line * geo.staff_space;
@@ -86,64 +86,44 @@ void draw_clefs(pitchstaff_instance *x, t_jgraphics *g, const staff_geometry &ge
 
 /* Every chord entry in list order; the displacement of seconds is worked out
  * afresh at every paint from the list's content and order alone. */
-void draw_chord(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d,
+void draw_chord(const staff_view *x, t_jgraphics *g, line_drawer *d,
                 const staff_geometry &geo)
 {
     int32_t prev_step = -7;
     int32_t prev_displacement = 0;
     int32_t prev_number = -9999;
-    void *element = linklist_getindex(x->chord, 0);
-    while (element) {
-        const note_record note = static_cast<chord_entry *>(element)->note;
-        paint_note(x, g, d, note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
-                   &prev_displacement, &prev_number);
-        void *next = nullptr;
-        if (linklist_next(x->chord, element, &next) != 0)
-            break;
-        element = next;
+    for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry)) {
+        paint_note(x, g, d, entry->note, geo.glyph_unit, geo.staff_mid, geo.staff_space,
+                   &prev_step, &prev_displacement, &prev_number);
     }
 }
 
 /* Monophonic mode shows the current note only; the displacement state is
  * not consulted there. */
-void draw_current_note(pitchstaff_instance *x, t_jgraphics *g, line_drawer *d,
+void draw_current_note(const staff_view *x, t_jgraphics *g, line_drawer *d,
                        const staff_geometry &geo)
 {
     int32_t prev_step = -7;
     int32_t prev_displacement = 0;
     int32_t prev_number = -9999;
-    paint_note(x, g, d, x->note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
+    paint_note(x, g, d, *x->note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
                &prev_displacement, &prev_number);
 }
 
 }  // namespace
 
-/* The host's "paint": called on the drawing path with the view being
- * painted. Changes no instance state except the glyphs, which are rebuilt
- * only when the foreground colour changed. Outside a paint (no graphics
- * context) it draws nothing. */
-void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
+/* Paints the box filling `rect` (its size in the view) in the given
+ * colours; the glyphs are drawn as the view holds them. Allocates nothing
+ * but the host's line drawer. */
+void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect,
+                  const t_jrgba *bgcolor, const t_jrgba *fgcolor)
 {
-    t_jgraphics *g = patcherview_get_jgraphics(view);
-    if (!g)
-        return;
-    /* The colours are read through the host's getters; should a getter
-     * fail (it may need memory), the stored values stand in. */
-    t_symbol **symbols = pitchstaff_globals.common_symbols;
-    t_jrgba bgcolor = x->bgcolor;
-    t_jrgba fgcolor = x->fgcolor;
-    object_attr_getjrgba(x, symbols[COMMON_SYM_BGCOLOR], &bgcolor);
-    object_attr_getjrgba(x, symbols[COMMON_SYM_FGCOLOR], &fgcolor);
-    glyph_refresh(x, &fgcolor);
-
-    t_rect rect{};
-    jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
-    fill_background(g, bgcolor, rect);
+    fill_background(g, *bgcolor, *rect);
     line_drawer *d = qd_new(g);
     if (!d)
         return;   /* the host could make no drawer: the background is all */
-    const staff_geometry geo = geometry_for(rect);
-    qd_SetForeJColor(d, &fgcolor);
+    const staff_geometry geo = geometry_for(*rect);
+    qd_SetForeJColor(d, fgcolor);
     if (x->staffs)
         draw_staff_lines(d, geo);
     if (x->clefs)

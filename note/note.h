@@ -8,8 +8,6 @@
 
 #include "../host/plexo_api.h"
 
-struct pitchstaff_instance;
-
 /* One spelled note. Always copied whole; it owns no pointer. */
 struct note_record {
     uint8_t kind;          /* 1: from a number, 2: from a name */
@@ -34,10 +32,11 @@ enum {
 };
 
 /* Spells n (sharps when positive, flats when negative) into *out. */
-t_err note_from_number(pitchstaff_instance *x, int32_t n, note_record *out);
-/* Parses a note name; on failure reports on the console (for most faults),
- * returns NOTE_BAD_NAME and leaves *out exactly as it was. */
-t_err note_from_name(pitchstaff_instance *x, t_symbol *name, note_record *out);
+t_err note_from_number(int32_t n, note_record *out);
+/* Parses a note name; on failure reports on the console in the name of
+ * `box` (for most faults), returns NOTE_BAD_NAME and leaves *out exactly as
+ * it was. */
+t_err note_from_name(t_object *box, t_symbol *name, note_record *out);
 /* 1 when the two records have the same name symbol or the same number.
  * Both point at a note_record (a chord_entry begins with one); the shape
  * lets the host's list search take it as its match function. */
@@ -49,10 +48,20 @@ struct chord_entry {
     int32_t velocity;
 };
 
-void chord_append_note(pitchstaff_instance *x, const note_record *note, int32_t velocity);
-void chord_remove_note(pitchstaff_instance *x, const note_record *note);
-void chord_apply_note(pitchstaff_instance *x);
-void chord_toggle_note(pitchstaff_instance *x);
-void chord_send_note_offs(pitchstaff_instance *x);
+/* The chord is a host list of chord_entry blocks (LINKLIST_FLAG_BLOCKS) in
+ * arrival order, duplicates allowed; the list owns the blocks. */
+
+/* Every walk of the chord:
+ *     for (chord_entry *e = chord_first(chord); e; e = chord_next(chord, e))
+ * chord_next gives null after the last entry, and also when `entry` has
+ * left the list meanwhile (an outlet's receiver may reach back into the
+ * box), so that a walk never steps from a released block. */
+chord_entry *chord_first(t_linklist *chord);
+chord_entry *chord_next(t_linklist *chord, const chord_entry *entry);
+
+void chord_append_note(t_linklist *chord, const note_record *note, int32_t velocity);
+bool chord_remove_note(t_linklist *chord, const note_record *note);
+void chord_apply_note(t_linklist *chord, const note_record *note, int32_t velocity);
+bool chord_toggle_note(t_linklist *chord, const note_record *note, int32_t velocity);
 
 #endif

@@ -5,7 +5,6 @@
 #include "note.h"
 
 #include "../host/plexo_common_symbols.h"
-#include "../object/pitchstaff.h"
 
 #include <array>
 #include <cstdint>
@@ -51,7 +50,7 @@ t_symbol *spell_name(int32_t letter, int32_t accidental, int32_t written_octave)
  * 178956970, pitch class 8, written Ab178956969 with a flat. `number` keeps
  * -2147483648 and the outlets send its 64-bit magnitude.
  */
-t_err note_from_number(pitchstaff_instance *, int32_t n, note_record *out)
+t_err note_from_number(int32_t n, note_record *out)
 {
     const int64_t magnitude = n < 0 ? -static_cast<int64_t>(n) : static_cast<int64_t>(n);
     const int32_t octave = static_cast<int32_t>(magnitude / 12);
@@ -74,14 +73,10 @@ t_err note_from_number(pitchstaff_instance *, int32_t n, note_record *out)
 
 namespace {
 
-/* The host's "nothing" symbol, which stands for no name at all. The table is
- * the module's once ext_main has run; before that (unit tests of the note
- * model alone) it is fetched from the host directly. */
+/* The host's "nothing" symbol, which stands for no name at all. */
 t_symbol *nothing_symbol()
 {
-    t_symbol **table = pitchstaff_globals.common_symbols;
-    if (!table)
-        table = common_symbols_gettable();
+    t_symbol **table = common_symbols_gettable();
     return table ? table[COMMON_SYM_NOTHING] : nullptr;
 }
 
@@ -158,12 +153,11 @@ constexpr bool fits_32_bits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX
  * "() wrong note name ()" rather than with an invisible terminator that
  * would cut the console line short.
  */
-t_err note_from_name(pitchstaff_instance *x, t_symbol *name, note_record *out)
+t_err note_from_name(t_object *box, t_symbol *name, note_record *out)
 {
     if (!name || name == nothing_symbol())
         return NOTE_BAD_NAME;
     const char *text = name->s_name;
-    t_object *box = reinterpret_cast<t_object *>(x);
 
     const char upper = upper_ascii(text[0]);
     const int32_t letter = letter_pitch_class(upper);

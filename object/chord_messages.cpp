@@ -3,7 +3,7 @@
  * replaces it, "clear" forgets it, "flush" ends it with note-offs. In
  * monophonic mode they do nothing at all.
  */
-#include "numbers.h"
+#include "../note/numbers.h"
 #include "pitchstaff.h"
 
 namespace {
@@ -21,9 +21,9 @@ void take_pair_velocity(pitchstaff_instance *x, const t_atom *a)
 t_err take_pair_note(pitchstaff_instance *x, const t_atom *a)
 {
     if (atom_is_number(a))
-        return note_from_number(x, int32_from_atom(a), &x->note);
+        return note_from_number(int32_from_atom(a), &x->note);
     if (a->a_type == ATOM_SYM)
-        return note_from_name(x, a->a_w.w_sym, &x->note);
+        return note_from_name(&x->box.b_ob, a->a_w.w_sym, &x->note);
     return NOTE_OK;
 }
 
@@ -34,7 +34,7 @@ void send_and_store_pair(pitchstaff_instance *x)
 {
     const chord_entry pair{x->note, x->velocity};
     pitchstaff_send_note(x);
-    chord_append_note(x, &pair.note, pair.velocity);
+    chord_append_note(x->chord, &pair.note, pair.velocity);
 }
 
 /* Note-offs for every held note, then an empty chord. */
@@ -51,6 +51,17 @@ void notify_and_redraw(pitchstaff_instance *x)
 }
 
 }  // namespace
+
+/* Each entry in arrival order becomes the current note with velocity 0 and
+ * goes out. */
+void chord_send_note_offs(pitchstaff_instance *x)
+{
+    for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry)) {
+        x->note = entry->note;
+        x->velocity = 0;
+        pitchstaff_send_note(x);
+    }
+}
 
 /* Pairs of note and velocity; a last atom without a partner is ignored.
  * Each pair is sent, then stored whatever its velocity. A bad name stops the

@@ -15,7 +15,6 @@ constexpr t_atom_long box_flags =
 static_assert(box_flags == 0x10027);
 
 constexpr int32_t first_note = 60;   /* C4 */
-constexpr int32_t first_velocity = 64;
 
 /* The chord list, owning its entries as plain blocks. */
 t_linklist *make_chord_list()
@@ -57,8 +56,8 @@ void *pitchstaff_new(t_symbol *, int16_t argc, t_atom *argv)
         return nullptr;
     }
     make_inlets_and_outlets(x);
-    note_from_number(x, first_note, &x->note);
-    x->velocity = first_velocity;
+    note_from_number(first_note, &x->note);
+    x->velocity = default_velocity;
     jbox_processlegacydefaults(&x->box, saved, 0);
     attr_dictionary_process(x, saved);
     jbox_ready(&x->box);
@@ -73,12 +72,7 @@ void pitchstaff_free(pitchstaff_instance *x)
         object_free(x->chord);
         x->chord = nullptr;
     }
-    for (t_jsvg *&glyph : x->glyphs) {
-        if (glyph) {
-            jsvg_destroy(glyph);
-            glyph = nullptr;
-        }
-    }
+    glyph_set_free(&x->glyphs);
     jbox_free(&x->box);
 }
 

@@ -2,7 +2,6 @@
  * main.cpp: the module's entry (ext_main), the class with its message table
  * and attributes, the "mode" setter, and the module-wide state made at load.
  */
-#include "../display/display.h"
 #include "../display/glyph_metrics.h"
 #include "pitchstaff.h"
 
@@ -215,7 +214,10 @@ void add_obsolete_attribute(t_class *c, const char *name)
 
 void add_attributes(t_class *c)
 {
-    add_default(c, "patching_rect", "default", "0. 0. 75. 198.");
+    char rect[64];
+    snprintf_zero(rect, sizeof rect, "0. 0. %lld. %lld.", static_cast<long long>(default_box_width),
+                  static_cast<long long>(default_box_height));
+    add_default(c, "patching_rect", "default", rect);
 
     sticky_category_on(c, "Value");
     add_mode_attribute(c);

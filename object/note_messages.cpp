@@ -3,7 +3,7 @@
  * names, "set", "bang", velocities) and the way every note leaves the box:
  * velocity from the right outlet, then the pitch from the left.
  */
-#include "numbers.h"
+#include "../note/numbers.h"
 #include "pitchstaff.h"
 
 t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x)
@@ -38,13 +38,13 @@ void redraw(pitchstaff_instance *x)
 void keep_chord(pitchstaff_instance *x)
 {
     if (x->mode)
-        chord_apply_note(x);
+        chord_apply_note(x->chord, &x->note, x->velocity);
 }
 
 /* The full round of a note that came as a number. */
 void play_number(pitchstaff_instance *x, int32_t n)
 {
-    note_from_number(x, n, &x->note);
+    note_from_number(n, &x->note);
     keep_chord(x);
     pitchstaff_notify_modified(x);
     pitchstaff_send_note(x);
@@ -60,10 +60,10 @@ t_err take_list_note(pitchstaff_instance *x, int16_t argc, t_atom *argv)
     if (count >= 2)
         x->velocity = int32_from_atom(&argv[1]);
     if (count == 0)
-        return note_from_number(x, 0, &x->note);
+        return note_from_number(0, &x->note);
     if (atom_is_number(&argv[0]))
-        return note_from_number(x, int32_from_atom(&argv[0]), &x->note);
-    return note_from_name(x, atom_getsym(&argv[0]), &x->note);
+        return note_from_number(int32_from_atom(&argv[0]), &x->note);
+    return note_from_name(&x->box.b_ob, atom_getsym(&argv[0]), &x->note);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ t_err pitchstaff_set(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *a
  * never touched, and the notification follows the sending. */
 t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
 {
-    if (note_from_name(x, s, &x->note) != NOTE_OK)
+    if (note_from_name(&x->box.b_ob, s, &x->note) != NOTE_OK)
         return NOTE_BAD_NAME;
     if (usable_count(argc, argv) >= 1)
         x->velocity = int32_from_long(atom_getlong(&argv[0]));

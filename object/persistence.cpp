@@ -3,7 +3,7 @@
  * chord) in presets and in the host's parameter storage, and the arguments
  * of boxes saved in the older form.
  */
-#include "numbers.h"
+#include "../note/numbers.h"
 #include "pitchstaff.h"
 
 #include <algorithm>
@@ -33,15 +33,11 @@ void set_note_atom(t_atom *a, const note_record &note)
 int32_t write_chord_atoms(pitchstaff_instance *x, t_atom *out, int32_t room)
 {
     int32_t written = 0;
-    void *element = linklist_getindex(x->chord, 0);
-    while (element && written < room) {
-        const auto *entry = static_cast<const chord_entry *>(element);
+    for (chord_entry *entry = chord_first(x->chord); entry && written < room;
+         entry = chord_next(x->chord, entry)) {
         set_note_atom(&out[written++], entry->note);
         if (written < room)
             atom_setlong(&out[written++], entry->velocity);
-        void *next = nullptr;
-        linklist_next(x->chord, element, &next);
-        element = next;
     }
     return written;
 }
@@ -120,8 +116,6 @@ bool is_empty_chord_value(int32_t argc, t_atom *argv)
 
 /* ---- legacy arguments ---- */
 
-constexpr t_atom_long legacy_width = 75;
-constexpr t_atom_long legacy_height = 198;
 constexpr int32_t legacy_mode_index = 5;
 
 }  // namespace
@@ -189,8 +183,8 @@ t_err pitchstaff_stdargs(t_dictionary *d, t_symbol *, int32_t argc, t_atom *argv
     std::array<t_atom, 4> rect{};
     atom_setlong(&rect[0], int32_from_long(atom_getlong(&argv[0])));
     atom_setlong(&rect[1], int32_from_long(atom_getlong(&argv[1])));
-    atom_setlong(&rect[2], legacy_width);
-    atom_setlong(&rect[3], legacy_height);
+    atom_setlong(&rect[2], default_box_width);
+    atom_setlong(&rect[3], default_box_height);
     dictionary_appendatoms(d, common_symbol(COMMON_SYM_PATCHING_RECT), 4, rect.data());
     if (argc > legacy_mode_index)
         dictionary_appendlong(d, common_symbol(COMMON_SYM_MODE),

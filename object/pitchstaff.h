@@ -8,18 +8,15 @@
 #include "../host/plexo_api.h"
 #include "../host/plexo_graphics.h"
 #include "../host/plexo_common_symbols.h"
+#include "../display/display.h"
 #include "../note/note.h"
 
-enum { GLYPH_COUNT = 5 };
+/* A new box's velocity, and the velocity of every note the mouse picks. */
+constexpr int32_t default_velocity = 64;
 
-/* Glyph slots, in this order everywhere. */
-enum {
-    GLYPH_TREBLE_CLEF = 0,
-    GLYPH_BASS_CLEF = 1,
-    GLYPH_NOTEHEAD = 2,
-    GLYPH_SHARP = 3,
-    GLYPH_FLAT = 4,
-};
+/* The size of a new box, and of every box saved in the older form. */
+constexpr t_atom_long default_box_width = 75;
+constexpr t_atom_long default_box_height = 198;
 
 struct pitchstaff_instance {
     t_jbox box;                 /* first: the instance is the host's box */
@@ -31,8 +28,7 @@ struct pitchstaff_instance {
     note_record last_note;      /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;
-    t_jrgba glyph_color;        /* the colour the glyphs were last built with */
-    t_jsvg *glyphs[GLYPH_COUNT];
+    glyph_set glyphs;           /* built in the foreground colour */
     t_linklist *chord;          /* chord_entry blocks, owned by the list */
     t_outlet *velocity_outlet;  /* the right outlet */
 };
@@ -79,6 +75,8 @@ t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_a
 t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 void pitchstaff_clear(pitchstaff_instance *x);
 void pitchstaff_flush(pitchstaff_instance *x);
+/* a note-off for every chord entry; the list is left as it is */
+void chord_send_note_offs(pitchstaff_instance *x);
 
 /* state */
 void pitchstaff_preset(pitchstaff_instance *x);
@@ -86,7 +84,8 @@ t_err pitchstaff_getvalueof(pitchstaff_instance *x, int32_t *argc, t_atom **argv
 t_err pitchstaff_setvalueof(pitchstaff_instance *x, int32_t argc, t_atom *argv);
 t_err pitchstaff_stdargs(t_dictionary *d, t_symbol *s, int32_t argc, t_atom *argv);
 
-/* display and mouse (display/) */
+/* painting and the pointer: the box's side (the drawing and picking are
+ * display/'s) */
 void pitchstaff_paint(pitchstaff_instance *x, t_object *view);
 void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point,
                           t_atom_long modifiers);

@@ -147,13 +147,13 @@ TEST_F(glyphs_test, glyphs_left_unbuilt_for_want_of_memory_are_built_at_the_next
         send(box, "-61");
         pitchstaff_instance *x = instance(box);
         plexo_sysmem_fail_next(refused);
-        glyph_refresh(x, &black);
+        glyph_refresh(&x->glyphs, &black, pitchstaff_globals.glyph_texts);
         plexo_sysmem_fail_next(0);
         std::size_t present = 0;
-        for (t_jsvg *glyph : x->glyphs)
+        for (t_jsvg *glyph : x->glyphs.documents)
             present += glyph != nullptr;
         EXPECT_EQ(present, built);
-        EXPECT_EQ(x->glyphs[GLYPH_TREBLE_CLEF], nullptr);
+        EXPECT_EQ(x->glyphs.documents[GLYPH_TREBLE_CLEF], nullptr);
 
         clear_lines();
         ASSERT_EQ(paint(box), 0);
@@ -273,7 +273,7 @@ TEST_F(glyphs_test, documents_of_our_own_are_recoloured_only_at_the_marker)
         SCOPED_TRACE(fill);
         t_object *box = make_box({{"fgcolor", "1 0 0 1"}});
         ASSERT_EQ(paint(box), 0);
-        glyph_recolor(instance(box), GLYPH_NOTEHEAD, text);
+        glyph_recolor(&instance(box)->glyphs, GLYPH_NOTEHEAD, text);
         ASSERT_EQ(paint(box), 0);
         const std::vector<drawn_glyph> heads = glyphs();
         ASSERT_EQ(heads.size(), 3u);
@@ -286,28 +286,28 @@ TEST_F(glyphs_test, recolouring_failures_leave_the_slot_as_the_cases_say)
     t_object *box = make_box();
     pitchstaff_instance *x = instance(box);
     ASSERT_EQ(paint(box), 0);
-    t_jsvg *built = x->glyphs[GLYPH_NOTEHEAD];
+    t_jsvg *built = x->glyphs.documents[GLYPH_NOTEHEAD];
     ASSERT_NE(built, nullptr);
 
     // no memory for the working copy: nothing is built, the slot keeps its glyph
     const t_atom_long documents = plexo_svg_documents_created();
     plexo_sysmem_fail_next(1);
-    glyph_recolor(x, GLYPH_NOTEHEAD, pitchstaff_globals.glyph_texts[GLYPH_NOTEHEAD]);
+    glyph_recolor(&x->glyphs, GLYPH_NOTEHEAD, pitchstaff_globals.glyph_texts[GLYPH_NOTEHEAD]);
     plexo_sysmem_fail_next(0);
-    EXPECT_EQ(x->glyphs[GLYPH_NOTEHEAD], built);
+    EXPECT_EQ(x->glyphs.documents[GLYPH_NOTEHEAD], built);
     EXPECT_EQ(plexo_svg_documents_created(), documents);
 
     // no text: the slot is left alone
-    glyph_recolor(x, GLYPH_NOTEHEAD, nullptr);
-    EXPECT_EQ(x->glyphs[GLYPH_NOTEHEAD], built);
+    glyph_recolor(&x->glyphs, GLYPH_NOTEHEAD, nullptr);
+    EXPECT_EQ(x->glyphs.documents[GLYPH_NOTEHEAD], built);
 
     // a slot outside the five is ignored
-    glyph_recolor(x, GLYPH_COUNT, marked_text);
-    glyph_recolor(x, -1, marked_text);
+    glyph_recolor(&x->glyphs, GLYPH_COUNT, marked_text);
+    glyph_recolor(&x->glyphs, -1, marked_text);
 
     // a text that is no document: the old glyph goes, the slot is empty
-    glyph_recolor(x, GLYPH_NOTEHEAD, "no document at all");
-    EXPECT_EQ(x->glyphs[GLYPH_NOTEHEAD], nullptr);
+    glyph_recolor(&x->glyphs, GLYPH_NOTEHEAD, "no document at all");
+    EXPECT_EQ(x->glyphs.documents[GLYPH_NOTEHEAD], nullptr);
     clear_lines();
     ASSERT_EQ(paint(box), 0);
     EXPECT_TRUE(glyphs(notehead_id).empty());

@@ -7,7 +7,7 @@
 
 namespace {
 
-using note_fixture::note_box_test;
+using note_fixture::note_test;
 
 struct spelled {
     int32_t n;
@@ -21,7 +21,7 @@ void expect_spelled(const spelled &c)
 {
     SCOPED_TRACE(c.n);
     note_record r{};
-    EXPECT_EQ(note_from_number(nullptr, c.n, &r), NOTE_OK);
+    EXPECT_EQ(note_from_number(c.n, &r), NOTE_OK);
     const int64_t magnitude = std::llabs(static_cast<int64_t>(c.n));
     EXPECT_EQ(r.kind, NOTE_KIND_NUMBER);
     EXPECT_EQ(r.number, c.n);
@@ -80,19 +80,19 @@ TEST(NoteFromNumber, SpellsTheEdgesOfTheRange)
 // Over a wide stretch of numbers: the record's relations hold, sharps never
 // give E# or B#, flats never Cb or Fb, and reading the name back gives the
 // positive number.
-TEST_F(note_box_test, SpelledNamesReadBackAsTheMagnitude)
+TEST_F(note_test, SpelledNamesReadBackAsTheMagnitude)
 {
     for (int32_t n = -400; n <= 400; ++n) {
         SCOPED_TRACE(n);
         note_record spelled_note{};
-        ASSERT_EQ(note_from_number(x, n, &spelled_note), NOTE_OK);
+        ASSERT_EQ(note_from_number(n, &spelled_note), NOTE_OK);
         const std::string name = spelled_note.name->s_name;
         EXPECT_EQ(name.find("E#"), std::string::npos);
         EXPECT_EQ(name.find("B#"), std::string::npos);
         EXPECT_EQ(name.find("Cb"), std::string::npos);
         EXPECT_EQ(name.find("Fb"), std::string::npos);
         note_record parsed{};
-        ASSERT_EQ(note_from_name(x, spelled_note.name, &parsed), NOTE_OK);
+        ASSERT_EQ(note_from_name(reporter, spelled_note.name, &parsed), NOTE_OK);
         EXPECT_EQ(parsed.number, std::llabs(static_cast<int64_t>(n)));
         EXPECT_EQ(parsed.letter, spelled_note.letter);
         EXPECT_EQ(parsed.accidental, spelled_note.accidental);
@@ -112,7 +112,7 @@ struct parsed_case {
 // Every accepted name keeps its own symbol (c#4 stays c#4) and no message is
 // written. The octave is read like a formatted "%ld": blanks, one sign, the
 // digits, the rest ignored; no number at all reads as 0.
-TEST_F(note_box_test, NamesAreParsedIntoRecords)
+TEST_F(note_test, NamesAreParsedIntoRecords)
 {
     const parsed_case cases[] = {
         {"C4", 0, 0, 5, 60},       {"c4", 0, 0, 5, 60},       {"C#4", 0, 1, 5, 61},
@@ -130,7 +130,7 @@ TEST_F(note_box_test, NamesAreParsedIntoRecords)
     for (const parsed_case &c : cases) {
         SCOPED_TRACE(c.text);
         note_record r{};
-        EXPECT_EQ(note_from_name(x, gensym(c.text), &r), NOTE_OK);
+        EXPECT_EQ(note_from_name(reporter, gensym(c.text), &r), NOTE_OK);
         EXPECT_EQ(r.kind, NOTE_KIND_NAME);
         EXPECT_EQ(r.name, gensym(c.text));
         EXPECT_EQ(r.letter, c.letter);
@@ -145,7 +145,7 @@ TEST_F(note_box_test, NamesAreParsedIntoRecords)
 note_record sentinel_record()
 {
     note_record r{};
-    note_from_number(nullptr, 61, &r);
+    note_from_number(61, &r);
     return r;
 }
 
@@ -165,11 +165,11 @@ struct rejected_case {
     const char *message;
 };
 
-// A refused name writes one error line for the box and leaves the record
+// A refused name writes one error line in the caller's name and leaves the record
 // exactly as it was. An octave or a number beyond the 32-bit range is
 // refused too, since the record's number must stay a 32-bit value; an empty
 // text is shown with empty parentheses instead of an invisible character.
-TEST_F(note_box_test, BadNamesAreReportedAndLeaveTheRecordAlone)
+TEST_F(note_test, BadNamesAreReportedAndLeaveTheRecordAlone)
 {
     const rejected_case cases[] = {
         {"C", "couldn't find the octave (C)"},
@@ -201,22 +201,22 @@ TEST_F(note_box_test, BadNamesAreReportedAndLeaveTheRecordAlone)
         clear_lines();
         const note_record before = sentinel_record();
         note_record r = before;
-        EXPECT_EQ(note_from_name(x, gensym(c.text), &r), NOTE_BAD_NAME);
+        EXPECT_EQ(note_from_name(reporter, gensym(c.text), &r), NOTE_BAD_NAME);
         expect_same_record(r, before);
-        EXPECT_EQ(lines(), box_test::lines_t{std::string("error pitchstaff: ") + c.message});
+        EXPECT_EQ(lines(), box_test::lines_t{std::string("error notes: ") + c.message});
     }
 }
 
 // No name at all (null, or the host's "nothing" that a non-symbol atom
 // reads as) fails without a word; the empty text is a different symbol.
-TEST_F(note_box_test, MissingNamesFailSilently)
+TEST_F(note_test, MissingNamesFailSilently)
 {
     t_symbol *nothing = common_symbols_gettable()[COMMON_SYM_NOTHING];
     ASSERT_NE(nothing, gensym(""));
     for (t_symbol *name : {static_cast<t_symbol *>(nullptr), nothing}) {
         const note_record before = sentinel_record();
         note_record r = before;
-        EXPECT_EQ(note_from_name(x, name, &r), NOTE_BAD_NAME);
+        EXPECT_EQ(note_from_name(reporter, name, &r), NOTE_BAD_NAME);
         expect_same_record(r, before);
     }
     EXPECT_TRUE(lines().empty());
@@ -225,7 +225,7 @@ TEST_F(note_box_test, MissingNamesFailSilently)
 note_record from_number(int32_t n)
 {
     note_record r{};
-    note_from_number(nullptr, n, &r);
+    note_from_number(n, &r);
     return r;
 }
 

@@ -2,6 +2,9 @@
 // "flush" ends it; all of them inert in monophonic mode.
 #include "object_test_support.h"
 
+#include <string>
+#include <utility>
+
 using namespace box_test;
 
 namespace {
@@ -148,7 +151,7 @@ struct velocity_feedback {
         if (outlet != 1 || self->fed)
             return;
         self->fed = true;
-        note_from_number(self->x, 72, &self->x->note);
+        note_from_number(72, &self->x->note);
         self->x->velocity = 5;
     }
 };
@@ -167,3 +170,146 @@ TEST_F(chord_messages, a_pair_is_stored_as_it_was_sent)
     plexo_set_observer(nullptr);
     EXPECT_EQ(chord_text(instance(box)), "C4 60/100, E4 64/90");
 }
+
+namespace {
+
+// ---- note-offs for the whole chord
+
+// A polyphonic box at hand, its chord played directly.
+class note_offs : public box_fixture {
+protected:
+    void SetUp() override
+    {
+        box_fixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        box = make_box({{"mode", "1"}});
+        ASSERT_NE(box, nullptr);
+        x = instance(box);
+        clear_lines();
+    }
+
+    t_object *box = nullptr;
+    pitchstaff_instance *x = nullptr;
+};
+
+// What a number message does to the chord, without sending.
+void play(pitchstaff_instance *x, int32_t n, int32_t velocity)
+{
+    note_from_number(n, &x->note);
+    x->velocity = velocity;
+    chord_apply_note(x->chord, &x->note, x->velocity);
+}
+
+// Note-offs go out in arrival order, velocity 0 before each pitch's
+// magnitude, for every entry whatever its velocity; the list is left as it
+// was, and the current note is the last entry's.
+TEST_F(note_offs, NoteOffsFollowArrivalOrder)
+{
+    play(x, 60, 64);
+    play(x, -61, 100);
+    ASSERT_EQ(note_from_name(box, gensym("e4"), &x->note), NOTE_OK);
+    chord_append_note(x->chord, &x->note, 0);  // as a chord pair of velocity 0
+    const std::string chord = chord_text(x);
+
+    chord_send_note_offs(x);
+
+    EXPECT_EQ(lines(), (lines_t{"out 1 0", "out 0 60", "out 1 0", "out 0 61", "out 1 0",
+                                "out 0 64"}));
+    EXPECT_EQ(chord_text(x), chord);
+    EXPECT_EQ(x->velocity, 0);
+    EXPECT_EQ(x->note.kind, NOTE_KIND_NAME);
+    EXPECT_EQ(x->note.name, gensym("e4"));
+}
+
+TEST_F(note_offs, NoteOffsOfAnEmptyChordSendNothing)
+{
+    play(x, 62, 77);
+    play(x, 62, 0);
+    x->velocity = 77;
+    chord_send_note_offs(x);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(x->velocity, 77);
+    EXPECT_EQ(x->note.name, gensym("D4"));
+}
+
+// A receiver that, at the first value it gets from the given outlet (the
+// pitch's, 0, unless said otherwise), reaches back into the box.
+struct reaching_receiver {
+    pitchstaff_instance *x;
+    void (*reach_back)(pitchstaff_instance *x);
+    lines_t sent;
+    t_atom_long at_outlet = 0;
+
+    static void on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value)
+    {
+        auto *self = static_cast<reaching_receiver *>(context);
+        self->sent.push_back("out " + std::to_string(outlet) + " " + std::to_string(value));
+        if (outlet == self->at_outlet && self->reach_back)
+            std::exchange(self->reach_back, nullptr)(self->x);
+    }
+};
+
+// Ends the first held entry of MIDI number N, as a note-off would.
+template <int32_t N>
+void end_note(pitchstaff_instance *x)
+{
+    note_record note{};
+    note_from_number(N, &note);
+    chord_remove_note(x->chord, &note);
+}
+
+// A receiver of a note-off may change the chord while the note-offs are
+// going out. The walk must then never step from an entry whose block has
+// gone: it stops when the entry it stands on has left the list, and goes on
+// past entries that left ahead of it.
+TEST_F(note_offs, NoteOffsSurviveAReceiverThatChangesTheChord)
+{
+    const struct {
+        const char *label;
+        void (*reach_back)(pitchstaff_instance *x);
+        lines_t sent;
+        t_atom_long at_outlet = 0;
+    } cases[] = {
+        {"the chord is emptied", [](pitchstaff_instance *x) { linklist_clear(x->chord); },
+         {"out 1 0", "out 0 60"}},
+        {"the sounding entry ends", &end_note<60>, {"out 1 0", "out 0 60"}},
+        {"the next entry ends", &end_note<62>, {"out 1 0", "out 0 60", "out 1 0", "out 0 64"}},
+        // each held note still gets its own note-off, or it would sound on
+        {"the current note changes at the velocity",
+         [](pitchstaff_instance *x) { note_from_number(72, &x->note); },
+         {"out 1 0", "out 0 60", "out 1 0", "out 0 62", "out 1 0", "out 0 64"}, 1},
+        {"the sounding entry ends at the velocity", &end_note<60>,
+         {"out 1 0", "out 0 60"}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        linklist_clear(x->chord);
+        for (int32_t n : {60, 62, 64})
+            play(x, n, 64);
+        reaching_receiver receiver{x, c.reach_back, {}, c.at_outlet};
+        plexo_observer observer{};
+        observer.context = &receiver;
+        observer.outlet_int = &reaching_receiver::on_outlet;
+        plexo_set_observer(&observer);
+        chord_send_note_offs(x);
+        plexo_set_observer(nullptr);
+        EXPECT_EQ(receiver.sent, c.sent);
+    }
+}
+
+// Freeing a box frees its chord with every entry still in it.
+TEST_F(note_offs, FreeingABoxFreesItsChord)
+{
+    const t_atom_long blocks = plexo_sysmem_live_blocks();
+    t_object *other = make_box();
+    ASSERT_NE(other, nullptr);
+    auto *y = reinterpret_cast<pitchstaff_instance *>(other);
+    for (int32_t n : {48, 52, 55, 60})
+        play(y, n, 64);
+    EXPECT_GE(plexo_sysmem_live_blocks(), blocks + 4);
+    free_box(other);
+    EXPECT_EQ(plexo_sysmem_live_blocks(), blocks);
+}
+
+}  // namespace

@@ -276,8 +276,8 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
     EXPECT_EQ(linklist_getsize(x->chord), 0);
     EXPECT_EQ(x->last_note.kind, 0);
     EXPECT_EQ(x->last_note.name, nullptr);
-    EXPECT_EQ(x->glyph_color.alpha, 0.0);
-    for (t_jsvg *glyph : x->glyphs)
+    EXPECT_EQ(x->glyphs.color.alpha, 0.0);
+    for (t_jsvg *glyph : x->glyphs.documents)
         EXPECT_EQ(glyph, nullptr);
     EXPECT_EQ(x->box.b_firstin, box);
     EXPECT_EQ(plexo_box_inlet_count(box), 2);

@@ -39,10 +39,10 @@ TEST_F(lifecycle, freeing_returns_every_block_and_destroys_the_glyphs)
     // glyphs as a paint would leave them
     const char *svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\">"
                       "<path style=\"fill:#000000\" d=\"M0 0L1 1\"/></svg>";
-    x->glyphs[GLYPH_NOTEHEAD] = jsvg_create_from_xmlstring(svg);
-    x->glyphs[GLYPH_FLAT] = jsvg_create_from_xmlstring(svg);
-    ASSERT_NE(x->glyphs[GLYPH_NOTEHEAD], nullptr);
-    ASSERT_NE(x->glyphs[GLYPH_FLAT], nullptr);
+    x->glyphs.documents[GLYPH_NOTEHEAD] = jsvg_create_from_xmlstring(svg);
+    x->glyphs.documents[GLYPH_FLAT] = jsvg_create_from_xmlstring(svg);
+    ASSERT_NE(x->glyphs.documents[GLYPH_NOTEHEAD], nullptr);
+    ASSERT_NE(x->glyphs.documents[GLYPH_FLAT], nullptr);
     clear_lines();
     free_box(box);
     EXPECT_TRUE(lines().empty()) << "a box freed with a chord sends no note-offs";

@@ -36,15 +36,10 @@ inline std::string note_text(const note_record &note)
 inline std::string chord_text(pitchstaff_instance *x)
 {
     std::string out;
-    void *element = linklist_getindex(x->chord, 0);
-    while (element) {
-        const auto *entry = static_cast<const chord_entry *>(element);
+    for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry)) {
         if (!out.empty())
             out += ", ";
         out += note_text(entry->note) + "/" + std::to_string(entry->velocity);
-        void *next = nullptr;
-        linklist_next(x->chord, element, &next);
-        element = next;
     }
     return out;
 }

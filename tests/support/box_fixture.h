@@ -3,121 +3,24 @@
  * through the stand-in host.
  *
  * Once per process it registers the module statically (resources from
- * $PLEXO_SOURCE_DIR/resources). Each test gets an observer that records what
- * the boxes do as transcript lines:
- *   "out 1 64"                 an outlet_int (outlet index, value)
- *   "notify modified"          an object_notify
- *   "redraw"                   a jbox_redraw
- *   "error pitchstaff: TEXT"   a console error ("post ..." for other lines;
- *                              no "CLASS: " for lines of no object)
- * Boxes made by the fixture are freed at teardown, and the host allocator's
- * live blocks must then be back where they were when the test began.
+ * $PLEXO_SOURCE_DIR/resources). Each test records the transcript of
+ * host_fixture.h. Boxes made by the fixture are freed at teardown, before
+ * the allocator's live blocks are checked.
  */
 #ifndef PITCHSTAFF_TESTS_BOX_FIXTURE_H
 #define PITCHSTAFF_TESTS_BOX_FIXTURE_H
 
-#include <gtest/gtest.h>
-
 #include "object/pitchstaff.h"
-#include "plexo/runtime/plexo_host.h"
+#include "support/host_fixture.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace box_test {
 
-inline t_atom long_atom(t_atom_long v)
-{
-    t_atom a{};
-    atom_setlong(&a, v);
-    return a;
-}
-
-inline t_atom float_atom(double v)
-{
-    t_atom a{};
-    atom_setfloat(&a, v);
-    return a;
-}
-
-inline t_atom sym_atom(const char *text)
-{
-    t_atom a{};
-    atom_setsym(&a, gensym(text));
-    return a;
-}
-
-/* One token: an integer if it reads whole as one, a float if it starts like
- * a number and reads whole as one, otherwise a symbol ("nan", "inf" and
- * "foo" are symbols; build odd floats with float_atom). */
-inline t_atom parse_atom(const std::string &token)
-{
-    const char *text = token.c_str();
-    char *end = nullptr;
-    errno = 0;
-    const long long n = std::strtoll(text, &end, 10);
-    if (end != text && *end == '\0' && errno == 0)
-        return long_atom(n);
-    const std::size_t first = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const char c = text[first];
-    const bool numeric = (c >= '0' && c <= '9') || (c == '.' && text[first + 1] >= '0' &&
-                                                    text[first + 1] <= '9');
-    if (numeric) {
-        const double f = std::strtod(text, &end);
-        if (end != text && *end == '\0')
-            return float_atom(f);
-    }
-    return sym_atom(text);
-}
-
-/* "60 100 C#4 1.5" -> an integer, an integer, a symbol, a float. */
-inline std::vector<t_atom> atoms(const std::string &text)
-{
-    std::vector<t_atom> out;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        out.push_back(parse_atom(token));
-    return out;
-}
-
-/* An atom as a transcript shows it: 60, 1.5, C#4, <obj>. */
-inline std::string atom_text(const t_atom &a)
-{
-    switch (a.a_type) {
-    case ATOM_LONG: return std::to_string(a.a_w.w_long);
-    case ATOM_FLOAT: {
-        std::ostringstream s;
-        s << a.a_w.w_float;
-        return s.str();
-    }
-    case ATOM_SYM: return a.a_w.w_sym ? a.a_w.w_sym->s_name : "<null>";
-    case ATOM_OBJ: return "<obj>";
-    default: return "<nothing>";
-    }
-}
-
-inline std::string atoms_text(t_atom_long argc, const t_atom *argv)
-{
-    std::string out;
-    for (t_atom_long i = 0; i < argc; ++i) {
-        if (i)
-            out += ' ';
-        out += atom_text(argv[i]);
-    }
-    return out;
-}
-
-/* Splits "a\nb" style expectations written as one string per line. */
-using lines_t = std::vector<std::string>;
-
-class box_fixture : public ::testing::Test {
+class box_fixture : public host_fixture {
 protected:
     static void register_module_once()
     {
@@ -132,25 +35,7 @@ protected:
     void SetUp() override
     {
         register_module_once();
-        plexo_observer o{};
-        o.context = this;
-        o.outlet_int = [](void *c, t_object *, t_atom_long outlet, t_atom_long value) {
-            static_cast<box_fixture *>(c)->record("out " + std::to_string(outlet) + " " +
-                                                  std::to_string(value));
-        };
-        o.notify = [](void *c, t_object *, t_symbol *what) {
-            static_cast<box_fixture *>(c)->record(std::string("notify ") +
-                                                  (what ? what->s_name : "<null>"));
-        };
-        o.redraw = [](void *c, t_object *) { static_cast<box_fixture *>(c)->record("redraw"); };
-        o.console = [](void *c, const char *class_name, const char *text, int is_error) {
-            std::string line = is_error ? "error " : "post ";
-            if (class_name)
-                line += std::string(class_name) + ": ";
-            static_cast<box_fixture *>(c)->record(line + text);
-        };
-        plexo_set_observer(&o);
-        live_blocks_at_start_ = plexo_sysmem_live_blocks();
+        host_fixture::SetUp();
     }
 
     void TearDown() override
@@ -158,9 +43,7 @@ protected:
         for (t_object *box : boxes_)
             plexo_box_free(box);
         boxes_.clear();
-        plexo_sysmem_fail_next(0);
-        plexo_set_observer(nullptr);
-        EXPECT_EQ(plexo_sysmem_live_blocks(), live_blocks_at_start_) << "blocks leaked";
+        host_fixture::TearDown();
     }
 
     static t_class *box_class() { return plexo_class_find("pitchstaff"); }
@@ -233,23 +116,8 @@ protected:
                           static_cast<int16_t>(args.size()), args.data());
     }
 
-    /* The transcript so far. */
-    const lines_t &lines() const { return lines_; }
-    void clear_lines() { lines_.clear(); }
-    /* The transcript so far, cleared. */
-    lines_t take_lines()
-    {
-        lines_t out;
-        out.swap(lines_);
-        return out;
-    }
-
-    void record(std::string line) { lines_.push_back(std::move(line)); }
-
 private:
     std::vector<t_object *> boxes_;
-    lines_t lines_;
-    t_atom_long live_blocks_at_start_ = 0;
 };
 
 }  // namespace box_test

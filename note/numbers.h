@@ -1,10 +1,12 @@
 /*
- * numbers.h: how the handlers turn the host's 64-bit integers and floats into
- * the signed 32-bit note numbers and velocities the object works with, and
- * the magnitude a pitch is sent as. Private to object/.
+ * numbers.h: how the host's 64-bit integers and floats become the signed
+ * 32-bit note numbers and velocities the object works with, and the
+ * magnitude a pitch is sent as. The handlers convert their arguments with
+ * these, and painting and the pointer convert the host's doubles (sizes,
+ * positions, colour components) the same way.
  */
-#ifndef PITCHSTAFF_OBJECT_NUMBERS_H
-#define PITCHSTAFF_OBJECT_NUMBERS_H
+#ifndef PITCHSTAFF_NOTE_NUMBERS_H
+#define PITCHSTAFF_NOTE_NUMBERS_H
 
 #include "../host/plexo_api.h"
 
