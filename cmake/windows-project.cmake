@@ -26,7 +26,7 @@ function(plexo_windows_finish)
   # windres finds the files the script names through the include path.
   target_sources(pitchstaff PRIVATE ${script})
   set_source_files_properties(${script} PROPERTIES
-    OBJECT_DEPENDS "${glyphs};${resources}/ZEBOBJECTPROPERTIES;${resources}/pitchstaff.manifest")
+    OBJECT_DEPENDS "${glyphs};${resources}/pitchstaff-docs.md;${resources}/ZEBOBJECTPROPERTIES;${resources}/pitchstaff.manifest")
   target_include_directories(pitchstaff PRIVATE ${resources})
   target_compile_definitions(pitchstaff PRIVATE
     PITCHSTAFF_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}

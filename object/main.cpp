@@ -243,6 +243,10 @@ void add_attributes(t_class *c)
 
 static_assert(glyph_table.size() == GLYPH_COUNT, "one glyph document per slot");
 
+/* The class carries no words for the reference page: what each message
+ * and attribute means, for a patcher, is written in resources/
+ * pitchstaff-docs.md, which the module ships as a resource of its own (a
+ * new message or attribute gets its paragraph there). */
 t_class *make_class()
 {
     t_class *c = class_new("pitchstaff", as_method(&pitchstaff_new), as_method(&pitchstaff_free),

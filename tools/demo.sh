@@ -1,6 +1,7 @@
 #!/bin/sh
 # demo.sh BUILD_DIR: runs every script in examples/ through the build's
-# plexo, prints what the outlets send, and leaves the pictures in out/.
+# plexo, prints what the outlets send, and leaves the pictures in out/;
+# then paints the reference page's example pictures into docs/.
 # Ends with status 1 when a script stops on a bad line.
 set -eu
 
@@ -25,4 +26,8 @@ for script in "$root"/examples/*.plx; do
 done
 echo "pictures in $out:"
 (cd "$out" && ls *.png *.svg 2>/dev/null | sed 's/^/   /')
+# The reference page's examples paint its pictures, beside the page.
+"$plexo" describe --pictures "$root/docs" pitchstaff >/dev/null || failed="$failed reference-page"
+echo "the reference page's pictures in $root/docs:"
+(cd "$root/docs" && ls pitchstaff-*.png | sed 's/^/   /')
 [ -z "$failed" ] || { echo "demo: these scripts stopped on a bad line:$failed" >&2; exit 1; }

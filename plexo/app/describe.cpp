@@ -1,53 +1,114 @@
-// describe.cpp: the reference page of a box class, read from the class the
-// module registered (its messages, attributes and their properties) and
-// from a temporary box (its inlets, outlets and their help texts), so that
-// the page cannot drift from the code. Only the one-line summaries, which a
-// class does not carry, are kept here.
+// describe.cpp: the reference page of a box class. The tables come from the
+// class the module registered (its messages, attributes and their
+// properties) and from a temporary box (its inlets, outlets and their help
+// texts); the prose, the one-line summaries and the examples come from the
+// class's docs source, a markdown resource "<class>-docs" of the module that
+// made it. The examples are played on boxes of their own, so what the page
+// says comes out is what comes out. The host itself knows no class.
 #include "plexo/app/describe.hpp"
 
+#include "plexo/app/session.hpp"
 #include "plexo/app/transcript.hpp"
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace plexo_app {
 namespace {
 
-struct ClassNotes {
-    const char *summary;
-    std::map<std::string, const char *> messages;
+// ---- the docs source ----------------------------------------------------
+
+// A block begins with a line "## KIND NAME" and runs to the next such line
+// outside a fenced code block.
+struct DocsBlock {
+    std::string kind;
+    std::string name;
+    std::string body;  // without blank lines at either end
 };
 
-const ClassNotes *notes_for(const std::string &name) {
-    static const std::map<std::string, ClassNotes> notes = {
-        {"pitchstaff",
-         {"Shows notes on four staves (a treble and a bass staff around middle C, one more "
-          "treble staff two octaves higher and one more bass staff two octaves lower), sends "
-          "each note as its velocity and then its MIDI number, and picks notes with the mouse.",
-          {
-              {"bang", "sends the current velocity, then the current note"},
-              {"int", "a MIDI note number (negative: spelled with a flat)"},
-              {"in1", "right inlet: the velocity for the notes that follow; sends nothing"},
-              {"float", "as int, truncated toward zero"},
-              {"ft1", "as in1, truncated toward zero"},
-              {"list", "note and velocity: 60 100, or a note name and velocity: C#4 100"},
-              {"set", "as list, but sends nothing"},
-              {"anything", "a note name as the message (C#4, Db3, E-1), optionally with a velocity"},
-              {"chord", "note/velocity pairs replacing the chord (polyphonic mode): note-offs first"},
-              {"clear", "forgets the chord without sending (polyphonic mode)"},
-              {"flush", "sends note-offs for the chord and empties it (polyphonic mode)"},
-              {"preset", "contributes the note or the chord to a preset"},
-          }}},
-    };
-    auto found = notes.find(name);
-    return found == notes.end() ? nullptr : &found->second;
+struct DocsSource {
+    std::vector<DocsBlock> blocks;
+    std::map<std::string, std::string> messages;    // one-line summaries
+    std::map<std::string, std::string> attributes;  // first paragraph, then the rest
+};
+
+std::string trim_blank_lines(const std::string &text) {
+    size_t first = text.find_first_not_of("\n");
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of("\n");
+    return text.substr(first, last - first + 1);
 }
+
+bool is_fence(const std::string &line) { return line.rfind("```", 0) == 0; }
+
+DocsSource parse_docs(std::string text) {
+    std::erase(text, '\r');
+    // A leading comment tells the source's reader its format; it is no page text.
+    if (text.rfind("<!--", 0) == 0) {
+        size_t end = text.find("-->");
+        text = end == std::string::npos ? "" : text.substr(end + 3);
+    }
+    DocsSource docs;
+    std::istringstream in(text);
+    std::string line;
+    bool fenced = false;
+    while (std::getline(in, line)) {
+        if (is_fence(line)) fenced = !fenced;
+        if (!fenced && line.rfind("## ", 0) == 0) {
+            std::string head = line.substr(3);
+            size_t blank = head.find(' ');
+            docs.blocks.push_back({head.substr(0, blank),
+                                   blank == std::string::npos ? "" : head.substr(blank + 1), ""});
+        } else if (!docs.blocks.empty()) {
+            docs.blocks.back().body += line + "\n";
+        } else if (line.find_first_not_of(" \t") != std::string::npos) {
+            throw DescribeError("the docs source has text before its first \"## \" line: " + line);
+        }
+    }
+    for (DocsBlock &b : docs.blocks) {
+        b.body = trim_blank_lines(b.body);
+        if (b.kind == "message") docs.messages[b.name] = b.body;
+        if (b.kind == "attribute") docs.attributes[b.name] = b.body;
+    }
+    return docs;
+}
+
+// The class's docs source, or "" when its module has none.
+std::string docs_text(t_class *c) {
+    void *module = plexo_class_module(c);
+    std::string resource = std::string(c->c_sym->s_name) + "-docs";
+    void *data = nullptr;
+    uint32_t size = 0;
+    if (!module || jgraphics_get_resource_data(module, resource.c_str(), 0, nullptr, &data, &size) != ERR_NONE)
+        return "";
+    return std::string(static_cast<const char *>(data), size);
+}
+
+// The first paragraph of a text, and what follows it.
+std::pair<std::string, std::string> split_first_paragraph(const std::string &text) {
+    size_t end = text.find("\n\n");
+    if (end == std::string::npos) return {text, ""};
+    return {text.substr(0, end), trim_blank_lines(text.substr(end))};
+}
+
+// A table cell holds one line.
+std::string one_line(std::string text) {
+    for (char &ch : text)
+        if (ch == '\n') ch = ' ';
+    return text;
+}
+
+// ---- the class's tables -------------------------------------------------
 
 const char *arguments_of(int16_t code) {
     switch (code) {
         case ARGS_NONE: return "none";
         case ARGS_LONG: return "one integer";
-        case ARGS_FLOAT: return "one float";
+        case ARGS_FLOAT: return "one number";
         case ARGS_MESSAGE: return "any atoms";
         default: return "host only";
     }
@@ -70,10 +131,30 @@ bool property_set(t_object *attr, const char *property) {
 
 std::string code(const std::string &text) { return text.empty() ? "" : "`" + text + "`"; }
 
-std::string type_of(t_object *attr) {
+// The values an enumeration takes: "0 Monophonic, 1 Polyphonic".
+std::string enumeration_of(t_object *attr) {
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    std::string values;
+    if (plexo_attr_property(attr, "enumvals", &argc, &argv) != ERR_NONE) return values;
+    for (t_atom_long i = 0; i < argc; ++i)
+        values += (i ? ", " : "") + std::to_string(i) + " " + format_atom(argv[i]);
+    return values;
+}
+
+// The type as a patcher meets it in the inspector and in messages.
+std::string type_in_words(t_object *attr) {
     std::string type = plexo_attr_type(attr)->s_name;
+    std::string style = property_text(attr, "style");
     t_atom_long size = plexo_attr_size(attr);
-    return size > 1 ? type + " x " + std::to_string(size) : type;
+    if (style == "enumindex") return "integer, one of " + enumeration_of(attr);
+    if (style == "onoff") return "on/off: 0 or 1";
+    if (style == "rgba") return "colour: red green blue alpha, each 0 to 1";
+    std::string one = type == "long" || type == "char" ? "integer"
+                      : type == "float32" || type == "float64" ? "number"
+                      : type == "symbol" ? "word"
+                      : type;
+    return size > 1 ? std::to_string(size) + " " + one + "s" : one;
 }
 
 std::string default_of(t_object *attr) {
@@ -83,28 +164,17 @@ std::string default_of(t_object *attr) {
     return value.empty() ? "" : code(value) + " (legacy default)";
 }
 
-// An enumeration shows each value with its index: "0 Monophonic, 1 ...".
-std::string style_of(t_object *attr) {
-    std::string style = property_text(attr, "style");
-    t_atom_long argc = 0;
-    t_atom *argv = nullptr;
-    if (plexo_attr_property(attr, "enumvals", &argc, &argv) != ERR_NONE) return style;
-    for (t_atom_long i = 0; i < argc; ++i)
-        style += (i ? ", " : ": ") + std::to_string(i) + " " + format_atom(argv[i]);
-    return style;
-}
-
-void write_messages(std::ostringstream &page, t_class *c, const ClassNotes *notes) {
+void write_messages(std::ostringstream &page, t_class *c, const DocsSource &docs) {
     page << "## Messages\n\n| Message | Arguments | What it does |\n|---|---|---|\n";
     for (t_atom_long i = 0; i < plexo_class_method_count(c); ++i) {
         int16_t kind = 0;
         std::string name = plexo_class_method_name(c, i, &kind);
         if (kind == ARGS_DIRECT) continue;
-        std::string what;
-        if (notes && notes->messages.count(name)) what = notes->messages.at(name);
-        page << "| " << code(name) << " | " << arguments_of(kind) << " | " << what << " |\n";
+        auto what = docs.messages.find(name);
+        page << "| " << code(name) << " | " << arguments_of(kind) << " | "
+             << (what == docs.messages.end() ? "" : one_line(what->second)) << " |\n";
     }
-    page << "\nA message named after an attribute sets it (`mode 1`).\n\n";
+    page << "\n";
 }
 
 // Help texts from the box's "assist", which may be absent.
@@ -121,11 +191,14 @@ void write_ports(std::ostringstream &page, t_object *box, bool inlets) {
     page << "\n";
 }
 
-void write_attributes(std::ostringstream &page, t_class *c) {
+// The table, one row an attribute in the class's order; an attribute whose
+// description has more than one paragraph gets a section of its own below.
+void write_attributes(std::ostringstream &page, t_class *c, const DocsSource &docs) {
     page << "## Attributes\n\n"
-         << "| Attribute | Label | Type | Default | Category | Style | Saved |\n"
+         << "| Attribute | Label | Type | Default | Category | Saved | What it does |\n"
          << "|---|---|---|---|---|---|---|\n";
     std::string hidden;
+    std::ostringstream more;
     for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
         t_object *attr = plexo_class_attr_at(c, i);
         std::string name = plexo_attr_name(attr);
@@ -136,33 +209,158 @@ void write_attributes(std::ostringstream &page, t_class *c) {
         std::string alias = property_text(attr, "alias");
         std::string label = property_text(attr, "label");
         if (!alias.empty()) label += (label.empty() ? "" : " ") + std::string("(second name of ") + code(alias) + ")";
-        page << "| " << code(name) << " | " << label << " | " << type_of(attr) << " | "
+        auto found = docs.attributes.find(name);
+        auto [what, rest] = found == docs.attributes.end() ? std::pair<std::string, std::string>{}
+                                                           : split_first_paragraph(found->second);
+        page << "| " << code(name) << " | " << label << " | " << type_in_words(attr) << " | "
              << default_of(attr) << " | " << property_text(attr, "category") << " | "
-             << style_of(attr) << " | " << (property_set(attr, "save") ? "yes" : "") << " |\n";
+             << (property_set(attr, "save") ? "yes" : "") << " | " << one_line(what) << " |\n";
+        if (!rest.empty()) more << "### " << code(name) << "\n\n" << rest << "\n\n";
     }
     page << "\n";
-    if (!hidden.empty()) page << "Accepted for old patches and ignored: " << hidden << ".\n";
+    if (!hidden.empty()) page << "Accepted for old patches and ignored: " << hidden << ".\n\n";
+    page << more.str();
+}
+
+// ---- examples -----------------------------------------------------------
+
+// Restores the working folder when it leaves scope.
+struct FolderGuard {
+    std::filesystem::path saved = std::filesystem::current_path();
+    ~FolderGuard() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved, ignored);
+    }
+};
+
+bool is_paint_line(const std::string &line) { return line.rfind(".paint ", 0) == 0; }
+
+// Plays the script on a patch of its own and returns its transcript. Its
+// pictures are painted into `pictures` (from its own folder), or not at all
+// when `pictures` is empty.
+std::string play_example(const std::string &title, const std::string &script,
+                         const std::string &pictures) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> out(std::tmpfile(), &std::fclose);
+    if (!out) throw DescribeError("no temporary file for the transcript of example \"" + title + "\"");
+    {
+        FolderGuard folder;
+        if (!pictures.empty()) std::filesystem::current_path(pictures);
+        Transcript t(out.get(), false);
+        Session patch(t, 2.0);
+        std::istringstream lines(script);
+        std::string line;
+        for (long number = 1; std::getline(lines, line); ++number) {
+            if (pictures.empty() && is_paint_line(line)) continue;
+            try {
+                patch.run_line(line);
+            } catch (const BadLine &e) {
+                throw DescribeError("example \"" + title + "\", line " + std::to_string(number) + ": " +
+                                     e.what());
+            }
+        }
+    }
+    std::fflush(out.get());
+    std::rewind(out.get());
+    std::string text;
+    for (int ch; (ch = std::fgetc(out.get())) != EOF;) text += static_cast<char>(ch);
+    return text;
+}
+
+// An example's text with its ```plexo block played: the block, what comes
+// out, and a picture for each line that paints a PNG file.
+void write_example(std::ostringstream &page, const DocsBlock &b, const std::string &pictures) {
+    page << "### " << b.name << "\n\n";
+    const std::string open = "```plexo\n";
+    size_t start = b.body.find(open);
+    if (start == std::string::npos) {
+        page << b.body << "\n\n";
+        return;
+    }
+    size_t end = b.body.find("\n```", start + open.size() - 1);
+    if (end == std::string::npos) throw DescribeError("example \"" + b.name + "\" has no end to its script");
+    std::string script = b.body.substr(start + open.size(), end + 1 - start - open.size());
+    std::string before = trim_blank_lines(b.body.substr(0, start));
+    std::string after = trim_blank_lines(b.body.substr(std::min(b.body.size(), end + 4)));
+    if (!before.empty()) page << before << "\n\n";
+    page << "```\n" << script << "```\n\n";
+    std::string sent = play_example(b.name, script, pictures);
+    if (sent.empty())
+        page << "Nothing comes out.\n\n";
+    else
+        page << "What comes out:\n\n```\n" << sent << "```\n\n";
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        std::string file = is_paint_line(line) ? line.substr(7) : "";
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
+            page << "![" << b.name << "](" << file << ")\n\n";
+    }
+    if (!after.empty()) page << after << "\n\n";
+}
+
+// Every message and attribute the source describes must be the class's:
+// a description left behind by a removed one would silently vanish.
+void check_names(t_class *c, const DocsSource &docs) {
+    for (const auto &[name, text] : docs.messages)
+        if (!plexo_class_method(c, name.c_str(), nullptr))
+            throw DescribeError("the docs source describes a message the class lacks: " + name);
+    for (const auto &[name, text] : docs.attributes) {
+        bool found = false;
+        for (t_atom_long i = 0; i < plexo_class_attr_count(c) && !found; ++i)
+            found = name == plexo_attr_name(plexo_class_attr_at(c, i));
+        if (!found) throw DescribeError("the docs source describes an attribute the class lacks: " + name);
+    }
 }
 
 }  // namespace
 
-std::string describe_class(t_class *c) {
+std::string describe_class(t_class *c, const std::string &pictures) {
     std::ostringstream page;
     std::string name = c->c_sym ? c->c_sym->s_name : "";
-    const ClassNotes *notes = notes_for(name);
-    page << "# " << name << "\n\n";
-    page << (notes ? notes->summary : "A box class of the host.") << "\n\n";
+    DocsSource docs = parse_docs(docs_text(c));
+    check_names(c, docs);
+    std::string summary = "A box class of the host.";
+    for (const DocsBlock &b : docs.blocks)
+        if (b.kind == "summary") summary = b.body;
+    page << "# " << name << "\n\n" << summary << "\n\n";
     std::string aliases;
     for (t_atom_long i = 0; const char *a = plexo_class_alias(c, i); ++i)
         aliases += (aliases.empty() ? "" : ", ") + code(a);
     if (!aliases.empty()) page << "Also made under the name " << aliases << ".\n\n";
-    write_messages(page, c, notes);
+
     t_object *box = plexo_box_new(c, nullptr);
-    write_ports(page, box, true);
-    write_ports(page, box, false);
+    std::map<std::string, bool> written;
+    auto write_table = [&](const std::string &kind) {
+        if (kind == "messages") write_messages(page, c, docs);
+        if (kind == "inlets") write_ports(page, box, true);
+        if (kind == "outlets") write_ports(page, box, false);
+        if (kind == "attributes") write_attributes(page, c, docs);
+        written[kind] = true;
+    };
+    try {
+        for (const DocsBlock &b : docs.blocks) {
+            if (b.kind == "section") {
+                page << "## " << b.name << "\n\n" << (b.body.empty() ? "" : b.body + "\n\n");
+            } else if (b.kind == "messages" || b.kind == "inlets" || b.kind == "outlets" ||
+                       b.kind == "attributes") {
+                write_table(b.kind);
+                if (!b.body.empty()) page << b.body << "\n\n";
+            } else if (b.kind == "example") {
+                write_example(page, b, pictures);
+            } else if (b.kind != "summary" && b.kind != "message" && b.kind != "attribute") {
+                throw DescribeError("the docs source has a block of no known kind: ## " + b.kind);
+            }
+        }
+        // A table the source does not place comes last, in this order.
+        for (const char *kind : {"messages", "inlets", "outlets", "attributes"})
+            if (!written[kind]) write_table(kind);
+    } catch (...) {
+        if (box) plexo_box_free(box);
+        throw;
+    }
     if (box) plexo_box_free(box);
-    write_attributes(page, c);
-    return page.str();
+    std::string text = page.str();
+    while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') text.pop_back();
+    return text;
 }
 
 }  // namespace plexo_app

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char *usage_text =
     "usage: plexo run [--trace] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
-    "       plexo describe [--modules DIR] CLASS\n";
+    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n";
 
 #ifdef _WIN32
 constexpr char path_separator = ';';
@@ -56,6 +56,7 @@ struct Options {
     bool trace = false;
     double scale = 1.0;
     std::string modules;   // a path list; empty: the default
+    std::string pictures;  // where describe paints the examples' pictures
     std::string target;    // the script or the class
 };
 
@@ -84,6 +85,8 @@ bool parse_options(int argc, char **argv, bool for_run, Options &o, std::string 
                 complaint = std::string("--scale needs a number from 0.1 to 16: ") + argv[i];
                 return false;
             }
+        } else if (!for_run && a == "--pictures" && has_value) {
+            o.pictures = argv[++i];
         } else if (a == "--modules" && has_value) {
             o.modules = argv[++i];
         } else if (o.target.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
@@ -168,7 +171,12 @@ int describe(const Options &o) {
         std::cerr << "plexo: " << plexo_app::unknown_class_reason(o.target) << "\n";
         return 1;
     }
-    std::cout << plexo_app::describe_class(c);
+    try {
+        std::cout << plexo_app::describe_class(c, o.pictures);
+    } catch (const std::exception &e) {
+        std::cerr << "plexo: describe " << o.target << ": " << e.what() << "\n";
+        return 1;
+    }
     return 0;
 }
 

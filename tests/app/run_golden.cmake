@@ -2,7 +2,8 @@
 #   -DSCRIPT=NAME.plx: `plexo run` with NAME.args (options, optional); stdout
 #     must equal NAME.expected, the exit status NAME.status (default 0), and
 #     stderr NAME.stderr when that file exists.
-#   -DDESCRIBE=CLASS -DEXPECTED=FILE: `plexo describe CLASS` must print FILE.
+#   -DDESCRIBE=CLASS -DEXPECTED=FILE: `plexo describe CLASS` must print FILE;
+#     with -DPICTURES=DIR every picture it paints must equal DIR's copy.
 # The run's folder is WORK, holding a copy of PATCHES as patches/.
 # PLEXO_UPDATE_GOLDEN=1 rewrites the golden files instead of comparing.
 
@@ -23,6 +24,8 @@ if(DEFINED SCRIPT)
     separate_arguments(args UNIX_COMMAND "${args}")
   endif()
   set(command run ${args} --modules ${MODULES} ${SCRIPT})
+elseif(DEFINED PICTURES)
+  set(command describe --pictures ${WORK} --modules ${MODULES} ${DESCRIBE})
 else()
   set(command describe --modules ${MODULES} ${DESCRIBE})
 endif()
@@ -43,8 +46,12 @@ if(DEFINED SCRIPT AND EXISTS ${base}.status)
   string(STRIP "${expected_status}" expected_status)
 endif()
 
+file(GLOB painted RELATIVE ${WORK} ${WORK}/*.png)
 if(update)
   file(WRITE ${EXPECTED} "${out}")
+  foreach(picture ${painted})
+    file(COPY_FILE ${WORK}/${picture} ${PICTURES}/${picture})
+  endforeach()
   if(DEFINED SCRIPT AND (EXISTS ${base}.stderr OR NOT status EQUAL 0))
     file(WRITE ${base}.stderr "${err}")
   endif()
@@ -75,6 +82,13 @@ if(DEFINED SCRIPT AND EXISTS ${base}.stderr)
     set(failed "${failed}\nstandard error differs from ${base}.stderr:\n${err}")
   endif()
 endif()
+foreach(picture ${painted})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${picture} ${PICTURES}/${picture}
+    RESULT_VARIABLE differs OUTPUT_QUIET ERROR_QUIET)
+  if(differs)
+    set(failed "${failed}\n${PICTURES}/${picture} is not what the example paints now: see ${WORK}/${picture}")
+  endif()
+endforeach()
 if(failed)
   message(FATAL_ERROR "${failed}")
 endif()

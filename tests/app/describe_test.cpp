@@ -1,0 +1,116 @@
+// The reference page of a class: its tables from the class, its prose and
+// examples from the docs source its module ships, and a refusal where the
+// source and the class disagree. Each case registers a small class of its
+// own, from a module whose resource folder holds the case's docs source.
+#include "app_test_support.h"
+
+#include "plexo/app/describe.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char *next_class_name = "";
+
+template <typename F>
+t_method as_method(F f) {
+    return reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(f));
+}
+
+void does_nothing(void *) {}
+
+// A class with one message and one attribute, and no constructor: the page
+// has no box to ask for its inlets.
+void make_small_class(void *) {
+    t_class *c = class_new(next_class_name, nullptr, nullptr, sizeof(t_object), nullptr, ARGS_NONE, 0);
+    class_addmethod(c, as_method(&does_nothing), "bang", ARGS_NONE, 0);
+    class_addattr(c, attribute_new("shine", gensym("long"), 0, nullptr, nullptr));
+    class_register(gensym("box"), c);
+}
+
+// A class named `name` whose module ships `docs` (none when empty).
+t_class *class_with_docs(const std::string &name, const std::string &docs) {
+    fs::path dir = fs::temp_directory_path() / ("describe_test_" + name + ".resources");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (!docs.empty()) std::ofstream(dir / (name + "-docs.md"), std::ios::binary) << docs;
+    next_class_name = name.c_str();
+    EXPECT_EQ(plexo_module_register_static(name.c_str(), dir.string().c_str(), &make_small_class), ERR_NONE);
+    return plexo_class_find(name.c_str());
+}
+
+class Describe : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { app_test::load_build_modules(); }
+};
+
+TEST_F(Describe, TablesComeFromTheClassAndWordsFromTheDocsSource) {
+    t_class *c = class_with_docs("lamp", "<!-- how to write this file -->\n"
+                                         "## summary\n\nA lamp.\n\n"
+                                         "## section Use\n\nSwitch it on.\n\n"
+                                         "## message bang\n\nflashes\n\n"
+                                         "## attribute shine\n\nhow bright\n\nUp to 11.\n");
+    ASSERT_NE(c, nullptr);
+    std::string page = plexo_app::describe_class(c);
+    EXPECT_EQ(page.rfind("# lamp\n\nA lamp.\n\n## Use\n\nSwitch it on.\n\n## Messages\n", 0), 0u) << page;
+    EXPECT_NE(page.find("| `bang` | none | flashes |"), std::string::npos) << page;
+    // the attribute's first paragraph in its row, the rest in a section below
+    EXPECT_NE(page.find("| `shine` |  | integer |  |  |  | how bright |"), std::string::npos) << page;
+    EXPECT_NE(page.find("### `shine`\n\nUp to 11.\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("how to write"), std::string::npos) << "the opening comment is no page text";
+}
+
+TEST_F(Describe, AClassWithoutDocsSourceGetsItsTablesAlone) {
+    t_class *c = class_with_docs("bare", "");
+    ASSERT_NE(c, nullptr);
+    std::string page = plexo_app::describe_class(c);
+    EXPECT_EQ(page.rfind("# bare\n\nA box class of the host.\n\n## Messages\n", 0), 0u) << page;
+    EXPECT_NE(page.find("| `bang` | none |  |"), std::string::npos) << page;
+    EXPECT_NE(page.find("| `shine` |"), std::string::npos) << page;
+}
+
+TEST_F(Describe, AnExampleShowsWhatItsScriptSends) {
+    t_class *c = class_with_docs("player", "## example Two notes\n\nBefore.\n\n"
+                                           "```plexo\n.new pitchstaff\n61\nE4 100\n.paint x.png\n```\n\nAfter.\n");
+    ASSERT_NE(c, nullptr);
+    std::string page = plexo_app::describe_class(c);
+    EXPECT_NE(page.find("### Two notes\n\nBefore.\n\n```\n.new pitchstaff\n61\nE4 100\n.paint x.png\n```\n\n"
+                        "What comes out:\n\n```\nout 1 64\nout 0 61\nout 1 100\nout 0 64\n```\n\n"
+                        "![Two notes](x.png)\n\nAfter.\n"),
+              std::string::npos)
+        << page;
+    EXPECT_FALSE(fs::exists("x.png")) << "without a pictures folder nothing is painted";
+}
+
+TEST_F(Describe, TheDocsSourceMayNotDescribeWhatTheClassLacks) {
+    struct {
+        const char *name;
+        const char *docs;
+        const char *reason;
+    } cases[] = {
+        {"stale_message", "## message blink\n\ngone\n",
+         "the docs source describes a message the class lacks: blink"},
+        {"stale_attribute", "## attribute glow\n\ngone\n",
+         "the docs source describes an attribute the class lacks: glow"},
+        {"unknown_kind", "## chapter One\n", "the docs source has a block of no known kind: ## chapter"},
+        {"bad_example", "## example Broken\n\n```plexo\n.new pitchstaff\n.size 0 1\n```\n",
+         "example \"Broken\", line 2: the width and height must be greater than 0"},
+        {"loose_text", "A line before any block.\n## summary\n\nx\n",
+         "the docs source has text before its first \"## \" line: A line before any block."},
+    };
+    for (const auto &k : cases) {
+        t_class *c = class_with_docs(k.name, k.docs);
+        ASSERT_NE(c, nullptr) << k.name;
+        try {
+            plexo_app::describe_class(c);
+            ADD_FAILURE() << k.name << ": no refusal";
+        } catch (const plexo_app::DescribeError &e) {
+            EXPECT_EQ(std::string(e.what()), k.reason) << k.name;
+        }
+    }
+}
+
+}  // namespace
