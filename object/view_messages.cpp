@@ -15,14 +15,20 @@ double box_height(pitchstaff_instance *x, t_object *view)
     return rect.height;
 }
 
-/* What both pointer handlers do first: pick the note at the pointer, make
- * it the current note with the default velocity, toggle it in the chord
- * when polyphonic (a note taken out goes with velocity 0, a note-off), and
- * tell the host the box changed. */
-void pick_note(pitchstaff_instance *x, t_object *view, t_pt point)
+/* The note at the pointer, spelled from its number. */
+note_record note_at_pointer(pitchstaff_instance *x, t_object *view, t_pt point)
 {
-    const int32_t number = pitch_from_mouse(box_height(x, view), point.y);
-    note_from_number(number, &x->note);
+    note_record note{};
+    note_from_number(pitch_from_mouse(box_height(x, view), point.y), &note);
+    return note;
+}
+
+/* The picked note becomes the current note with the default velocity; when
+ * polyphonic it is toggled in the chord (a note taken out goes with
+ * velocity 0, a note-off); and the host is told the box changed. */
+void play_pick(pitchstaff_instance *x, const note_record &picked)
+{
+    x->note = picked;
     x->velocity = default_velocity;
     if (x->mode && chord_toggle_note(x->chord, &x->note, x->velocity))
         x->velocity = 0;
@@ -69,19 +75,29 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
 void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point,
                           t_atom_long /*modifiers*/)
 {
-    pick_note(x, view, point);
+    play_pick(x, note_at_pointer(x, view, point));
     pitchstaff_send_note(x);
     finish_pick(x);
 }
 
-/* The host's "mousedrag", for every movement with the button held: the
- * note is picked (and toggled) at every event, but sent only when its name
- * differs from the one picked at the previous event of the gesture. */
+/* The host's "mousedrag", for every movement with the button held. A note
+ * whose name differs from the one picked at the previous event of the
+ * gesture is played as a press plays it. One with the same name is not sent
+ * again; in polyphonic mode it also leaves the chord and the velocity as
+ * they are, since toggling it silently would take out (or put back) a note
+ * that the receiver still holds, and then nothing would ever end it. */
 void pitchstaff_mousedrag(pitchstaff_instance *x, t_object *view, t_pt point,
                           t_atom_long /*modifiers*/)
 {
-    pick_note(x, view, point);
-    if (x->note.name != x->last_note.name)
-        pitchstaff_send_note(x);
+    const note_record picked = note_at_pointer(x, view, point);
+    const bool same_note = picked.name == x->last_note.name;
+    if (same_note && x->mode) {
+        x->note = picked;
+        pitchstaff_notify_modified(x);
+    } else {
+        play_pick(x, picked);
+        if (!same_note)
+            pitchstaff_send_note(x);
+    }
     finish_pick(x);
 }

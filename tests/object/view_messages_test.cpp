@@ -61,9 +61,17 @@ TEST_F(mouse, presses_and_drags_send_toggle_and_repaint)
         {"a monophonic drag to another note sends it once", 198, false, {},
          {{"mousedown", 100}, {"mousedrag", 97}, {"mousedrag", 97}},
          {N, out(1, 64), out(0, 60), R, N, out(1, 64), out(0, 62), R, N, R}, "D4", 64, {}},
-        {"a polyphonic drag on one note toggles it silently", 198, true, {},
-         {{"mousedown", 100}, {"mousedrag", 100}, {"mousedrag", 100}, {"mousedrag", 100}},
-         {N, out(1, 64), out(0, 60), R, N, R, N, R, N, R}, "C4", 0, {}},
+        {"a polyphonic drag that stays on one note leaves it held", 198, true, {},
+         {{"mousedown", 100}, {"mousedrag", 100}, {"mousedrag", 99.5}, {"mousedrag", 100}},
+         {N, out(1, 64), out(0, 60), R, N, R, N, R, N, R}, "C4", 64, {60}},
+        {"a polyphonic drag that stays on a note it took out leaves it out", 198, true, {"60"},
+         {{"mousedown", 100}, {"mousedrag", 100}, {"mousedrag", 100}},
+         {N, out(1, 0), out(0, 60), R, N, R, N, R}, "C4", 0, {}},
+        {"a polyphonic drag back onto a note toggles it with a note-off", 198, true, {},
+         {{"mousedown", 100}, {"mousedrag", 97}, {"mousedrag", 97}, {"mousedrag", 100}},
+         {N, out(1, 64), out(0, 60), R, N, out(1, 64), out(0, 62), R, N, R, N, out(1, 0),
+          out(0, 60), R},
+         "C4", 0, {62}},
         {"a polyphonic drag to another note sends its toggle", 198, true, {"62"},
          {{"mousedown", 100}, {"mousedrag", 97}, {"mousedrag", 93}},
          {N, out(1, 64), out(0, 60), R, N, out(1, 0), out(0, 62), R, N, out(1, 64),
@@ -98,6 +106,22 @@ TEST_F(mouse, presses_and_drags_send_toggle_and_repaint)
         EXPECT_EQ(x->last_note.name, x->note.name);
         EXPECT_EQ(x->last_note.number, x->note.number);
     }
+}
+
+// Every note-on a polyphonic gesture sends is held in the chord, so flush
+// ends it; bang repeats what the gesture left as the current note.
+TEST_F(mouse, every_note_a_polyphonic_drag_sounds_is_ended_by_flush)
+{
+    t_object *box = make_box({{"mode", "1"}});
+    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100), 0);   // C4 on
+    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 100), 0);
+    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 97), 0);    // D4 on
+    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 97), 0);
+    clear_lines();
+    send(box, "bang");
+    send(box, "flush");
+    EXPECT_EQ(lines(), (lines_t{out(1, 64), out(0, 62), out(1, 0), out(0, 60), out(1, 0),
+                                out(0, 62), N, R}));
 }
 
 TEST_F(mouse, the_horizontal_position_plays_no_part)

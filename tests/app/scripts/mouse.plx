@@ -18,7 +18,7 @@ bang
 # a box 64 high: the middle picks 60
 .size 75 64
 .mousedown 0 32
-# polyphonic: a press toggles, a drag on one note toggles without sending
+# polyphonic: a press toggles; a drag that stays on one note leaves it held
 .new pitchstaff @mode 1
 -61
 .mousedown 10 99
