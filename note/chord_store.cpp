@@ -47,7 +47,10 @@ bool chord_remove_note(t_linklist *chord, const note_record *note)
 }
 
 /* A note with a velocity joins the chord (even when already held); a note
- * with velocity 0 ends one held entry. */
+ * with velocity 0 ends one held entry, matched as spelled: 61 0 ends C#4
+ * but not the Db4 that -61 holds, although both go out as 61. The receiver
+ * has then ended the pitch while the chord still shows Db4 and a flush ends
+ * it again; -61 0 (or Db4 0) ends it as it came. */
 void chord_apply_note(t_linklist *chord, const note_record *note, int32_t velocity)
 {
     if (velocity != 0)
