@@ -62,6 +62,13 @@ void apply_sticky(t_class *c, t_object *attr) {
 
 namespace plexo {
 
+namespace {
+std::uint64_t changes = 1;
+}
+
+std::uint64_t attribute_changes() { return changes; }
+void count_attribute_change() { ++changes; }
+
 Attribute *as_attribute(t_object *x) {
     if (!x || x->o_class != attribute_class()) return nullptr;
     return reinterpret_cast<AttributeRecord *>(x)->impl;
@@ -161,17 +168,26 @@ PLEXO_API t_err class_addattr(t_class *c, t_object *attr) {
         if (plexo::as_attribute(existing)->name != a->name) continue;
         object_free(existing);
         existing = attr;
+        plexo::count_attribute_change();
         return ERR_NONE;
     }
     plexo::class_state(c).attributes.push_back(attr);
+    plexo::count_attribute_change();
     return ERR_NONE;
 }
 
 PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) {
     if (!c || !name) return nullptr;
-    for (t_object *attr : plexo::class_state(c).attributes)
-        if (plexo::as_attribute(attr)->name == name) return attr;
-    return nullptr;
+    plexo::ClassState &state = plexo::class_state(c);
+    if (state.attribute_index_made != plexo::attribute_changes()) {
+        // the first attribute of a name is the one, as in a walk in order
+        state.attribute_index.clear();
+        for (auto it = state.attributes.rbegin(); it != state.attributes.rend(); ++it)
+            state.attribute_index.assign(plexo::as_attribute(*it)->name, *it);
+        state.attribute_index_made = plexo::attribute_changes();
+    }
+    t_object *const *attr = state.attribute_index.find(name);
+    return attr ? *attr : nullptr;
 }
 
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
@@ -244,6 +260,7 @@ PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p
     if (std::strcmp(s, "setname") == 0) {
         if (!p1) return nullptr;
         a->name = static_cast<t_symbol *>(p1);
+        plexo::count_attribute_change();
         return x;
     }
     if (std::strcmp(s, "setmethod") == 0) {

@@ -229,7 +229,8 @@ PLEXO_API t_dictionary *object_dictionaryarg(t_atom_long argc, t_atom *argv) {
 
 PLEXO_API t_err object_notify(void *x, t_symbol *what, void *) {
     if (!x || !what) return ERR_INVALID_PTR;
-    if (what == gensym("modified")) plexo::set_patch_modified();
+    static t_symbol *const modified = gensym("modified");
+    if (what == modified) plexo::set_patch_modified();
     const plexo_observer &o = plexo::observer();
     if (o.notify) o.notify(o.context, static_cast<t_object *>(x), what);
     return ERR_NONE;

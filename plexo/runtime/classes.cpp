@@ -75,6 +75,13 @@ const Method *find_method(t_class *c, const char *name) {
     return nullptr;
 }
 
+const Method *find_method(t_class *c, const t_symbol *name) {
+    if (!c) return nullptr;
+    const ClassState &state = class_state(c);
+    const std::size_t *index = state.method_index.find(name);
+    return index ? &state.methods[*index] : nullptr;
+}
+
 std::uint64_t live_serial(const t_object *x) {
     auto &serials = live_objects().serials;
     auto found = serials.find(x);
@@ -133,7 +140,9 @@ PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, 
             return ERR_NONE;
         }
     }
-    methods.push_back({name, handler, code});
+    t_symbol *symbol = gensym(name);
+    plexo::class_state(c).method_index.assign(symbol, methods.size());
+    methods.push_back({name, handler, code, symbol});
     return ERR_NONE;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,21 +48,46 @@ t_err call_method(t_object *box, const plexo::Method &m, t_symbol *selector, int
     }
 }
 
+// The selectors the host looks for on every message, interned once.
+struct DispatchSymbols {
+    t_symbol *int_ = gensym("int");
+    t_symbol *float_ = gensym("float");
+    t_symbol *anything = gensym("anything");
+    // "inN" and "ftN" of the inlets seen so far, by N - 1
+    std::vector<std::pair<t_symbol *, t_symbol *>> inlets;
+};
+
+DispatchSymbols &dispatch_symbols() {
+    static DispatchSymbols symbols;
+    return symbols;
+}
+
+// "inN" and "ftN" for inlet N >= 1 (made once; inlet counts are small).
+std::pair<t_symbol *, t_symbol *> inlet_selectors(t_atom_long inlet) {
+    auto &inlets = dispatch_symbols().inlets;
+    const auto n = static_cast<std::size_t>(inlet);
+    while (inlets.size() < n) {
+        const std::string number = std::to_string(inlets.size() + 1);
+        inlets.emplace_back(gensym(("in" + number).c_str()), gensym(("ft" + number).c_str()));
+    }
+    return inlets[n - 1];
+}
+
 // A number at inlet N >= 1: "inN" or "ftN", the kind of the number first.
 t_err send_to_inlet(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
                     t_atom *argv) {
-    bool is_int = std::strcmp(selector->s_name, "int") == 0;
-    bool is_float = std::strcmp(selector->s_name, "float") == 0;
+    const DispatchSymbols &symbols = dispatch_symbols();
+    bool is_int = selector == symbols.int_;
+    bool is_float = selector == symbols.float_;
     if (!is_int && !is_float) return not_understood(box, selector->s_name);
-    std::string in = "in" + std::to_string(inlet);
-    std::string ft = "ft" + std::to_string(inlet);
-    const std::string &preferred = is_int ? in : ft;
-    const std::string &other = is_int ? ft : in;
-    const plexo::Method *m = plexo::find_method(box->o_class, preferred.c_str());
-    if (!m) m = plexo::find_method(box->o_class, other.c_str());
+    auto [in, ft] = inlet_selectors(inlet);
+    t_symbol *preferred = is_int ? in : ft;
+    t_symbol *other = is_int ? ft : in;
+    const plexo::Method *m = plexo::find_method(box->o_class, preferred);
+    if (!m) m = plexo::find_method(box->o_class, other);
     if (!m || (m->code != ARGS_LONG && m->code != ARGS_FLOAT))
-        return not_understood(box, preferred.c_str());
-    return call_method(box, *m, gensym(m->name.c_str()), argc, argv);
+        return not_understood(box, preferred->s_name);
+    return call_method(box, *m, m->symbol, argc, argv);
 }
 
 const plexo::Method *direct_method(t_object *box, const char *name) {
@@ -88,10 +115,10 @@ PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
         return ERR_GENERIC;
     }
     if (inlet > 0) return send_to_inlet(box, inlet, selector, argc, argv);
-    if (const plexo::Method *m = plexo::find_method(box->o_class, selector->s_name))
+    if (const plexo::Method *m = plexo::find_method(box->o_class, selector))
         return call_method(box, *m, selector, argc, argv);
     if (class_attr_get(box->o_class, selector)) return plexo_attr_set(box, selector, argc, argv);
-    const plexo::Method *anything = plexo::find_method(box->o_class, "anything");
+    const plexo::Method *anything = plexo::find_method(box->o_class, dispatch_symbols().anything);
     if (anything && anything->code == ARGS_MESSAGE)
         return call_method(box, *anything, selector, argc, argv);
     return not_understood(box, selector->s_name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "internal.hpp"
+#include "symbol_map.hpp"
 
 #include <cstdarg>
 #include <cstdint>
@@ -36,6 +37,7 @@ struct Method {
     std::string name;
     t_method handler;
     int16_t code;
+    t_symbol *symbol;  // the name, interned
 };
 
 // What the host keeps of a class (t_class::c_host).
@@ -46,7 +48,12 @@ struct ClassState {
     std::size_t size = 0;
     std::vector<int16_t> arg_types;
     std::vector<Method> methods;                   // binding order
+    SymbolMap<std::size_t> method_index;           // a method's place in `methods`
     std::vector<t_object *> attributes;            // owned, in the order added
+    // each of `attributes` by name, the first of a name; made again when the
+    // attributes or any attribute's name changed since
+    SymbolMap<t_object *> attribute_index;
+    std::uint64_t attribute_index_made = 0;        // attribute_changes() then; 0: never
     std::vector<std::pair<t_symbol *, t_object *>> extras;  // owned
     std::vector<std::pair<t_symbol *, t_object *>> sticky;  // owned value objects
     std::vector<std::string> aliases;
@@ -57,11 +64,17 @@ struct ClassState {
 };
 
 ClassState &class_state(t_class *c);
+// Counts changes that can make a class's attribute index stale: attributes
+// added or replaced, attributes renamed (never 0).
+std::uint64_t attribute_changes();
+void count_attribute_change();
 // The module whose ext_main is running (modules.cpp), or null: classes made
 // meanwhile are that module's.
 void *loading_module();
 // The method bound to `name`, or null.
 const Method *find_method(t_class *c, const char *name);
+// The same by interned name, without comparing texts (the message path).
+const Method *find_method(t_class *c, const t_symbol *name);
 // The serial number of a live plug-in object (made by object_alloc and not
 // freed yet), 0 otherwise. Serials are never reused, so a record that names
 // a freed object is told from one that names a new object at the same place.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace runtime_test;
 
@@ -14,6 +15,21 @@ TEST(Symbols, TheSameTextGivesTheSameSymbol) {
     EXPECT_NE(gensym("staves"), gensym("Staves"));
     EXPECT_STREQ(gensym("staves")->s_name, "staves");
     EXPECT_NE(gensym("staves")->s_name, built.c_str()) << "the host keeps its own copy";
+}
+
+// The table grows many times over while these are made; every symbol made
+// before a growth must still be found, and be the very one made.
+TEST(Symbols, SymbolsSurviveTheTableGrowing) {
+    std::vector<t_symbol *> made;
+    for (int i = 0; i < 50000; ++i) made.push_back(gensym(("grow-" + std::to_string(i)).c_str()));
+    std::set<t_symbol *> distinct(made.begin(), made.end());
+    EXPECT_EQ(distinct.size(), made.size());
+    for (int i = 0; i < 50000; i += 997) {
+        const std::string text = "grow-" + std::to_string(i);
+        EXPECT_EQ(gensym(text.c_str()), made[static_cast<std::size_t>(i)]) << text;
+        EXPECT_STREQ(made[static_cast<std::size_t>(i)]->s_name, text.c_str());
+    }
+    EXPECT_EQ(gensym(""), gensym(nullptr)) << "no text is the empty text";
 }
 
 TEST(Symbols, TranslationsGiveTheTextAsItIs) {
