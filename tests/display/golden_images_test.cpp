@@ -31,6 +31,8 @@ const golden_case golden_cases[] = {
     {"chord_c4_to_g4", {{"mode", "1"}}, {"60", "62", "64", "65", "67"}},
     {"extreme_notes", {{"mode", "1"}}, {"5", "-37", "-85", "115"}},
     {"bare_flat_without_staves", {{"staffs", "0"}, {"clefs", "0"}}, {"-85"}},
+    /* heads and accidentals millions of units above the box stay out of it */
+    {"far_off_notes", {{"mode", "1"}}, {"67108868", "-33554434", "60"}},
 };
 
 std::string source_dir()
@@ -142,6 +144,46 @@ TEST_F(golden_images, boxes_look_like_their_reference_pictures)
         ASSERT_GE(share, 0) << "cannot compare " << rendered << " with " << reference
                             << " (regenerate with PLEXO_UPDATE_GOLDEN=1)";
         EXPECT_LE(share, 0.005) << rendered << " differs from " << reference;
+    }
+#endif
+}
+
+/* cairo's fixed-point coordinates wrap some millions of units out: a head
+ * and sharp recorded far above the box once came back at its bottom edge,
+ * too small a share of the picture for the comparison above to see. */
+TEST_F(golden_images, notes_far_above_the_box_leave_the_space_below_the_staves_blank)
+{
+#if !PLEXO_HAVE_CAIRO
+    GTEST_SKIP() << "this build has no raster back-end";
+#else
+    const std::unique_ptr<plexo_view, void (*)(plexo_view *)> owned(
+        plexo_view_new(PLEXO_VIEW_PNG, 1), plexo_view_free);
+    if (!owned)
+        GTEST_SKIP() << "no raster view in this build";
+    for (const char *far_off : {"67108868", "-67108868", "33554433", "-16777218"}) {
+        SCOPED_TRACE(far_off);
+        t_object *box = make_box({});
+        ASSERT_NE(box, nullptr);
+        send(box, far_off);
+        ASSERT_EQ(plexo_box_paint(box, owned.get()), 0);
+        const std::string rendered = build_dir() + "/far_off_note.png";
+        ASSERT_EQ(plexo_view_write(owned.get(), rendered.c_str()), 0);
+        cairo_surface_t *s = cairo_image_surface_create_from_png(rendered.c_str());
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        cairo_surface_flush(s);
+        const int width = cairo_image_surface_get_width(s);
+        const int height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char *data = cairo_image_surface_get_data(s);
+        int inked = 0;
+        /* below the lowest staff line (171 units down in a 198-unit box) */
+        for (int y = 176; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (reinterpret_cast<const uint32_t *>(data + y * stride)[x] != 0xffffffffu)
+                    ++inked;
+        cairo_surface_destroy(s);
+        EXPECT_EQ(inked, 0);
+        free_box(box);
     }
 #endif
 }

@@ -181,6 +181,12 @@ TEST_F(Raster, CoordinatesBeyondAnyPixelLeaveTheRestOfThePaint) {
             jgraphics_restore(g);
         };
     };
+    auto glyph_moved = [&](t_jgraphics *g, double x, double y) {
+        jgraphics_save(g);
+        jgraphics_translate(g, x, y);
+        jsvg_render(square_.get(), g);
+        jgraphics_restore(g);
+    };
     svg_ptr vast = make_svg(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e300px\" height=\"1e300px\" "
         "viewBox=\"0 0 1e300 1e300\"><path style=\"fill:#ff0000\" d=\"M 1e299 1e299 H 1e300 V 1e300 Z\"/></svg>");
@@ -198,6 +204,16 @@ TEST_F(Raster, CoordinatesBeyondAnyPixelLeaveTheRestOfThePaint) {
              jsvg_render(square_.get(), g);
              jgraphics_restore(g);
          }},
+        // cairo keeps coordinates in 24.8 fixed point, which wraps a few
+        // million pixels out: a far-off glyph must not come back inside
+        {"a glyph moved far above the picture",
+         [&](t_jgraphics *g) { glyph_moved(g, 0, -1.6777214e7); }},
+        {"a glyph moved far below the picture",
+         [&](t_jgraphics *g) { glyph_moved(g, 0, 3.3554434e7); }},
+        {"a glyph moved far to the left of the picture",
+         [&](t_jgraphics *g) { glyph_moved(g, -3.3554434e7, 0); }},
+        {"a glyph moved far to the right of the picture",
+         [&](t_jgraphics *g) { glyph_moved(g, 1.6777218e7, 0); }},
         {"a line beyond any place",
          [&](t_jgraphics *g) {
              line_drawer *d = qd_new(g);

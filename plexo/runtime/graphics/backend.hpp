@@ -115,6 +115,18 @@ inline bool clip_rectangle(double &x, double &y, double &w, double &h, double wi
     return true;
 }
 
+// Whether a glyph whose viewBox is drawn through `t` (as Backend::glyph
+// places it) can touch a picture of `width` x `height` units, `margin` units
+// around it included. Like a fill beyond the picture, a glyph far outside it
+// is left out: raster libraries would wrap its coordinates back inside.
+inline bool glyph_meets_picture(const ViewBox &box, const Transform &t, double width, double height,
+                                double margin) {
+    double x0 = t.tx, x1 = t.tx + t.sx * box.width;
+    double y0 = t.ty, y1 = t.ty + t.sy * box.height;
+    return std::max(x0, x1) > -margin && std::min(x0, x1) < width + margin &&
+           std::max(y0, y1) > -margin && std::min(y0, y1) < height + margin;
+}
+
 // Whether a glyph drawn through `t`, and then scaled by `scale` into the
 // picture, has a transform that a raster library can invert: a scale that
 // is a finite number whose square is neither zero nor beyond the doubles.

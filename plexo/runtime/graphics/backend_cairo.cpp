@@ -26,8 +26,9 @@
 namespace plexo::graphics {
 namespace {
 
-// How far beyond the picture a fill may reach (box units): far enough for
-// any antialiasing, near enough for cairo's 24.8 fixed-point coordinates.
+// How far beyond the picture a fill or glyph may reach (box units): far
+// enough for any antialiasing, near enough for cairo's 24.8 fixed-point
+// coordinates.
 constexpr double margin = 16;
 
 // One filled outline of a document as cairo path data, in document units
@@ -260,6 +261,7 @@ private:
         // for good; such a glyph covers nothing or everything anyway
         if (!all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
+        if (!glyph_meets_picture(doc.view_box, t, width_, height_, margin)) return;
         const std::vector<CairoOutline> &outlines = outlines_of(doc);
         if (outlines.empty()) return;
         cairo_save(cr_);

@@ -178,6 +178,7 @@ public:
         // path; nor can it place a glyph whose scale leaves the doubles
         if (!graphics_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
+        if (!glyph_meets_picture(doc.view_box, t, box_width_, box_height_, margin)) return;
         auto place = [&](Point p) { return t.apply({p.x - doc.view_box.x, p.y - doc.view_box.y}); };
         for (const GlyphPath &glyph_path : doc.paths) {
             if (!glyph_path.fill) continue;
