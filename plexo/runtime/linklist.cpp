@@ -4,14 +4,27 @@
 #include "runtime.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <list>
 #include <new>
-#include <vector>
+#include <unordered_map>
 
 namespace {
 
+// The elements in order, each knowing its neighbours, and for every element
+// where it first stands and how often it is held: a walk's step and a
+// deletion find their element at once, so that walking a chord of n notes
+// costs n steps, not n squared.
 struct List {
+    using Nodes = std::list<void *>;
+    struct Place {
+        Nodes::iterator first;
+        t_atom_long count = 0;
+    };
+
     t_atom_long flags = LINKLIST_FLAG_OBJECTS;
-    std::vector<void *> elements;
+    Nodes elements;
+    std::unordered_map<const void *, Place> places;
 };
 
 struct ListRecord {
@@ -27,8 +40,9 @@ void release_element(const List &l, void *element) {
 }
 
 void release_all(List &l) {
-    std::vector<void *> leaving;
+    List::Nodes leaving;
     leaving.swap(l.elements);  // the list is empty before any release runs
+    l.places.clear();
     for (void *element : leaving) release_element(l, element);
 }
 
@@ -49,9 +63,22 @@ List *list_of(t_linklist *l) {
     return reinterpret_cast<ListRecord *>(ob)->list;
 }
 
-t_atom_long index_of(const List &l, const void *element) {
-    auto found = std::find(l.elements.begin(), l.elements.end(), element);
-    return found == l.elements.end() ? -1 : found - l.elements.begin();
+// The place of the element's first stand in the list, or null.
+List::Place *place_of(List &l, const void *element) {
+    auto found = l.places.find(element);
+    return found == l.places.end() ? nullptr : &found->second;
+}
+
+// Takes the element's first stand out of the list (not releasing it);
+// returns the index it had.
+t_atom_long unlink_first(List &l, List::Place &place, const void *element) {
+    auto index = static_cast<t_atom_long>(std::distance(l.elements.begin(), place.first));
+    auto after = l.elements.erase(place.first);
+    if (--place.count > 0)
+        place.first = std::find(after, l.elements.end(), element);
+    else
+        l.places.erase(element);
+    return index;
 }
 
 }  // namespace
@@ -80,6 +107,14 @@ PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
     if (!list || !element) return -1;
     try {
         list->elements.push_back(element);
+        try {
+            auto [place, fresh] = list->places.try_emplace(element);
+            if (fresh) place->second.first = std::prev(list->elements.end());
+            ++place->second.count;
+        } catch (...) {
+            list->elements.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc &) {
         return -1;
     }
@@ -88,18 +123,21 @@ PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
 
 PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) {
     List *list = list_of(l);
-    if (!list || index < 0 || index >= static_cast<t_atom_long>(list->elements.size()))
-        return nullptr;
-    return list->elements[index];
+    const auto size = list ? static_cast<t_atom_long>(list->elements.size()) : 0;
+    if (index < 0 || index >= size) return nullptr;
+    // from whichever end is nearer
+    if (index <= size / 2) return *std::next(list->elements.begin(), index);
+    return *std::prev(list->elements.end(), size - index);
 }
 
 PLEXO_API t_atom_long linklist_next(t_linklist *l, void *element, void **next) {
     List *list = list_of(l);
     if (next) *next = nullptr;
     if (!list) return -1;
-    t_atom_long index = index_of(*list, element);
-    if (index < 0) return -1;
-    if (next) *next = linklist_getindex(l, index + 1);
+    const List::Place *place = place_of(*list, element);
+    if (!place) return -1;
+    auto after = std::next(place->first);
+    if (next && after != list->elements.end()) *next = *after;
     return 0;
 }
 
@@ -107,10 +145,13 @@ PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist
                                          void *data) {
     List *list = list_of(l);
     if (!list || !match) return -1;
-    for (std::size_t i = 0; i < list->elements.size(); ++i) {
-        if (!match(list->elements[i], data)) continue;
-        if (found) *found = list->elements[i];
-        return static_cast<t_atom_long>(i);
+    t_atom_long index = 0;
+    for (void *element : list->elements) {
+        if (match(element, data)) {
+            if (found) *found = element;
+            return index;
+        }
+        ++index;
     }
     return -1;
 }
@@ -118,9 +159,9 @@ PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist
 PLEXO_API t_atom_long linklist_deleteobject(t_linklist *l, void *element) {
     List *list = list_of(l);
     if (!list) return -1;
-    t_atom_long index = index_of(*list, element);
-    if (index < 0) return -1;
-    list->elements.erase(list->elements.begin() + index);
+    List::Place *place = place_of(*list, element);
+    if (!place) return -1;
+    t_atom_long index = unlink_first(*list, *place, element);
     release_element(*list, element);
     return index;
 }

@@ -3,6 +3,7 @@
 #include "runtime/runtime_fixture.h"
 
 #include <string>
+#include <vector>
 
 using namespace runtime_test;
 
@@ -42,6 +43,30 @@ t_class *counted_class() {
 }  // namespace
 
 using Linklist = RuntimeTest;
+
+// Elements leaving from the front, the back and the middle: the walk, the
+// indices (read from either end) and the deletion's index stay right.
+TEST_F(Linklist, DeletionsAnywhereKeepTheWalkAndTheIndices) {
+    t_linklist *l = linklist_new();
+    linklist_flags(l, LINKLIST_FLAG_BLOCKS);
+    std::vector<void *> held;
+    for (t_atom_long v = 0; v < 7; ++v) {
+        held.push_back(block_of(v));
+        linklist_append(l, held.back());
+    }
+    EXPECT_EQ(linklist_deleteobject(l, held[0]), 0);
+    EXPECT_EQ(linklist_deleteobject(l, held[6]), 5);
+    EXPECT_EQ(linklist_deleteobject(l, held[3]), 2);
+    EXPECT_EQ(walk(l), "1 2 4 5 ");
+    EXPECT_EQ(linklist_getindex(l, 3), held[5]);
+    EXPECT_EQ(linklist_getindex(l, 1), held[2]);
+    EXPECT_EQ(linklist_getindex(l, 4), nullptr);
+    void *next = nullptr;
+    EXPECT_EQ(linklist_next(l, held[3], &next), -1) << "a deleted element is not found";
+    linklist_append(l, block_of(9));
+    EXPECT_EQ(walk(l), "1 2 4 5 9 ");
+    object_free(l);
+}
 
 TEST_F(Linklist, BlocksKeepArrivalOrderAndAreReleasedWhenTheyLeave) {
     t_atom_long live = plexo_sysmem_live_blocks();
