@@ -69,7 +69,8 @@ clean:
 # tested under Wine in a prefix of its own inside the Windows tree.
 
 WIN_BUILD    ?= build-windows
-WINDOWS_DEPS := g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 googletest
+# cmark-gfm renders the download's reference page (make dist, and its test).
+WINDOWS_DEPS := g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 googletest cmark-gfm
 WINE_ENV     := WINEPREFIX=$(abspath $(WIN_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
 .PHONY: windows-deps windows test-windows dist
@@ -97,5 +98,5 @@ test-windows: windows build $(WIN_BUILD)/wine/system.reg
 	$(WINE_ENV) PITCHSTAFF_WINDOWS_BUILD_DIR=$(abspath $(WIN_BUILD)) PITCHSTAFF_REQUIRE_WINDOWS=1 \
 	  ctest --test-dir $(BUILD) --output-on-failure -R '^windows/'
 
-dist: windows
-	tools/dist.sh $(WIN_BUILD) dist
+dist: windows build
+	tools/dist.sh $(WIN_BUILD) $(BUILD) dist
