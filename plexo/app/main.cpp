@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char *usage_text =
-    "usage: plexo run [--trace] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
+    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
     "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n";
 
 #ifdef _WIN32
@@ -54,6 +55,7 @@ std::string executable_dir() {
 struct Options {
     bool help = false;     // --help anywhere: the usage, nothing else
     bool trace = false;
+    bool echo = false;     // each script line before what it causes
     double scale = 1.0;
     std::string modules;   // a path list; empty: the default
     std::string pictures;  // where describe paints the examples' pictures
@@ -76,6 +78,8 @@ bool parse_options(int argc, char **argv, bool for_run, Options &o, std::string 
             return true;
         } else if (for_run && a == "--trace") {
             o.trace = true;
+        } else if (for_run && a == "--echo") {
+            o.echo = true;
         } else if (for_run && a == "--scale" && has_value) {
             char *end = nullptr;
             o.scale = std::strtod(argv[++i], &end);
@@ -123,6 +127,14 @@ bool load_modules(const std::string &path) {
     return true;
 }
 
+// "# N: LINE" before the events of a line that runs; no event line starts
+// with '#', so a reader can tell the two apart.
+void echo_line(plexo_app::Transcript &out, long number, std::string_view line) {
+    if (plexo_app::classify_line(line) == plexo_app::LineKind::skip) return;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.line("# " + std::to_string(number) + ": " + std::string(line));
+}
+
 // Plays every line; a bad line ends the run with status 1.
 int run_script(const Options &o) {
     std::ifstream file;
@@ -146,6 +158,7 @@ int run_script(const Options &o) {
     plexo_app::Session patch(out, o.scale);
     std::string line;
     for (long number = 1; std::getline(*in, line); ++number) {
+        if (o.echo) echo_line(out, number, line);
         try {
             patch.run_line(line);
         } catch (const plexo_app::BadLine &e) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +17,22 @@ struct word_case {
     WordKind kind;
     double value;   // the integer or float read; unused for symbols
 };
+
+// A word spelled for a test name, which takes letters, digits and '_'.
+std::string spelled(std::string_view word) {
+    std::string name;
+    for (char c : word) {
+        switch (c) {
+            case '-': name += "minus"; break;
+            case '+': name += "plus"; break;
+            case '.': name += "point"; break;
+            case '#': name += "sharp"; break;
+            case '@': name += "at"; break;
+            default: name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+    }
+    return name;
+}
 
 class WordRules : public ::testing::TestWithParam<word_case> {};
 
@@ -53,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         word_case{"inf", WordKind::symbol, 0}, word_case{"@mode", WordKind::symbol, 0},
         // integers that do not fit 64 bits are refused, not wrapped
         word_case{"9223372036854775808", WordKind::too_large, 0},
-        word_case{"-9223372036854775809", WordKind::too_large, 0}));
+        word_case{"-9223372036854775809", WordKind::too_large, 0}),
+    [](const auto &info) { return spelled(info.param.word); });
 
 TEST(WordRules, AnExponentBeyondTheDoubleRangeIsAnInfinity) {
     plexo_app::WordValue v = plexo_app::classify_word("1e999");
@@ -116,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                       message_case{{"60.5", "foo"}, "list", 2},
                       message_case{{"list", "60"}, "list", 1}, message_case{{"set"}, "set", 0},
                       message_case{{"C#4", "100", "7"}, "C#4", 2},
-                      message_case{{"-"}, "-", 0}));
+                      message_case{{"-"}, "-", 0}),
+    [](const auto &info) {
+        std::string name;
+        for (const std::string &w : info.param.words) name += (name.empty() ? "" : "_") + spelled(w);
+        return name;
+    });
 
 TEST(MessageRules, AtomsKeepTheirKindsAndValues) {
     std::vector<t_atom> atoms;

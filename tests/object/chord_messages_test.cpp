@@ -72,7 +72,8 @@ TEST_P(message_case_test, gives_its_transcript)
     run_case(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(chord_messages, message_case_test, ::testing::ValuesIn(chord_cases));
+INSTANTIATE_TEST_SUITE_P(chord_messages, message_case_test, ::testing::ValuesIn(chord_cases),
+                         message_case_name);
 
 class chord_messages : public box_fixture {};
 

@@ -101,7 +101,8 @@ TEST_P(message_case_test, gives_its_transcript)
     run_case(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(note_messages, message_case_test, ::testing::ValuesIn(note_cases));
+INSTANTIATE_TEST_SUITE_P(note_messages, message_case_test, ::testing::ValuesIn(note_cases),
+                         message_case_name);
 
 class note_messages : public box_fixture {};
 

@@ -8,6 +8,7 @@
 
 #include "support/box_fixture.h"
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +69,23 @@ struct message_case {
 inline std::ostream &operator<<(std::ostream &out, const message_case &c)
 {
     return out << c.title;
+}
+
+/* The case's title as a test name: "a float is truncated" gives
+ * a_float_is_truncated. */
+inline std::string message_case_name(const ::testing::TestParamInfo<message_case> &info)
+{
+    std::string name;
+    for (const char *p = info.param.title; *p; ++p) {
+        const bool word = std::isalnum(static_cast<unsigned char>(*p));
+        if (word)
+            name += *p;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
 }
 
 class message_case_test : public box_fixture,

@@ -1,2 +1,0 @@
-.new pitchstaff
-.preset recall 3

@@ -1,3 +1,0 @@
-.new pitchstaff
-.free
-bang

@@ -1,2 +1,0 @@
-.new pitchstaff
-.in 2 60

@@ -1,2 +1,0 @@
-.new pitchstaff
-.mousedown 10 1e999

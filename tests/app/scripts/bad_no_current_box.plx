@@ -1,2 +1,0 @@
-# messages need a box
-60

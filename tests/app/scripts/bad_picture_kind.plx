@@ -1,2 +1,0 @@
-.new pitchstaff
-.paint staff.jpg

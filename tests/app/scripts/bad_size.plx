@@ -1,2 +1,0 @@
-.new pitchstaff
-.size 0 198
