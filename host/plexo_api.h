@@ -251,9 +251,11 @@ PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name);
  * attribute `attr` of the class the property `prop` of type `type`,
  * replacing a property of that name; ERR_GENERIC when the class has no such
  * attribute. A text is parsed in `type`: one symbol for "symbol", else
- * blank-separated numbers and words; "long" and "char" make every one an
- * integer and "float64" a float (a word reads as 0), other types keep each
- * as it reads. */
+ * blank-separated numbers and words, read as a message box reads them
+ * ("60", "0.5", "1e3" numbers; "+60", "0x10", "inf" words); "long" and
+ * "char" make every one an integer and "float64" a float (a word reads as
+ * 0), other types keep each as it reads. ERR_GENERIC, and no property, for
+ * an integer outside 64 bits. */
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
                                          t_symbol *type, t_atom_long flags, const char *text);
 PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const char *prop,

@@ -1,71 +1,22 @@
-// script.cpp: the word rules of plexo scripts. A word is an integer, a
-// float or a symbol by its spelling alone, as a message box reads it.
+// script.cpp: the lines of plexo scripts and the messages made of their
+// words. A word is an integer, a float or a symbol by the host's one word
+// grammar (plexo_word_read).
 #include "plexo/app/script.hpp"
-
-#include <cerrno>
-#include <cstdlib>
 
 namespace plexo_app {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Counts the digits from `at` on.
-size_t digits_from(std::string_view w, size_t at) {
-    size_t n = 0;
-    while (at + n < w.size() && is_digit(w[at + n])) ++n;
-    return n;
-}
-
-bool is_integer_word(std::string_view w) {
-    size_t start = !w.empty() && w[0] == '-' ? 1 : 0;
-    return w.size() > start && digits_from(w, start) == w.size() - start;
-}
-
-// [-] digits [. digits] or [-] [digits] . digits, then [e|E [+|-] digits],
-// with a point or an exponent present.
-bool is_real_word(std::string_view w) {
-    size_t at = !w.empty() && w[0] == '-' ? 1 : 0;
-    size_t whole = digits_from(w, at);
-    at += whole;
-    size_t fraction = 0;
-    bool point = at < w.size() && w[at] == '.';
-    if (point) {
-        fraction = digits_from(w, at + 1);
-        at += 1 + fraction;
-    }
-    if (whole + fraction == 0) return false;
-    bool exponent = at < w.size() && (w[at] == 'e' || w[at] == 'E');
-    if (exponent) {
-        ++at;
-        if (at < w.size() && (w[at] == '+' || w[at] == '-')) ++at;
-        size_t power = digits_from(w, at);
-        if (power == 0) return false;
-        at += power;
-    }
-    return at == w.size() && (point || exponent);
-}
 
 }  // namespace
 
 WordValue classify_word(std::string_view w) {
     WordValue v;
-    std::string text(w);
-    if (is_integer_word(w)) {
-        errno = 0;
-        long long n = std::strtoll(text.c_str(), nullptr, 10);
-        if (errno == ERANGE) {
-            v.kind = WordKind::too_large;
-            return v;
-        }
-        v.kind = WordKind::integer;
-        v.integer = n;
-    } else if (is_real_word(w)) {
-        // Beyond the double range strtod gives an infinity, which is how a
-        // script writes one (1e999).
-        v.kind = WordKind::real;
-        v.real = std::strtod(text.c_str(), nullptr);
+    switch (plexo_word_read(std::string(w).c_str(), &v.integer, &v.real)) {
+        case PLEXO_WORD_INTEGER: v.kind = WordKind::integer; break;
+        case PLEXO_WORD_FLOAT: v.kind = WordKind::real; break;
+        case PLEXO_WORD_TOO_LARGE: v.kind = WordKind::too_large; break;
+        default: v.kind = WordKind::symbol; break;
     }
     return v;
 }

@@ -20,9 +20,10 @@ struct WordValue {
     double real = 0.0;
 };
 
-// Integer: an optional '-' and digits only (too_large when it does not fit
-// 64 bits). Real: an optional '-', a decimal number with a point and/or an
-// exponent ("60.", ".5", "1e3"). Anything else is a symbol.
+// The host's word grammar (plexo_word_read, in plexo_host.h): integer, an
+// optional '-' and digits only (too_large when it does not fit 64 bits);
+// real, an optional '-', a decimal number with a point and/or an exponent
+// ("60.", ".5", "1e3"). Anything else is a symbol.
 WordValue classify_word(std::string_view word);
 
 // The blank-separated words of a line (blanks: space, tab, CR).

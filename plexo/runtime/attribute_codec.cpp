@@ -11,9 +11,7 @@
 // attribute_new has no field and works only through its own accessors.
 #include "runtime.hpp"
 
-#include <cctype>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -178,36 +176,17 @@ std::vector<std::string> split_blanks(const char *text) {
     return tokens;
 }
 
-// Whether a token is written as a decimal number: digits with at most a
-// sign, a point and an exponent, so that "inf", "nan" or "0x10" stay words.
-bool looks_numeric(const std::string &token) {
-    bool digit = false;
-    for (char ch : token) {
-        if (std::isdigit(static_cast<unsigned char>(ch))) digit = true;
-        else if (std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E') return false;
+// A token as the typed atom it reads as, by the host's word grammar; an
+// integer outside 64 bits is refused.
+bool typed_atom(const std::string &token, t_atom &a) {
+    t_atom_long n = 0;
+    double f = 0;
+    switch (plexo_word_read(token.c_str(), &n, &f)) {
+        case PLEXO_WORD_INTEGER: atom_setlong(&a, n); return true;
+        case PLEXO_WORD_FLOAT: atom_setfloat(&a, f); return true;
+        case PLEXO_WORD_SYMBOL: atom_setsym(&a, gensym(token.c_str())); return true;
+        default: return false;
     }
-    return digit;
-}
-
-// A token as the typed atom it reads as: integer, float, else symbol.
-t_atom typed_atom(const std::string &token) {
-    t_atom a;
-    if (!looks_numeric(token)) {
-        atom_setsym(&a, gensym(token.c_str()));
-        return a;
-    }
-    char *end = nullptr;
-    long long n = std::strtoll(token.c_str(), &end, 10);
-    if (end && *end == '\0') {
-        atom_setlong(&a, n);
-        return a;
-    }
-    double f = std::strtod(token.c_str(), &end);
-    if (end && *end == '\0')
-        atom_setfloat(&a, f);
-    else
-        atom_setsym(&a, gensym(token.c_str()));
-    return a;
 }
 
 }  // namespace
@@ -246,25 +225,26 @@ bool atoms_from_format(const char *format, va_list values, std::vector<t_atom> &
     return true;
 }
 
-std::vector<t_atom> parse_atoms(t_symbol *type, const char *text) {
-    std::vector<t_atom> atoms;
+bool parse_atoms(t_symbol *type, const char *text, std::vector<t_atom> &atoms) {
+    atoms.clear();
     const char *t = type ? type->s_name : "atom";
     if (std::strcmp(t, "symbol") == 0) {
         t_atom a;
         atom_setsym(&a, gensym(text ? text : ""));
         atoms.push_back(a);
-        return atoms;
+        return true;
     }
     Field f = field_of(type);
     for (const std::string &token : split_blanks(text)) {
-        t_atom a = typed_atom(token);
+        t_atom a;
+        if (!typed_atom(token, a)) return false;
         if (f == Field::long32 || f == Field::byte)
             atom_setlong(&a, a.a_type == ATOM_SYM ? 0 : atom_getlong(&a));
         else if (f == Field::float64 || f == Field::float32)
             atom_setfloat(&a, atom_getfloat(&a));
         atoms.push_back(a);
     }
-    return atoms;
+    return true;
 }
 
 }  // namespace plexo

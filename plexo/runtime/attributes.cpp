@@ -192,7 +192,9 @@ PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) {
 
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
                                          t_symbol *type, t_atom_long, const char *text) {
-    return give_property(c, attr, prop, plexo::parse_atoms(type, text));
+    std::vector<t_atom> atoms;
+    if (!plexo::parse_atoms(type, text, atoms)) return ERR_GENERIC;
+    return give_property(c, attr, prop, std::move(atoms));
 }
 
 PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const char *prop,

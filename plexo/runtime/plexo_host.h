@@ -24,6 +24,24 @@ enum {
     PLEXO_ERR_IO = -23,              /* a file could not be read or written */
 };
 
+/* ---- Words -------------------------------------------------------------- */
+
+/* What a word reads as. There is one grammar for the words of script lines,
+ * of attribute property texts (class_attr_addattr_parse) and of the tests'
+ * messages, the one docs/plexo.md gives: an integer is an optional '-' and
+ * digits only; a float is an optional '-' and a decimal number with a point
+ * and/or an exponent ("60.", ".5", "1e3"; "1e999" is an infinity); anything
+ * else ("+60", "0x10", "nan", "-") is a symbol. */
+enum {
+    PLEXO_WORD_SYMBOL = 0,
+    PLEXO_WORD_INTEGER = 1,
+    PLEXO_WORD_FLOAT = 2,
+    PLEXO_WORD_TOO_LARGE = 3,  /* an integer outside 64 bits: refused, not wrapped */
+};
+/* Reads the NUL-terminated `word` by its spelling alone: returns its
+ * PLEXO_WORD_* kind and writes an integer to `integer`, a float to `real`. */
+PLEXO_API int plexo_word_read(const char *word, t_atom_long *integer, double *real);
+
 /* ---- Modules ------------------------------------------------------------ */
 
 /* The file-name suffix of modules on this platform (".so", ".dll"). */

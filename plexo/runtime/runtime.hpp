@@ -144,8 +144,9 @@ t_err attribute_set_values(void *x, t_object *attr, t_atom_long argc, t_atom *ar
 // its field (attribute_codec.cpp).
 t_err attribute_call_getter(void *x, t_object *attr, t_atom_long *argc, t_atom **argv);
 t_err attribute_call_setter(void *x, t_object *attr, t_atom_long argc, t_atom *argv);
-// Parses a property text in `type` (see class_attr_addattr_parse).
-std::vector<t_atom> parse_atoms(t_symbol *type, const char *text);
+// Parses a property text in `type` (see class_attr_addattr_parse); false
+// on an integer outside 64 bits.
+bool parse_atoms(t_symbol *type, const char *text, std::vector<t_atom> &atoms);
 // Reads atoms of the letters "s" (t_symbol *), "l" (t_atom_long), "i" (int)
 // and "f" (double) from the variadic list; false on an unknown letter.
 bool atoms_from_format(const char *format, va_list values, std::vector<t_atom> &out);

@@ -330,6 +330,9 @@ TEST_F(Attributes, PropertyTextsAreParsedInTheGivenType) {
         {"atom", "C4  60 0.5", "C4 60 0.5", {ATOM_SYM, ATOM_LONG, ATOM_FLOAT}},
         {"atom", "1e3 -2", "1000 -2", {ATOM_FLOAT, ATOM_LONG}},
         {"atom", "inf nan 0x10 -", "inf nan 0x10 -", {ATOM_SYM, ATOM_SYM, ATOM_SYM, ATOM_SYM}},
+        // words as a script reads them: a sign other than '-' or a base makes a word
+        {"atom", "+60 0x10 -.5 1e999", "+60 0x10 -0.5 inf", {ATOM_SYM, ATOM_SYM, ATOM_FLOAT, ATOM_FLOAT}},
+        {"long", "+60", "0", {ATOM_LONG}},
     };
     t_object *label = class_attr_get(c_, gensym("label"));
     for (const Case &c : cases) {
@@ -341,6 +344,14 @@ TEST_F(Attributes, PropertyTextsAreParsedInTheGivenType) {
         ASSERT_EQ(argc, static_cast<t_atom_long>(c.types.size())) << c.type;
         for (t_atom_long i = 0; i < argc; ++i) EXPECT_EQ(argv[i].a_type, c.types[i]) << c.type << " " << i;
     }
+}
+
+TEST_F(Attributes, AnIntegerOutside64BitsIsRefusedNotClamped) {
+    ASSERT_EQ(class_attr_addattr_parse(c_, "label", "parsed", gensym("long"), 0, "7"), ERR_NONE);
+    EXPECT_EQ(class_attr_addattr_parse(c_, "label", "parsed", gensym("long"), 0,
+                                       "1 99999999999999999999"),
+              ERR_GENERIC);
+    EXPECT_EQ(property(c_, "label", "parsed"), "7");
 }
 
 TEST_F(Attributes, FormatsTakeSymbolsIntegersAndFloats) {

@@ -19,7 +19,6 @@
 
 #include "plexo/runtime/plexo_host.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -51,27 +50,20 @@ inline t_atom sym_atom(const char *text)
     return a;
 }
 
-/* One token: an integer if it reads whole as one, a float if it starts like
- * a number and reads whole as one, otherwise a symbol ("nan", "inf" and
- * "foo" are symbols; build odd floats with float_atom). */
+/* One token, read as a script reads it (plexo_word_read): "60" an integer,
+ * "1.5" or "1e3" a float, "+60", "0x10", "nan" and "foo" symbols (build odd
+ * floats with float_atom). An integer outside 64 bits is a fault of the test. */
 inline t_atom parse_atom(const std::string &token)
 {
-    const char *text = token.c_str();
-    char *end = nullptr;
-    errno = 0;
-    const long long n = std::strtoll(text, &end, 10);
-    if (end != text && *end == '\0' && errno == 0)
-        return long_atom(n);
-    const std::size_t first = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const char c = text[first];
-    const bool numeric = (c >= '0' && c <= '9') || (c == '.' && text[first + 1] >= '0' &&
-                                                    text[first + 1] <= '9');
-    if (numeric) {
-        const double f = std::strtod(text, &end);
-        if (end != text && *end == '\0')
-            return float_atom(f);
+    t_atom_long n = 0;
+    double f = 0;
+    switch (plexo_word_read(token.c_str(), &n, &f)) {
+    case PLEXO_WORD_INTEGER: return long_atom(n);
+    case PLEXO_WORD_FLOAT: return float_atom(f);
+    case PLEXO_WORD_TOO_LARGE: ADD_FAILURE() << "integer outside 64 bits: " << token; break;
+    default: break;
     }
-    return sym_atom(text);
+    return sym_atom(token.c_str());
 }
 
 /* "60 100 C#4 1.5" -> an integer, an integer, a symbol, a float. */
