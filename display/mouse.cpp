@@ -16,12 +16,16 @@ constexpr std::array<int32_t, 7> step_semitones = {0, 2, 4, 5, 7, 9, 11};
 /* Whether the step's top unit picks the semitone above (not after E or B). */
 constexpr std::array<bool, 7> step_raises = {true, true, false, true, true, true, false};
 
+/* The box's height in pointer units, whatever its size: one unit a pixel
+ * in a box of the default height. */
+constexpr double height_units = 198;
+
 /* Units from the bottom edge, truncated toward zero. Pointer positions far
  * outside the box (or a box of no height) would make the conversion
  * undefined, so such counts saturate; not-a-number counts as 0. */
 int32_t units_from_bottom(double height, double y)
 {
-    const double unit = height / 198;
+    const double unit = height / height_units;
     return int32_from_float((height - y) / unit);
 }
 

@@ -38,8 +38,8 @@ t_err note_from_number(int32_t n, note_record *out);
  * it was. */
 t_err note_from_name(t_object *box, t_symbol *name, note_record *out);
 /* 1 when the two records have the same name symbol or the same number.
- * Both point at a note_record (a chord_entry begins with one); the shape
- * lets the host's list search take it as its match function. */
+ * Both point at a note_record (a chord_entry begins with one), in the shape
+ * of the host's list match functions. */
 t_atom_long note_equal(void *element, void *sought);
 
 /* One member of the chord: the note as it was spelled and its velocity. */
