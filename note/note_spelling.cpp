@@ -38,6 +38,23 @@ t_symbol *spell_name(int32_t letter, int32_t accidental, int32_t written_octave)
     return gensym(text);
 }
 
+/* The names of the numbers most notes have (MIDI's 0 to 127, either
+ * spelling), each made on its first use and kept for the module's life: a
+ * note on the message path then costs a table lookup, not a formatted text
+ * and an interning. */
+constexpr int32_t common_limit = 127;
+std::array<t_symbol *, 2 * common_limit + 1> common_names{};
+
+t_symbol *name_of(int32_t n, int32_t letter, int32_t accidental, int32_t written_octave)
+{
+    if (n < -common_limit || n > common_limit)
+        return spell_name(letter, accidental, written_octave);
+    t_symbol *&name = common_names[static_cast<std::size_t>(n + common_limit)];
+    if (!name)
+        name = spell_name(letter, accidental, written_octave);
+    return name;
+}
+
 }  // namespace
 
 /*
@@ -63,7 +80,7 @@ t_err note_from_number(int32_t n, note_record *out)
 
     out->kind = NOTE_KIND_NUMBER;
     out->number = n;
-    out->name = spell_name(letter, accidental, octave - 1);
+    out->name = name_of(n, letter, accidental, octave - 1);
     out->pitch_class = pitch_class;
     out->octave = octave;
     out->accidental = accidental;
@@ -73,10 +90,11 @@ t_err note_from_number(int32_t n, note_record *out)
 
 namespace {
 
-/* The host's "nothing" symbol, which stands for no name at all. */
+/* The host's "nothing" symbol, which stands for no name at all; the host's
+ * table lives as long as the host, so it is looked up once. */
 t_symbol *nothing_symbol()
 {
-    t_symbol **table = common_symbols_gettable();
+    static t_symbol **const table = common_symbols_gettable();
     return table ? table[COMMON_SYM_NOTHING] : nullptr;
 }
 

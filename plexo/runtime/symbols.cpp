@@ -15,46 +15,68 @@ namespace {
 class SymbolTable {
 public:
     t_symbol *intern(const char *text) {
-        std::size_t length = 0;
-        const std::uint64_t h = hash(text, length);
+        const Key key = key_of(text);
         if (slots_.empty()) grow();
-        std::size_t i = probe(h, text, length);
+        std::size_t i = probe(key, text);
         if (slots_[i].symbol) return slots_[i].symbol;
         if ((used_ + 1) * 2 > slots_.size()) {
             grow();
-            i = probe(h, text, length);
+            i = probe(key, text);
         }
-        auto *name = new char[length + 1];
-        std::memcpy(name, text, length + 1);
-        slots_[i] = {h, new t_symbol{name, nullptr}};
+        auto *name = new char[key.length + 1];
+        std::memcpy(name, text, key.length + 1);
+        slots_[i] = {key.hash, key.prefix, new t_symbol{name, nullptr}};
         ++used_;
         return slots_[i].symbol;
     }
 
 private:
+    // What a text is looked up by: its hash, its length, and its first
+    // eight bytes packed in a word (zeros past the end), which for the short
+    // texts most selectors are stand for the whole text.
+    struct Key {
+        std::uint64_t hash = 0;
+        std::uint64_t prefix = 0;
+        std::size_t length = 0;
+    };
+
     struct Slot {
         std::uint64_t hash = 0;
+        std::uint64_t prefix = 0;
         t_symbol *symbol = nullptr;
     };
 
-    // The slot holding the text, or the empty slot where it would go.
-    std::size_t probe(std::uint64_t h, const char *text, std::size_t length) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(h) & mask;
-        for (;; i = (i + 1) & mask) {
-            const Slot &s = slots_[i];
-            if (!s.symbol) return i;
-            if (s.hash == h && std::memcmp(s.symbol->s_name, text, length + 1) == 0) return i;
+    static constexpr std::size_t prefix_bytes = sizeof(std::uint64_t);
+
+    // One pass over the text: a cheap step per byte, then a full mix so that
+    // the low bits, which pick the slot, depend on every byte.
+    static Key key_of(const char *text) {
+        Key k;
+        const char *p = text;
+        for (; *p; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            k.hash = k.hash * 31 + byte;
+            const auto n = static_cast<std::size_t>(p - text);
+            if (n < prefix_bytes) k.prefix |= std::uint64_t{byte} << (8 * n);
         }
+        k.length = static_cast<std::size_t>(p - text);
+        std::uint64_t h = k.hash ^ (k.hash >> 33);
+        h *= 0xff51afd7ed558ccdull;
+        k.hash = h ^ (h >> 33);
+        return k;
     }
 
-    // FNV-1a over the text, measuring it on the way.
-    static std::uint64_t hash(const char *text, std::size_t &length) {
-        std::uint64_t h = 0xcbf29ce484222325ull;
-        const char *p = text;
-        for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001b3ull;
-        length = static_cast<std::size_t>(p - text);
-        return h ^ (h >> 29);
+    // The slot holding the text, or the empty slot where it would go. A text
+    // shorter than the prefix is known by its slot alone; a longer one is
+    // compared with the symbol's name.
+    std::size_t probe(const Key &key, const char *text) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(key.hash) & mask;; i = (i + 1) & mask) {
+            const Slot &s = slots_[i];
+            if (!s.symbol) return i;
+            if (s.hash != key.hash || s.prefix != key.prefix) continue;
+            if (key.length < prefix_bytes || std::strcmp(s.symbol->s_name, text) == 0) return i;
+        }
     }
 
     void grow() {
