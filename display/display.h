@@ -38,6 +38,7 @@ struct staff_view {
     const note_record *note;    /* the current note */
     t_linklist *chord;          /* chord_entry blocks in arrival order */
     t_jsvg *const *glyphs;      /* GLYPH_COUNT documents, any of them absent */
+    char engrave;               /* non-zero: notes laid out as an engraver sets them */
 };
 
 /* glyphs */

@@ -25,6 +25,17 @@ constexpr int32_t display_saturate(int64_t value)
     return static_cast<int32_t>(value);
 }
 
+/* The diatonic step (C 0 ... B 6) of the line or space the note sits on. */
+int32_t diatonic_step(const note_record &note);
+/* The y of the note's line or space: middle C at staff_mid, half a staff
+ * space per diatonic step. */
+double note_y(const note_record &note, int32_t step, double staff_mid, double staff_space);
+
+/* The notes as an engraver sets them (engraving.cpp); false, having drawn
+ * nothing, when a large chord finds no memory for its layout. */
+bool paint_engraved_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, double glyph_unit,
+                          double staff_mid, double staff_space, double box_height);
+
 /* Draws a glyph document with its top-left corner at (x, y), one document
  * unit becoming `unit` in both directions; the context's transform is left
  * as it was. */

@@ -15,12 +15,6 @@ namespace {
 constexpr std::array<int32_t, 12> step_natural_or_sharp = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
 constexpr std::array<int32_t, 12> step_flat = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
 
-int32_t diatonic_step(const note_record &note)
-{
-    const int32_t index = ((note.letter % 12) + 12) % 12;
-    return note.accidental == -1 ? step_flat[index] : step_natural_or_sharp[index];
-}
-
 /* How far a chord note moves right (0 to 3 head widths' worth), judged
  * against the chord note drawn just before it, whose state is updated. */
 int32_t chord_displacement(int64_t number, int32_t step, int32_t *prev_step,
@@ -46,14 +40,6 @@ int32_t natural_number_of(const note_record &note)
 {
     const int64_t octave = note.octave;
     return display_saturate(note.letter + 12 * octave);
-}
-
-/* y of the note's line or space: middle C at staff_mid, half a staff space
- * per diatonic step. In doubles, so that no octave overflows. */
-double note_y(const note_record &note, int32_t step, double staff_mid, double staff_space)
-{
-    const double h = staff_space * 0.5;
-    return staff_mid - ((static_cast<double>(note.octave) - 5.0) * h * 7 + step * h);
 }
 
 void draw_accidental(const staff_view *x, t_jgraphics *g, const note_record &note,
@@ -103,6 +89,19 @@ bool ledger_line_needed(const ledger_place &place, int32_t n, bool staffs_shown)
 }
 
 }  // namespace
+
+int32_t diatonic_step(const note_record &note)
+{
+    const int32_t index = ((note.letter % 12) + 12) % 12;
+    return note.accidental == -1 ? step_flat[index] : step_natural_or_sharp[index];
+}
+
+/* In doubles, so that no octave overflows. */
+double note_y(const note_record &note, int32_t step, double staff_mid, double staff_space)
+{
+    const double h = staff_space * 0.5;
+    return staff_mid - ((static_cast<double>(note.octave) - 5.0) * h * 7 + step * h);
+}
 
 /* Draws one note: head, accidental, then its ledger lines over them. In
  * polyphonic mode the displacement state describes the chord note drawn

@@ -110,6 +110,20 @@ void draw_current_note(const staff_view *x, t_jgraphics *g, line_drawer *d,
                &prev_displacement, &prev_number);
 }
 
+/* The engraved layout when asked for (and, for a large chord, memory could
+ * be had), else the written one. */
+void draw_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, const staff_geometry &geo,
+                double box_height)
+{
+    if (x->engrave && paint_engraved_notes(x, g, d, geo.glyph_unit, geo.staff_mid,
+                                           geo.staff_space, box_height))
+        return;
+    if (x->mode)
+        draw_chord(x, g, d, geo);
+    else
+        draw_current_note(x, g, d, geo);
+}
+
 }  // namespace
 
 /* Paints the box filling `rect` (its size in the view) in the given
@@ -128,9 +142,6 @@ void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect,
         draw_staff_lines(d, geo);
     if (x->clefs)
         draw_clefs(x, g, geo);
-    if (x->mode)
-        draw_chord(x, g, d, geo);
-    else
-        draw_current_note(x, g, d, geo);
+    draw_notes(x, g, d, geo, rect->height);
     freeobject(reinterpret_cast<t_object *>(d));
 }

@@ -180,12 +180,13 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
     add_legacy_defaults_entry(c, name);
 }
 
-void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label)
+void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label,
+                         const char *default_value = "1")
 {
     add_stored_attribute(c, name, "char", offset);
     add_symbol_property(c, name, "style", "onoff");
     add_label(c, name, label);
-    add_default(c, name, "default", "1");
+    add_default(c, name, "default", default_value);
     add_flag_property(c, name, "save");
     add_flag_property(c, name, "paint");
     add_category(c, name, "Appearance");
@@ -233,6 +234,8 @@ void add_attributes(t_class *c)
     add_onoff_attribute(c, "clefs", offsetof(pitchstaff_instance, clefs), "Display Clefs");
     add_onoff_attribute(c, "staffs", offsetof(pitchstaff_instance, staffs), "Display Staffs");
     add_staves_alias(c);
+    add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords",
+                        "0");
 
     add_obsolete_attribute(c, "bordercolor");
     add_obsolete_attribute(c, "rounded");

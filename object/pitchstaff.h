@@ -25,6 +25,7 @@ struct pitchstaff_instance {
     int32_t mode;               /* 0 monophonic, 1 polyphonic */
     char clefs;                 /* clefs drawn when non-zero */
     char staffs;                /* staff lines drawn when non-zero */
+    char engrave;               /* notes laid out as an engraver sets them when non-zero */
     note_record last_note;      /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;

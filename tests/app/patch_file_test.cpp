@@ -61,12 +61,14 @@ TEST_F(PatchFiles, ASavedPatchComesBackWithEverySavedAttributeOfEveryBox) {
     auto l = [](t_atom_long x) { t_atom a; atom_setlong(&a, x); return a; };
     set(first, "mode", {l(1)});
     set(first, "clefs", {l(0)});
+    set(first, "engrave", {l(1)});
     set(first, "fgcolor", {f(0.1), f(0.2), f(0.3), f(0.4)});
     set(first, "patching_rect", {f(12.5), f(7), f(100), f(264)});
     set(second, "staves", {l(0)});
     set(second, "bgcolor", {f(1.0 / 3), f(0), f(1), f(1)});
 
-    const char *names[] = {"patching_rect", "mode", "bgcolor", "fgcolor", "clefs", "staffs"};
+    const char *names[] = {"patching_rect", "mode", "bgcolor", "fgcolor", "clefs", "staffs",
+                           "engrave"};
     std::vector<std::string> before;
     for (t_object *box : {first, second})
         for (const char *n : names) before.push_back(attribute_text(box, n));

@@ -96,8 +96,8 @@ TEST_F(class_setup, binds_the_message_table_in_order)
 TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
-    const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor",     "clefs",
-                                          "staffs", "staves",  "bordercolor", "rounded"};
+    const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor", "clefs",      "staffs",
+                                          "staves", "engrave", "bordercolor", "rounded"};
     const auto first = std::find(names.begin(), names.end(), "mode");
     ASSERT_NE(first, names.end());
     EXPECT_EQ(std::vector(first, names.end()), own);
@@ -115,6 +115,7 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
     for (const row &r : {row{"mode", "long", 1}, row{"bgcolor", "float64", 4},
                          row{"fgcolor", "float64", 4}, row{"clefs", "char", 1},
                          row{"staffs", "char", 1}, row{"staves", "char", 1},
+                         row{"engrave", "char", 1},
                          row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
         SCOPED_TRACE(r.name);
         t_object *a = class_attr_get(box_class(), gensym(r.name));
@@ -179,6 +180,13 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"staves", "default", "1"},
         {"staves", "alias", "staffs"},
         {"staffs", "alias", "<absent>"},
+        {"engrave", "category", "Appearance"},
+        {"engrave", "label", "Engrave Chords"},
+        {"engrave", "style", "onoff"},
+        {"engrave", "default", "0"},
+        {"engrave", "save", "1"},
+        {"engrave", "paint", "1"},
+        {"engrave", "basic", "<absent>"},
         {"bordercolor", "obsolete", "1"},
         {"bordercolor", "invisible", "1"},
         {"rounded", "obsolete", "1"},
