@@ -266,6 +266,13 @@ PLEXO_API t_atom_long plexo_sysmem_live_bytes(void);
 PLEXO_API t_atom_long plexo_sysmem_requests(void);
 /* Refuses the next `count` requests of sysmem_newptr and object_alloc. */
 PLEXO_API void plexo_sysmem_fail_next(t_atom_long count);
+/* Refuses the `n`-th request from now on (n >= 1), and with `from_then_on`
+ * every request after it too, until called again; n <= 0 refuses none.
+ * Independent of plexo_sysmem_fail_next: a request either refuses is
+ * refused. */
+PLEXO_API void plexo_sysmem_fail_at(t_atom_long n, int from_then_on);
+/* The requests refused so far, by either kind of fault injection. */
+PLEXO_API t_atom_long plexo_sysmem_refusals(void);
 
 #ifdef __cplusplus
 }

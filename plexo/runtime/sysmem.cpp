@@ -20,6 +20,11 @@ struct Accounts {
     t_atom_long live_bytes = 0;
     t_atom_long requests = 0;
     t_atom_long fail_next = 0;
+    // The request number from which on (or at which only, when not
+    // persistent) requests are refused; 0 when none is set.
+    t_atom_long fail_at = 0;
+    bool fail_persistent = false;
+    t_atom_long refused = 0;
 };
 
 Accounts &accounts() {
@@ -31,11 +36,15 @@ Accounts &accounts() {
 bool refuse_request() {
     Accounts &a = accounts();
     ++a.requests;
+    bool refuse = false;
     if (a.fail_next > 0) {
         --a.fail_next;
-        return true;
+        refuse = true;
     }
-    return false;
+    if (a.fail_at > 0 && (a.requests == a.fail_at || (a.fail_persistent && a.requests > a.fail_at)))
+        refuse = true;
+    if (refuse) ++a.refused;
+    return refuse;
 }
 
 }  // namespace
@@ -116,5 +125,14 @@ PLEXO_API t_atom_long plexo_sysmem_requests(void) { return accounts().requests; 
 PLEXO_API void plexo_sysmem_fail_next(t_atom_long count) {
     accounts().fail_next = count > 0 ? count : 0;
 }
+
+PLEXO_API void plexo_sysmem_fail_at(t_atom_long n, int from_then_on) {
+    Accounts &a = accounts();
+    // the count cannot overflow: a process makes far fewer than 2^63 requests
+    a.fail_at = n > 0 ? a.requests + n : 0;
+    a.fail_persistent = n > 0 && from_then_on != 0;
+}
+
+PLEXO_API t_atom_long plexo_sysmem_refusals(void) { return accounts().refused; }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // text functions.
 #include "runtime/runtime_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,37 @@ TEST_F(Sysmem, FaultInjectionRefusesTheNextRequestsOnly) {
     void *third = sysmem_newptr(8);
     EXPECT_NE(third, nullptr);
     sysmem_freeptr(third);
+}
+
+// The n-th request from now refused once, or it and every one after it:
+// which of five requests get a block, and how many refusals are counted.
+TEST_F(Sysmem, FaultInjectionRefusesTheNthRequestOnceOrFromThenOn) {
+    struct Case {
+        t_atom_long n;
+        int from_then_on;
+        const char *given;  // of five requests: 1 a block, 0 none
+    } cases[] = {
+        {1, 0, "01111"}, {3, 0, "11011"}, {3, 1, "11000"}, {1, 1, "00000"},
+        {6, 1, "11111"}, {0, 1, "11111"}, {-2, 0, "11111"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + (c.from_then_on ? " from then on" : " once"));
+        t_atom_long refused = plexo_sysmem_refusals();
+        plexo_sysmem_fail_at(c.n, c.from_then_on);
+        std::string given;
+        for (int i = 0; i < 5; ++i) {
+            void *block = sysmem_newptr(8);
+            given += block ? '1' : '0';
+            sysmem_freeptr(block);
+        }
+        plexo_sysmem_fail_at(0, 0);
+        EXPECT_EQ(given, c.given);
+        EXPECT_EQ(plexo_sysmem_refusals() - refused,
+                  static_cast<t_atom_long>(std::count(given.begin(), given.end(), '0')));
+    }
+    void *after = sysmem_newptr(8);
+    EXPECT_NE(after, nullptr) << "a fault set to 0 refuses nothing";
+    sysmem_freeptr(after);
 }
 
 TEST_F(Sysmem, ANegativeSizeGivesNoBlock) {
