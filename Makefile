@@ -8,9 +8,9 @@ GENERATOR  := -G Ninja
 
 # Debian packages the native build needs.
 DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev \
-        nlohmann-json3-dev libbenchmark-dev
+        nlohmann-json3-dev libbenchmark-dev libcpp-httplib-dev
 
-.PHONY: all deps build asan test test-native test-asan demo clean
+.PHONY: all deps build asan test test-native test-asan demo serve clean
 
 all: build
 
@@ -48,7 +48,7 @@ test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-native test-asan test-windows
+test: test-native test-asan test-windows test-page
 
 demo: build
 	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD); else echo "built $(BUILD)"; fi
@@ -61,6 +61,11 @@ bench: build
 	@command -v node >/dev/null || $(MAKE) --no-print-directory deps DEPS="nodejs npm"
 	cd bench/peers && npm ci --no-audit --no-fund --loglevel=error
 	BENCH_ARGS="$(BENCH_ARGS)" node bench/run.mjs $(BUILD)
+
+# The patch page in the browser: `make serve [PORT=N] [SCRIPT=FILE]`.
+PORT ?= 8400
+serve: build
+	$(BUILD)/bin/plexo serve --port $(PORT) $(SCRIPT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) out dist
@@ -100,3 +105,24 @@ test-windows: windows build $(WIN_BUILD)/wine/system.reg
 
 dist: windows build
 	tools/dist.sh $(WIN_BUILD) $(BUILD) dist
+
+# ---- The patch page end to end, in Debian's chromium driven by
+# playwright-core from the npm registry (tests/page/package-lock.json); no
+# browser is ever downloaded.
+
+PAGE_DIR := tests/page
+
+.PHONY: page-deps test-page
+
+page-deps:
+	@$(MAKE) --no-print-directory deps DEPS="chromium"
+	@command -v node >/dev/null && command -v npm >/dev/null || \
+	  $(MAKE) --no-print-directory deps DEPS="nodejs npm"
+	@if [ ! -f $(PAGE_DIR)/node_modules/.package-lock.json ] || \
+	    [ $(PAGE_DIR)/package-lock.json -nt $(PAGE_DIR)/node_modules/.package-lock.json ]; then \
+	  cd $(PAGE_DIR) && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund </dev/null; \
+	fi
+
+test-page: build page-deps
+	cd $(PAGE_DIR) && PLEXO=$(abspath $(BUILD))/bin/plexo \
+	  PAGE_SCREENSHOTS=$(abspath $(BUILD))/page-screenshots node --test </dev/null

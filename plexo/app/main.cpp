@@ -1,8 +1,9 @@
 // main.cpp: the plexo program. `plexo run` plays a script against the
 // boxes of the loaded modules and prints the transcript; `plexo describe`
-// prints a class's reference page.
+// prints a class's reference page; `plexo serve` serves the patch page.
 #include "plexo/app/describe.hpp"
 #include "plexo/app/script.hpp"
+#include "plexo/app/serve.hpp"
 #include "plexo/app/session.hpp"
 
 #include <cerrno>
@@ -26,7 +27,8 @@ namespace {
 
 constexpr const char *usage_text =
     "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
-    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n";
+    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
+    "       plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]\n";
 
 #ifdef _WIN32
 constexpr char path_separator = ';';
@@ -202,6 +204,12 @@ int main(int argc, char **argv) {
         std::cout << usage_text;
         return 0;
     }
+    if (verb == "serve")
+        return plexo_app::serve_main(argc, argv, usage_text, [](const std::string &modules) {
+            Options o;
+            o.modules = modules;
+            return load_modules(module_path(o));
+        });
     if (verb != "run" && verb != "describe") return usage("unknown command " + verb);
     Options o;
     std::string complaint;

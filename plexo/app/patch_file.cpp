@@ -87,6 +87,8 @@ Json json_of_box(const std::string &file, t_object *box) {
     return Json{{"class", plexo_box_class_name(box)}, {"attributes", attributes}};
 }
 
+}  // namespace
+
 // One attribute a line, its values on that line, so that a patch reads and
 // compares well as text.
 std::string patch_text(const std::string &file, const std::vector<t_object *> &boxes) {
@@ -104,6 +106,8 @@ std::string patch_text(const std::string &file, const std::vector<t_object *> &b
     }
     return text + (boxes.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
+
+namespace {
 
 // ---- loading -------------------------------------------------------------
 

@@ -15,6 +15,10 @@ struct PatchError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The text a save writes: each box's class and saved attributes; `name` is
+// used in messages. Throws patch_error.
+std::string patch_text(const std::string &name, const std::vector<t_object *> &boxes);
+
 // Writes each box's class and saved attributes to `path`; throws
 // PatchError.
 void save_patch(const std::string &path, const std::vector<t_object *> &boxes);

@@ -416,8 +416,12 @@ void Session::cmd_load(const Words &w) {
     } catch (const PatchError &e) {
         fail(e.what());
     }
+    replace_patch(loaded);
+}
+
+void Session::replace_patch(const std::vector<t_object *> &boxes) {
     close_patch();
-    for (t_object *box : loaded) adopt_box(box);
+    for (t_object *box : boxes) adopt_box(box);
 }
 
 void Session::cmd_fail_alloc(const Words &w) {

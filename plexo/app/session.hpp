@@ -33,6 +33,13 @@ public:
 
     // Frees every box of the patch (and the preset slots).
     void close_patch();
+    // Frees the open patch and takes `boxes` in its place, the last one
+    // current.
+    void replace_patch(const std::vector<t_object *> &boxes);
+
+    // The patch's boxes and the current one (null when there is none).
+    const std::vector<t_object *> &boxes() const { return boxes_; }
+    t_object *current_box() const { return current_; }
 
 private:
     using Words = std::vector<std::string>;

@@ -5,6 +5,7 @@
 #include "plexo/app/transcript.hpp"
 
 #include <cinttypes>
+#include <utility>
 
 namespace plexo_app {
 
@@ -32,7 +33,13 @@ std::string format_atoms(t_atom_long argc, const t_atom *argv) {
     return text;
 }
 
-Transcript::Transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) {
+Transcript::Transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) { observe(); }
+
+Transcript::Transcript(LineSink sink, bool trace) : sink_(std::move(sink)), trace_(trace) {
+    observe();
+}
+
+void Transcript::observe() {
     plexo_observer o{};
     o.context = this;
     o.outlet_int = on_outlet;
@@ -45,6 +52,7 @@ Transcript::Transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) {
 Transcript::~Transcript() { plexo_set_observer(nullptr); }
 
 void Transcript::line(const std::string &text) {
+    if (sink_) return sink_(text);
     std::fputs(text.c_str(), out_);
     std::fputc('\n', out_);
 }
@@ -68,7 +76,7 @@ void Transcript::on_console(void *context, const char *class_name, const char *t
                             int is_error) {
     auto *self = static_cast<Transcript *>(context);
     if (!is_error) {
-        std::fflush(self->out_);
+        if (self->out_) std::fflush(self->out_);
         std::fprintf(stderr, "%s%s%s\n", class_name ? class_name : "", class_name ? ": " : "",
                      text);
         return;

@@ -4,6 +4,7 @@
 #include "plexo/runtime/plexo_host.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace plexo_app {
@@ -20,6 +21,9 @@ std::string format_atoms(t_atom_long argc, const t_atom *argv);
 class Transcript {
 public:
     Transcript(std::FILE *out, bool trace);
+    // Hands each line, without its newline, to `sink` instead of a file.
+    using LineSink = std::function<void(const std::string &)>;
+    Transcript(LineSink sink, bool trace);
     ~Transcript();
     Transcript(const Transcript &) = delete;
     Transcript &operator=(const Transcript &) = delete;
@@ -33,7 +37,10 @@ private:
     static void on_redraw(void *context, t_object *box);
     static void on_console(void *context, const char *class_name, const char *text, int is_error);
 
-    std::FILE *out_;
+    void observe();
+
+    std::FILE *out_ = nullptr;
+    LineSink sink_;
     bool trace_;
 };
 

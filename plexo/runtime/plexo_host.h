@@ -213,6 +213,11 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v);
  * ERR_GENERIC before any paint, PLEXO_ERR_IO when the file cannot be
  * written. */
 PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path);
+/* The last paint of an SVG view as a document in memory: *bytes points into
+ * the view (not terminated; valid until the next call or paint), *length is
+ * its size. PLEXO_ERR_NO_BACKEND for the other kinds, ERR_GENERIC before any
+ * paint, ERR_OUT_OF_MEM, ERR_INVALID_PTR for a null argument. */
+PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *length);
 
 /* A recorded drawing operation (the last paint of a recording view). */
 enum {

@@ -146,3 +146,21 @@ TEST_F(SvgWriter, APictureViewAlsoRecords) {
     draw([&](t_jgraphics *g) { jsvg_render(square_.get(), g); });
     EXPECT_EQ(op_lines(view_.view), std::vector<std::string>{"glyph square 0 0 1 1 ff0000"});
 }
+
+// The page server shows a box's paint without a file: the document in
+// memory is the one a file gets, and only an SVG view after a paint has one.
+TEST_F(SvgWriter, TheDocumentInMemoryIsTheWrittenOne) {
+    view_holder fresh(PLEXO_VIEW_SVG);
+    const char *bytes = nullptr;
+    size_t length = 1;
+    EXPECT_EQ(plexo_view_document(fresh.view, &bytes, &length), ERR_GENERIC);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(length, 0u);
+    std::string written = drawn_alone(offset_square_text);
+    ASSERT_EQ(plexo_view_document(view_.view, &bytes, &length), ERR_NONE);
+    EXPECT_EQ(std::string(bytes, length), written);
+    view_holder recording(PLEXO_VIEW_RECORDING);
+    ASSERT_EQ(paint(recording.view, [](t_jgraphics *) {}), ERR_NONE);
+    EXPECT_EQ(plexo_view_document(recording.view, &bytes, &length), PLEXO_ERR_NO_BACKEND);
+    EXPECT_EQ(plexo_view_document(nullptr, &bytes, &length), ERR_INVALID_PTR);
+}

@@ -39,6 +39,10 @@ public:
     // Writes the last paint to `path`: ERR_NONE, PLEXO_ERR_IO, or ERR_GENERIC
     // when nothing has been painted.
     virtual t_err write(const char *path) const = 0;
+    // The last paint as a document in memory: ERR_NONE, ERR_GENERIC when
+    // nothing has been painted, PLEXO_ERR_NO_BACKEND where the back-end
+    // makes files only.
+    virtual t_err document(std::string &) const { return PLEXO_ERR_NO_BACKEND; }
 };
 
 // Keeps the operations of the last paint as plexo_draw_op records; writes

@@ -132,13 +132,19 @@ public:
     }
 
     t_err write(const char *path) const override {
+        std::string text;
+        t_err status = document(text);
+        return status == ERR_NONE ? write_file(path, text) : status;
+    }
+
+    t_err document(std::string &text) const override {
         if (!painted_) return ERR_GENERIC;
         std::string w = num(width_), h = num(height_);
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                           w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n" +
-                           body_ + "</svg>\n";
-        return write_file(path, text);
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+               w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n" + body_ +
+               "</svg>\n";
+        return ERR_NONE;
     }
 
 private:

@@ -7,6 +7,8 @@
 #include "context.hpp"
 
 #include <cmath>
+#include <new>
+#include <string>
 
 struct plexo_view {
     int kind = PLEXO_VIEW_NONE;
@@ -15,6 +17,7 @@ struct plexo_view {
     plexo::graphics::RecordingBackend recording;
     std::unique_ptr<plexo::graphics::Backend> picture;  // null: none in this build
     t_jgraphics *painting = nullptr;                    // the context of a paint under way
+    std::string document;  // what plexo_view_document last handed out
     bool owner_freed = false;  // plexo_view_free was called
 };
 
@@ -145,6 +148,24 @@ PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path) {
     if (v->kind == PLEXO_VIEW_RECORDING) return v->recording.write(path);
     if (!v->picture) return PLEXO_ERR_NO_BACKEND;
     return v->picture->write(path);
+}
+
+// The document is kept in the view, so that a caller needs no allocator of
+// ours to free it.
+PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *length) {
+    if (!v || !bytes || !length) return ERR_INVALID_PTR;
+    *bytes = nullptr;
+    *length = 0;
+    if (!v->picture) return PLEXO_ERR_NO_BACKEND;
+    try {
+        t_err status = v->picture->document(v->document);
+        if (status != ERR_NONE) return status;
+    } catch (const std::bad_alloc &) {
+        return ERR_OUT_OF_MEM;
+    }
+    *bytes = v->document.data();
+    *length = v->document.size();
+    return ERR_NONE;
 }
 
 PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) {

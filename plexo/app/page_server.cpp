@@ -1,0 +1,582 @@
+// page_server.cpp: what the patch page may ask of the host, and the checks
+// before it reaches the box. A request is refused with a 4xx status before
+// anything is touched when it comes from elsewhere (a Host other than the
+// loopback address and our port, which is how a DNS-rebinding page would
+// reach us; an Origin other than ours), when it names no route, or when its
+// body is too long, malformed, or asks for what the host would choke on
+// (control characters, overlong lines, too many atoms). What the page asks
+// of the box goes through the script's own commands, so that a click on the
+// page is a `.mousedown` line, as it is in a script. No request reads or
+// writes a file: a patch travels in the request and answer bodies.
+#include "plexo/app/page_server.hpp"
+
+#include "plexo/app/page_assets.hpp"
+#include "plexo/app/patch_file.hpp"
+#include "plexo/app/script.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace plexo_app {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A refused request: its status and the reason the page shows.
+struct Refusal : std::runtime_error {
+    Refusal(int s, const std::string &why) : std::runtime_error(why), status(s) {}
+    int status;
+};
+
+[[noreturn]] void refuse(int status, const std::string &why) { throw Refusal(status, why); }
+
+bool same_text_any_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const std::string *find_pair(const std::vector<std::pair<std::string, std::string>> &pairs,
+                             std::string_view name, bool any_case) {
+    for (const auto &[key, value] : pairs)
+        if (any_case ? same_text_any_case(key, name) : key == name) return &value;
+    return nullptr;
+}
+
+HttpResponse answer(int status, const json &body) {
+    HttpResponse r;
+    r.status = status;
+    r.body = body.dump();
+    return r;
+}
+
+HttpResponse refused(int status, const std::string &why) {
+    return answer(status, json{{"error", why}});
+}
+
+// A host symbol ends at a zero byte and a script line at a line end: text
+// from the page holds no control character at all (a tab separates words).
+bool has_control_character(std::string_view text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+    return false;
+}
+
+// The body as a JSON object, nested no deeper than a request needs.
+json body_object(const HttpRequest &request) {
+    const std::string *type = request.header("Content-Type");
+    std::string media = type ? type->substr(0, type->find(';')) : "";
+    while (!media.empty() && media.back() == ' ') media.pop_back();
+    if (!same_text_any_case(media, "application/json"))
+        refuse(415, "the body must be application/json");
+    if (request.body.size() > PageServer::max_body_bytes)
+        refuse(413, "the body is longer than " + std::to_string(PageServer::max_body_bytes) +
+                        " bytes");
+    constexpr int max_depth = 6;
+    json::parser_callback_t guard = [](int depth, json::parse_event_t, json &) {
+        if (depth > max_depth) throw std::length_error("depth");
+        return true;
+    };
+    json value;
+    try {
+        value = json::parse(request.body, guard);
+    } catch (const json::exception &) {
+        refuse(400, "the body is not valid JSON");
+    } catch (const std::length_error &) {
+        refuse(400, "the body is nested too deeply");
+    }
+    if (!value.is_object()) refuse(400, "the body must be a JSON object");
+    return value;
+}
+
+const json &member(const json &object, const char *key) {
+    auto found = object.find(key);
+    if (found == object.end()) refuse(400, std::string("missing \"") + key + "\"");
+    return *found;
+}
+
+double number_member(const json &object, const char *key, double low, double high) {
+    const json &v = member(object, key);
+    if (!v.is_number()) refuse(400, std::string("\"") + key + "\" must be a number");
+    double x = v.get<double>();
+    if (!(x >= low && x <= high))
+        refuse(400, std::string("\"") + key + "\" must lie from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+    return x;
+}
+
+long integer_member(const json &object, const char *key, long low, long high) {
+    const json &v = member(object, key);
+    if (!v.is_number_integer()) refuse(400, std::string("\"") + key + "\" must be an integer");
+    int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
+                                                                                  : v.get<int64_t>();
+    if (x < low || x > high)
+        refuse(400, std::string("\"") + key + "\" must lie from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+    return static_cast<long>(x);
+}
+
+const std::string &text_member(const json &object, const char *key) {
+    const json &v = member(object, key);
+    if (!v.is_string()) refuse(400, std::string("\"") + key + "\" must be a string");
+    return v.get_ref<const std::string &>();
+}
+
+// A number as a script word that reads back as the same double.
+std::string number_word(double x) {
+    if (x == 0) x = 0;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return text;
+}
+
+json json_of_atoms(t_atom_long argc, const t_atom *argv) {
+    json values = json::array();
+    for (t_atom_long i = 0; i < argc; ++i) {
+        const t_atom &a = argv[i];
+        if (a.a_type == ATOM_LONG)
+            values.push_back(a.a_w.w_long);
+        else if (a.a_type == ATOM_FLOAT && std::isfinite(a.a_w.w_float))
+            values.push_back(a.a_w.w_float);
+        else
+            values.push_back(format_atom(a));
+    }
+    return values;
+}
+
+// A property's atoms, or an empty array when the attribute lacks it.
+json property_of(t_object *attr, const char *property) {
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (plexo_attr_property(attr, property, &argc, &argv) != ERR_NONE) return json::array();
+    return json_of_atoms(argc, argv);
+}
+
+bool flag_of(t_object *attr, const char *property) {
+    json v = property_of(attr, property);
+    return !v.empty() && v[0].is_number() && v[0].get<double>() != 0;
+}
+
+std::string text_of(t_object *attr, const char *property) {
+    json v = property_of(attr, property);
+    std::string text;
+    for (const json &item : v) {
+        if (!text.empty()) text += ' ';
+        text += item.is_string() ? item.get<std::string>() : item.dump();
+    }
+    return text;
+}
+
+// What the inspector shows: the attributes that carry a label, neither
+// hidden nor a second name of another.
+bool inspected(t_object *attr) {
+    return !text_of(attr, "label").empty() && !flag_of(attr, "invisible") &&
+           property_of(attr, "alias").empty();
+}
+
+json attribute_values(t_object *box, const char *name) {
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    t_err status = plexo_attr_get(box, gensym(name), &argc, &argv);
+    json values = status == ERR_NONE ? json_of_atoms(argc, argv) : json::array();
+    sysmem_freeptr(argv);
+    return values;
+}
+
+struct ViewCloser {
+    void operator()(plexo_view *v) const { plexo_view_free(v); }
+};
+
+bool is_pitchstaff(t_object *box) {
+    return box && box->o_class == plexo_class_find("pitchstaff");
+}
+
+}  // namespace
+
+const std::string *HttpRequest::header(std::string_view name) const {
+    return find_pair(headers, name, true);
+}
+
+const std::string *HttpRequest::param(std::string_view name) const {
+    return find_pair(params, name, false);
+}
+
+PageServer::PageServer(std::FILE *echo) : echo_(echo) {
+    transcript_ = std::make_unique<Transcript>([this](const std::string &line) { on_line(line); },
+                                               true);
+    patch_ = std::make_unique<Session>(*transcript_, 1.0);
+}
+
+PageServer::~PageServer() {
+    stop();
+    patch_.reset();
+    transcript_.reset();
+}
+
+void PageServer::set_port(int port) { port_ = port; }
+int PageServer::port() const { return port_; }
+
+void PageServer::run_script_line(std::string_view line) {
+    std::lock_guard lock(host_mutex_);
+    patch_->run_line(line);
+}
+
+void PageServer::ensure_box() {
+    std::lock_guard lock(host_mutex_);
+    if (!patch_->current_box()) patch_->run_line(".new pitchstaff");
+    if (!is_pitchstaff(patch_->current_box()))
+        throw BadLine("the current box is no pitchstaff box, which the page needs");
+}
+
+// Transcript lines become events, or the printed answer of a command. The
+// echo shows them as `plexo run --trace` would.
+void PageServer::on_line(const std::string &line) {
+    if (echo_) {
+        std::fputs(line.c_str(), echo_);
+        std::fputc('\n', echo_);
+        std::fflush(echo_);
+    }
+    if (line == "redraw") return push_event(json{{"kind", "redraw"}}.dump());
+    if (line.rfind("notify ", 0) == 0) return;
+    if (line.rfind("error ", 0) == 0) return push_event(json{{"kind", "error"}, {"line", line}}.dump());
+    long outlet = 0;
+    long long value = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "out %ld %lld%n", &outlet, &value, &used) == 2 &&
+        used == static_cast<int>(line.size()))
+        return push_event(
+            json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}.dump());
+    printed_.push_back(line);
+}
+
+void PageServer::push_event(std::string data) {
+    {
+        std::lock_guard lock(events_mutex_);
+        events_.push_back(PageEvent{next_event_++, std::move(data)});
+        while (events_.size() > kept_events) events_.pop_front();
+    }
+    events_ready_.notify_all();
+}
+
+std::vector<PageEvent> PageServer::events_after(uint64_t after, std::chrono::milliseconds wait) {
+    std::unique_lock lock(events_mutex_);
+    auto ready = [&] { return stopping_ || (!events_.empty() && events_.back().id > after); };
+    events_ready_.wait_for(lock, wait, ready);
+    std::vector<PageEvent> found;
+    if (stopping_) return found;
+    for (const PageEvent &e : events_)
+        if (e.id > after) found.push_back(e);
+    return found;
+}
+
+uint64_t PageServer::last_event() const {
+    std::lock_guard lock(events_mutex_);
+    return next_event_ - 1;
+}
+
+void PageServer::stop() {
+    {
+        std::lock_guard lock(events_mutex_);
+        stopping_ = true;
+    }
+    events_ready_.notify_all();
+}
+
+bool PageServer::stopping() const {
+    std::lock_guard lock(events_mutex_);
+    return stopping_;
+}
+
+// The loopback address or its name, with our port: a page of another site
+// that had its name resolve to 127.0.0.1 still sends its own name.
+bool PageServer::allowed_host(const std::string *host) const {
+    if (!host) return false;
+    std::string port = ":" + std::to_string(port_);
+    return *host == "127.0.0.1" + port || same_text_any_case(*host, "localhost" + port);
+}
+
+bool PageServer::allowed_origin(const std::string &origin) const {
+    std::string port = ":" + std::to_string(port_);
+    return origin == "http://127.0.0.1" + port || same_text_any_case(origin, "http://localhost" + port);
+}
+
+struct PageServer::Route {
+    const char *method;
+    const char *path;
+    HttpResponse (*run)(PageServer &, const HttpRequest &);
+};
+
+HttpResponse PageServer::handle(const HttpRequest &request) {
+    if (!allowed_host(request.header("Host")))
+        return refused(421, "this server answers only to 127.0.0.1:" + std::to_string(port_));
+    const std::string *origin = request.header("Origin");
+    if (origin && !allowed_origin(*origin)) return refused(403, "a request from another origin");
+    // a browser says where a request comes from even where it sends no Origin
+    const std::string *site = request.header("Sec-Fetch-Site");
+    if (site && *site != "same-origin" && *site != "none")
+        return refused(403, "a request from another site");
+    try {
+        return dispatch(request);
+    } catch (const Refusal &r) {
+        return refused(r.status, r.what());
+    } catch (const std::bad_alloc &) {
+        return refused(507, "the host ran out of memory");
+    }
+}
+
+HttpResponse PageServer::dispatch(const HttpRequest &request) {
+    static const Route routes[] = {
+        {"GET", "/api/state", [](PageServer &s, const HttpRequest &) { return s.get_state(); }},
+        {"GET", "/api/box.svg", [](PageServer &s, const HttpRequest &) { return s.get_box_svg(); }},
+        {"GET", "/api/patch", [](PageServer &s, const HttpRequest &) { return s.get_patch(); }},
+        {"GET", "/api/events",
+         [](PageServer &s, const HttpRequest &r) {
+             HttpResponse answer;
+             answer.content_type = "text/event-stream";
+             answer.event_stream = true;
+             // a browser that reconnects says what it saw last
+             const std::string *after = r.header("Last-Event-ID");
+             if (!after) after = r.param("after");
+             uint64_t last = s.last_event();
+             answer.first_event = last;
+             if (after && !after->empty() && after->size() < 20 &&
+                 after->find_first_not_of("0123456789") == std::string::npos)
+                 answer.first_event = std::min<uint64_t>(std::stoull(*after), last);
+             return answer;
+         }},
+        {"POST", "/api/message", [](PageServer &s, const HttpRequest &r) { return s.post_message(r); }},
+        {"POST", "/api/mouse", [](PageServer &s, const HttpRequest &r) { return s.post_mouse(r); }},
+        {"POST", "/api/attribute", [](PageServer &s, const HttpRequest &r) { return s.post_attribute(r); }},
+        {"POST", "/api/size", [](PageServer &s, const HttpRequest &r) { return s.post_size(r); }},
+        {"POST", "/api/preset", [](PageServer &s, const HttpRequest &r) { return s.post_preset(r); }},
+        {"POST", "/api/patch", [](PageServer &s, const HttpRequest &r) { return s.post_patch(r); }},
+    };
+    bool path_known = false;
+    for (const Route &r : routes) {
+        if (request.path != r.path) continue;
+        path_known = true;
+        if (request.method != r.method) continue;
+        std::lock_guard lock(host_mutex_);
+        printed_.clear();
+        if (!patch_->current_box()) refuse(409, "the patch has no box");
+        return r.run(*this, request);
+    }
+    std::string path = request.path == "/" ? "/index.html" : request.path;
+    if (const PageAsset *asset = find_page_asset(path)) {
+        if (request.method != "GET") refuse(405, "only GET reaches " + request.path);
+        HttpResponse r;
+        r.content_type = std::string(asset->type);
+        r.body = std::string(asset->bytes);
+        return r;
+    }
+    if (path_known) refuse(405, request.method + " does not reach " + request.path);
+    refuse(404, "no such page: " + std::string(request.path.substr(0, 200)));
+}
+
+std::string PageServer::stored_value() {
+    int32_t argc = 0;
+    t_atom *argv = nullptr;
+    t_err status = plexo_box_getvalueof(patch_->current_box(), &argc, &argv);
+    std::string text = status == ERR_NONE && argv ? format_atoms(argc, argv) : "";
+    sysmem_freeptr(argv);
+    return text;
+}
+
+HttpResponse PageServer::run_for_page(const std::string &line) {
+    try {
+        patch_->run_line(line);
+    } catch (const BadLine &e) {
+        refuse(400, e.what());
+    }
+    return answer(200, json{{"lines", printed_}, {"value", stored_value()}});
+}
+
+// Everything the page builds itself from: the inspector comes from the
+// class's own attribute list, so that a new attribute shows unasked.
+HttpResponse PageServer::get_state() {
+    t_object *box = patch_->current_box();
+    t_class *c = box->o_class;
+    json attributes = json::array();
+    for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
+        t_object *attr = plexo_class_attr_at(c, i);
+        if (!inspected(attr)) continue;
+        const char *name = plexo_attr_name(attr);
+        attributes.push_back(json{{"name", name},
+                                  {"label", text_of(attr, "label")},
+                                  {"category", text_of(attr, "category")},
+                                  {"style", text_of(attr, "style")},
+                                  {"type", plexo_attr_type(attr)->s_name},
+                                  {"size", plexo_attr_size(attr)},
+                                  {"enum", property_of(attr, "enumvals")},
+                                  {"values", attribute_values(box, name)}});
+    }
+    json help = json::object();
+    for (int which : {1, 2}) {
+        json texts = json::array();
+        t_atom_long count = which == 1 ? plexo_box_inlet_count(box) : plexo_box_outlet_count(box);
+        for (t_atom_long i = 0; i < count; ++i) {
+            char text[PLEXO_ASSIST_TEXT_SIZE] = "";
+            plexo_box_assist(box, which, i, text);
+            text[sizeof text - 1] = '\0';
+            texts.push_back(text);
+        }
+        help[which == 1 ? "inlets" : "outlets"] = texts;
+    }
+    json rect = attribute_values(box, "patching_rect");
+    return answer(200, json{{"class", plexo_box_class_name(box)},
+                            {"size", rect.size() == 4 ? json{rect[2], rect[3]} : json::array()},
+                            {"attributes", attributes},
+                            {"inlets", help["inlets"]},
+                            {"outlets", help["outlets"]},
+                            {"value", stored_value()},
+                            {"event", last_event()}});
+}
+
+HttpResponse PageServer::get_box_svg() {
+    std::unique_ptr<plexo_view, ViewCloser> view(plexo_view_new(PLEXO_VIEW_SVG, 1.0));
+    if (!view) refuse(507, "the host could not make a view");
+    const char *bytes = nullptr;
+    size_t length = 0;
+    if (plexo_box_paint(patch_->current_box(), view.get()) != ERR_NONE ||
+        plexo_view_document(view.get(), &bytes, &length) != ERR_NONE)
+        refuse(422, "the box cannot be painted at its size");
+    HttpResponse r;
+    r.content_type = "image/svg+xml";
+    r.body.assign(bytes, length);
+    return r;
+}
+
+HttpResponse PageServer::get_patch() {
+    HttpResponse r;
+    try {
+        r.body = patch_text("the patch", patch_->boxes());
+    } catch (const PatchError &e) {
+        refuse(422, e.what());
+    }
+    r.headers.emplace_back("Content-Disposition", "attachment; filename=\"pitchstaff-patch.json\"");
+    return r;
+}
+
+// {"inlet": 0 or 1, "line": a message line of the script grammar}. Host
+// commands stay with scripts: some of them read and write files.
+HttpResponse PageServer::post_message(const HttpRequest &request) {
+    json body = body_object(request);
+    long inlet = integer_member(body, "inlet", 0, plexo_box_inlet_count(patch_->current_box()) - 1);
+    const std::string &line = text_member(body, "line");
+    if (line.size() > max_line_bytes)
+        refuse(413, "a message line is at most " + std::to_string(max_line_bytes) + " bytes");
+    if (has_control_character(line)) refuse(400, "a message line holds no control characters");
+    std::vector<std::string> words = split_words(line);
+    if (words.size() > max_atoms)
+        refuse(413, "a message is at most " + std::to_string(max_atoms) + " atoms");
+    LineKind kind = classify_line(line);
+    if (kind == LineKind::skip) refuse(400, "the line holds no message");
+    if (kind == LineKind::command) refuse(400, "the page sends messages, not host commands");
+    HttpResponse r = run_for_page(inlet == 0 ? line : ".in " + std::to_string(inlet) + " " + line);
+    // a message naming an attribute sets it, and the host repaints the box
+    // after a change of an attribute that is drawn
+    t_object *attr = class_attr_get(patch_->current_box()->o_class, gensym(words[0].c_str()));
+    if (inlet == 0 && attr && flag_of(attr, "paint")) push_event(json{{"kind", "redraw"}}.dump());
+    return r;
+}
+
+// {"kind": "mousedown" | "mousedrag" | "mouseup", "x": X, "y": Y} in box
+// units from its top-left corner.
+HttpResponse PageServer::post_mouse(const HttpRequest &request) {
+    json body = body_object(request);
+    const std::string &kind = text_member(body, "kind");
+    if (kind != "mousedown" && kind != "mousedrag" && kind != "mouseup")
+        refuse(400, "\"kind\" must be mousedown, mousedrag or mouseup");
+    double x = number_member(body, "x", -max_mouse_distance, max_mouse_distance);
+    double y = number_member(body, "y", -max_mouse_distance, max_mouse_distance);
+    return run_for_page("." + kind + " " + number_word(x) + " " + number_word(y));
+}
+
+// {"name": an attribute of the inspector, "values": [numbers or texts]}, set
+// as the inspector does.
+HttpResponse PageServer::post_attribute(const HttpRequest &request) {
+    json body = body_object(request);
+    const std::string &name = text_member(body, "name");
+    if (name.size() > 256 || has_control_character(name)) refuse(400, "no such attribute");
+    t_object *box = patch_->current_box();
+    t_object *attr = class_attr_get(box->o_class, gensym(name.c_str()));
+    if (!attr || !inspected(attr)) refuse(404, "the inspector has no attribute " + name);
+    const json &values = member(body, "values");
+    if (!values.is_array() || values.empty() || values.size() > max_atoms)
+        refuse(400, "\"values\" must be an array of 1 to " + std::to_string(max_atoms) + " values");
+    std::vector<t_atom> atoms(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const json &v = values[i];
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
+            refuse(400, "an integer beyond the 64-bit range");
+        } else if (v.is_number_integer()) {
+            atom_setlong(&atoms[i], v.get<int64_t>());
+        } else if (v.is_number()) {
+            atom_setfloat(&atoms[i], v.get<double>());
+        } else if (v.is_string() && v.get_ref<const std::string &>().size() <= 256 &&
+                   !has_control_character(v.get_ref<const std::string &>())) {
+            atom_setsym(&atoms[i], gensym(v.get_ref<const std::string &>().c_str()));
+        } else {
+            refuse(400, "a value is a number or a short text without control characters");
+        }
+    }
+    t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
+                                  atoms.data());
+    if (status != ERR_NONE) refuse(422, "the box refused the value of " + name);
+    if (flag_of(attr, "paint")) push_event(json{{"kind", "redraw"}}.dump());
+    return answer(200, json{{"values", attribute_values(box, name.c_str())},
+                            {"value", stored_value()}});
+}
+
+// {"width": W, "height": H}: the size of the box's patching_rect.
+HttpResponse PageServer::post_size(const HttpRequest &request) {
+    json body = body_object(request);
+    double w = number_member(body, "width", 1, max_box_side);
+    double h = number_member(body, "height", 1, max_box_side);
+    HttpResponse r = run_for_page(".size " + number_word(w) + " " + number_word(h));
+    push_event(json{{"kind", "redraw"}}.dump());
+    return r;
+}
+
+// {"action": "store" | "recall", "slot": N}.
+HttpResponse PageServer::post_preset(const HttpRequest &request) {
+    json body = body_object(request);
+    const std::string &action = text_member(body, "action");
+    if (action != "store" && action != "recall") refuse(400, "\"action\" must be store or recall");
+    long slot = integer_member(body, "slot", 1, max_preset_slot);
+    return run_for_page(".preset " + action + " " + std::to_string(slot));
+}
+
+// The body is a patch file's text. It must hold one pitchstaff box, which
+// replaces the open patch; anything else leaves the patch as it was.
+HttpResponse PageServer::post_patch(const HttpRequest &request) {
+    const std::string *type = request.header("Content-Type");
+    if (!type || !same_text_any_case(type->substr(0, type->find(';')), "application/json"))
+        refuse(415, "the body must be application/json");
+    if (request.body.size() > max_body_bytes)
+        refuse(413, "a patch is at most " + std::to_string(max_body_bytes) + " bytes");
+    std::vector<t_object *> boxes;
+    try {
+        boxes = load_patch_text("the patch", request.body);
+    } catch (const PatchError &e) {
+        refuse(422, e.what());
+    }
+    if (boxes.size() != 1 || !is_pitchstaff(boxes[0])) {
+        for (t_object *box : boxes) plexo_box_free(box);
+        refuse(422, "the page holds a patch of one pitchstaff box");
+    }
+    patch_->replace_patch(boxes);
+    push_event(json{{"kind", "patch"}}.dump());
+    push_event(json{{"kind", "redraw"}}.dump());
+    return answer(200, json{{"value", stored_value()}});
+}
+
+}  // namespace plexo_app

@@ -1,0 +1,141 @@
+// page_server.hpp: the requests of the patch page (`plexo serve`), answered
+// without sockets: a request goes in, a response comes out. The HTTP shell
+// (serve.cpp) only carries them; the checks of what a request may ask all
+// live here, where a test reaches them directly.
+//
+// The page hosts one patch with one box. What the box does comes back as
+// events (outlets, console errors, repaint requests), which the shell
+// streams to the page as server-sent events.
+#pragma once
+
+#include "plexo/app/session.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plexo_app {
+
+struct HttpRequest {
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // without the query
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> params;  // of the query
+    std::string body;
+
+    // The first header of this name (any case), or null.
+    const std::string *header(std::string_view name) const;
+    const std::string *param(std::string_view name) const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string content_type = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The shell answers with the event stream (events_after) instead of a
+    // body; `first_event` is the id after which it starts.
+    bool event_stream = false;
+    uint64_t first_event = 0;
+};
+
+// One event for the page: a JSON object with its id.
+struct PageEvent {
+    uint64_t id = 0;
+    std::string data;
+};
+
+class PageServer {
+public:
+    // Every request body, a patch included, is at most this long.
+    static constexpr size_t max_body_bytes = 64 * 1024;
+    // A message line: at most this many bytes and atoms (a chord of every
+    // MIDI note is 256 atoms).
+    static constexpr size_t max_line_bytes = 4096;
+    static constexpr size_t max_atoms = 256;
+    // Mouse positions, in box units from the box's corner, and box sizes.
+    static constexpr double max_mouse_distance = 100000;
+    static constexpr double max_box_side = 4096;
+    static constexpr long max_preset_slot = 99;
+    // Events kept for a page that reconnects.
+    static constexpr size_t kept_events = 4096;
+
+    // `echo`, when not null, receives every transcript line as `plexo run`
+    // prints it.
+    explicit PageServer(std::FILE *echo = nullptr);
+    ~PageServer();
+    PageServer(const PageServer &) = delete;
+    PageServer &operator=(const PageServer &) = delete;
+
+    // The port the page is served on; a request must name it in its Host.
+    void set_port(int port);
+    int port() const;
+
+    // A line of the script run before serving, host commands included;
+    // throws BadLine.
+    void run_script_line(std::string_view line);
+    // Makes a pitchstaff box when the script left none current; throws
+    // BadLine when that cannot be done or the current box is of another
+    // class.
+    void ensure_box();
+
+    // Answers one request. Safe to call from several threads: requests
+    // reach the host one at a time.
+    HttpResponse handle(const HttpRequest &request);
+
+    // Events with an id above `after`, waiting up to `wait` for the first;
+    // empty when none came in time or the server is stopping.
+    std::vector<PageEvent> events_after(uint64_t after, std::chrono::milliseconds wait);
+    uint64_t last_event() const;
+    // Ends every wait for events, now and later.
+    void stop();
+    bool stopping() const;
+
+    // The patch (for the tests).
+    Session &patch() { return *patch_; }
+
+private:
+    struct Route;
+    HttpResponse dispatch(const HttpRequest &request);
+    HttpResponse get_state();
+    HttpResponse get_box_svg();
+    HttpResponse get_patch();
+    HttpResponse post_message(const HttpRequest &request);
+    HttpResponse post_mouse(const HttpRequest &request);
+    HttpResponse post_attribute(const HttpRequest &request);
+    HttpResponse post_size(const HttpRequest &request);
+    HttpResponse post_preset(const HttpRequest &request);
+    HttpResponse post_patch(const HttpRequest &request);
+
+    // Runs a line on behalf of the page; the answer holds the lines it
+    // printed, or the reason it was refused (400).
+    HttpResponse run_for_page(const std::string &line);
+    std::string stored_value();
+    void on_line(const std::string &line);
+    void push_event(std::string data);
+    bool allowed_host(const std::string *host) const;
+    bool allowed_origin(const std::string &origin) const;
+
+    std::FILE *echo_;
+    int port_ = 0;
+    std::mutex host_mutex_;  // one request at the host at a time
+    std::unique_ptr<Transcript> transcript_;
+    std::unique_ptr<Session> patch_;
+    std::vector<std::string> printed_;  // lines a command printed, for its answer
+
+    mutable std::mutex events_mutex_;
+    std::condition_variable events_ready_;
+    std::deque<PageEvent> events_;
+    uint64_t next_event_ = 1;
+    bool stopping_ = false;
+};
+
+}  // namespace plexo_app

@@ -1,0 +1,386 @@
+// The page server's request handling, without sockets: what a page may ask
+// of the host, and that every bad request is refused with a 4xx answer,
+// leaves the patch as it was, and leaves the server working.
+#include "app_test_support.h"
+
+#include "plexo/app/page_server.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace {
+
+using plexo_app::HttpRequest;
+using plexo_app::HttpResponse;
+using plexo_app::PageServer;
+using json = nlohmann::json;
+
+constexpr int port = 8400;
+const std::string host = "127.0.0.1:" + std::to_string(port);
+
+HttpRequest get(const std::string &path) {
+    HttpRequest r;
+    r.method = "GET";
+    r.path = path;
+    r.headers = {{"Host", host}};
+    return r;
+}
+
+HttpRequest post(const std::string &path, const std::string &body,
+                  const std::string &type = "application/json") {
+    HttpRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.headers = {{"Host", host}, {"Content-Type", type}, {"Origin", "http://" + host}};
+    r.body = body;
+    return r;
+}
+
+HttpRequest message(const std::string &line, int inlet = 0) {
+    return post("/api/message", json{{"inlet", inlet}, {"line", line}}.dump());
+}
+
+class PageRequests : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { app_test::load_build_modules(); }
+
+    void SetUp() override {
+        pages_ = std::make_unique<PageServer>();
+        pages_->set_port(port);
+        pages_->ensure_box();
+    }
+
+    HttpResponse ask(const HttpRequest &r) { return pages_->handle(r); }
+
+    // Everything a refused request must leave alone.
+    std::string snapshot() {
+        return ask(get("/api/state")).body + ask(get("/api/box.svg")).body +
+               ask(get("/api/patch")).body + std::to_string(pages_->last_event());
+    }
+
+    // The events' data since `after`, without waiting.
+    std::vector<json> events_after(uint64_t after) {
+        std::vector<json> found;
+        for (const auto &e : pages_->events_after(after, std::chrono::milliseconds(0)))
+            found.push_back(json::parse(e.data));
+        return found;
+    }
+
+    // The outlet values sent since `after`, as "outlet value" words.
+    std::vector<std::string> outlets_after(uint64_t after) {
+        std::vector<std::string> found;
+        for (const json &e : events_after(after))
+            if (e["kind"] == "out")
+                found.push_back(std::to_string(e["outlet"].get<int>()) + " " +
+                                std::to_string(e["value"].get<long long>()));
+        return found;
+    }
+
+    // A note still goes in and out after whatever came before.
+    void expect_working() {
+        uint64_t mark = pages_->last_event();
+        HttpResponse r = ask(message("61"));
+        ASSERT_EQ(r.status, 200) << r.body;
+        std::vector<std::string> sent = outlets_after(mark);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1], "0 61");
+    }
+
+    std::unique_ptr<PageServer> pages_;
+};
+
+TEST_F(PageRequests, ServesThePageFilesAndTheBoxPicture) {
+    struct Asset {
+        const char *path, *type, *holds;
+    };
+    for (const Asset &a : {Asset{"/", "text/html; charset=utf-8", "<title>"},
+                           Asset{"/index.html", "text/html; charset=utf-8", "page.js"},
+                           Asset{"/page.js", "text/javascript; charset=utf-8", "EventSource"},
+                           Asset{"/page.css", "text/css; charset=utf-8", ".box"}}) {
+        HttpResponse r = ask(get(a.path));
+        EXPECT_EQ(r.status, 200) << a.path;
+        EXPECT_EQ(r.content_type, a.type) << a.path;
+        EXPECT_NE(r.body.find(a.holds), std::string::npos) << a.path;
+    }
+    // the page itself reaches nothing but this server
+    for (const char *path : {"/", "/page.js", "/page.css"})
+        EXPECT_EQ(ask(get(path)).body.find("http"), std::string::npos) << path;
+
+    HttpResponse svg = ask(get("/api/box.svg"));
+    EXPECT_EQ(svg.status, 200);
+    EXPECT_EQ(svg.content_type, "image/svg+xml");
+    EXPECT_NE(svg.body.find("width=\"75\" height=\"198\""), std::string::npos);
+    EXPECT_NE(svg.body.find("class=\"pitchstaff-notehead\""), std::string::npos);
+}
+
+TEST_F(PageRequests, TheStateListsTheInspectorsAttributesFromTheClass) {
+    json state = json::parse(ask(get("/api/state")).body);
+    EXPECT_EQ(state["class"], "pitchstaff");
+    EXPECT_EQ(state["size"], json::parse("[75.0, 198.0]"));
+    EXPECT_EQ(state["value"], "60 64");
+    EXPECT_EQ(state["inlets"], json::parse(R"(["Note Value In", "Velocity Value In"])"));
+    std::map<std::string, json> by_name;
+    for (const json &a : state["attributes"]) by_name[a["name"]] = a;
+    // labelled attributes only: no patching_rect, no hidden ones, no second names
+    for (const char *absent : {"patching_rect", "style", "bordercolor", "rounded", "staves"})
+        EXPECT_EQ(by_name.count(absent), 0u) << absent;
+    ASSERT_EQ(by_name.count("mode"), 1u);
+    EXPECT_EQ(by_name["mode"]["label"], "Display Mode");
+    EXPECT_EQ(by_name["mode"]["style"], "enumindex");
+    EXPECT_EQ(by_name["mode"]["enum"], json::parse(R"(["Monophonic", "Polyphonic"])"));
+    EXPECT_EQ(by_name["fgcolor"]["style"], "rgba");
+    EXPECT_EQ(by_name["fgcolor"]["category"], "Color");
+    EXPECT_EQ(by_name["clefs"]["style"], "onoff");
+    EXPECT_EQ(by_name["clefs"]["values"], json::parse("[1]"));
+}
+
+TEST_F(PageRequests, AMessageLineReachesTheBoxAndItsOutletsComeBackAsEvents) {
+    uint64_t mark = pages_->last_event();
+    HttpResponse r = ask(message("C#4 100"));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["value"], "C#4 100");
+    std::vector<json> events = events_after(mark);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], json::parse(R"({"kind":"out","outlet":1,"value":100,"line":"out 1 100"})"));
+    EXPECT_EQ(events[1]["value"], 61);
+    EXPECT_EQ(events[2]["kind"], "redraw");
+
+    // the right inlet stores the velocity, then bang sends both
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(message("90", 1)).status, 200);
+    ASSERT_EQ(ask(message("bang")).status, 200);
+    EXPECT_EQ(outlets_after(mark), (std::vector<std::string>{"1 90", "0 61"}));
+
+    // a console error of the box is an event too
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(message("H4")).status, 200);
+    std::vector<json> errors = events_after(mark);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["kind"], "error");
+    EXPECT_EQ(errors[0]["line"].get<std::string>().rfind("error pitchstaff: ", 0), 0u);
+}
+
+TEST_F(PageRequests, APressIsTheHostsMousedownInBoxUnits) {
+    uint64_t mark = pages_->last_event();
+    // on the middle-C line of a 198-high box the pick is C#4
+    ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99})")).status, 200);
+    EXPECT_EQ(outlets_after(mark), (std::vector<std::string>{"1 64", "0 61"}));
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedrag","x":40.5,"y":93})")).status, 200);
+    ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mouseup","x":40.5,"y":93})")).status, 200);
+    EXPECT_EQ(outlets_after(mark), (std::vector<std::string>{"1 64", "0 64"}));
+}
+
+TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
+    uint64_t mark = pages_->last_event();
+    HttpResponse r = ask(post("/api/attribute", R"({"name":"fgcolor","values":[1,0,0,1]})"));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["values"], json::parse("[1.0,0.0,0.0,1.0]"));
+    // a drawn attribute is repainted by the host, as after an inspector edit
+    ASSERT_EQ(events_after(mark).size(), 1u);
+    EXPECT_EQ(events_after(mark)[0]["kind"], "redraw");
+    EXPECT_NE(ask(get("/api/box.svg")).body.find("fill=\"#ff0000\""), std::string::npos);
+
+    ASSERT_EQ(ask(post("/api/size", R"({"width":90,"height":264})")).status, 200);
+    EXPECT_EQ(json::parse(ask(get("/api/state")).body)["size"], json::parse("[90.0, 264.0]"));
+
+    ASSERT_EQ(ask(post("/api/attribute", R"({"name":"mode","values":[1]})")).status, 200);
+    ASSERT_EQ(ask(message("chord 60 100 64 100")).status, 200);
+    r = ask(post("/api/preset", R"({"action":"store","slot":3})"));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(json::parse(r.body)["lines"],
+              json::parse(R"(["preset 3: pitchstaff chord 60 100 64 100"])"));
+    ASSERT_EQ(ask(message("clear")).status, 200);
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(post("/api/preset", R"({"action":"recall","slot":3})")).status, 200);
+    EXPECT_EQ(outlets_after(mark), (std::vector<std::string>{"1 100", "0 60", "1 100", "0 64"}));
+
+    // the patch goes out as text and comes back from it
+    HttpResponse saved = ask(get("/api/patch"));
+    ASSERT_EQ(saved.status, 200);
+    EXPECT_NE(saved.body.find("\"mode\": [1]"), std::string::npos) << saved.body;
+    ASSERT_EQ(ask(post("/api/attribute", R"({"name":"mode","values":[0]})")).status, 200);
+    mark = pages_->last_event();
+    r = ask(post("/api/patch", saved.body));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(events_after(mark).at(0)["kind"], "patch");
+    EXPECT_EQ(ask(get("/api/patch")).body, saved.body);
+}
+
+TEST_F(PageRequests, TheLoopbackNameAndOurOwnOriginAreWelcome) {
+    HttpRequest r = message("62");
+    r.headers = {{"host", "localhost:" + std::to_string(port)},
+                 {"content-type", "Application/JSON; charset=utf-8"},
+                 {"origin", "http://localhost:" + std::to_string(port)},
+                 {"sec-fetch-site", "same-origin"}};
+    EXPECT_EQ(ask(r).status, 200) << ask(r).body;
+}
+
+struct BadRequestCase {
+    const char *name;
+    HttpRequest request;
+    int status;
+};
+
+std::string repeated(const std::string &word, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += word;
+    return text;
+}
+
+HttpRequest with_headers(HttpRequest r, std::vector<std::pair<std::string, std::string>> headers) {
+    r.headers = std::move(headers);
+    return r;
+}
+
+std::vector<BadRequestCase> bad_requests() {
+    const std::string big_line = repeated("60 ", 350000);  // a 1 MB line
+    const std::string thousands = repeated("60 100 ", 2000);
+    std::string nul_line = "61";
+    nul_line += '\0';
+    nul_line += " 100";
+    HttpRequest with_nul = message("x");
+    with_nul.body = std::string("{\"inlet\":0,\"line\":\"61") + '\0' + "\"}";
+    HttpRequest deep = post("/api/message", repeated("[", 40) + repeated("]", 40));
+    HttpRequest wrong_method = get("/api/message");
+    HttpRequest delete_state = get("/api/state");
+    delete_state.method = "DELETE";
+    const std::string mine = "http://" + host;
+    return {
+        {"unknown path", get("/nothing"), 404},
+        {"unknown api path", get("/api/nothing"), 404},
+        {"a path that climbs", get("/../etc/passwd"), 404},
+        {"GET of a POST Route", wrong_method, 405},
+        {"POST of a page file", post("/index.html", "{}"), 405},
+        {"DELETE", delete_state, 405},
+        {"no Host", with_headers(get("/"), {}), 421},
+        {"another host", with_headers(get("/api/state"), {{"Host", "evil.example:8400"}}), 421},
+        {"another host by rebinding", with_headers(get("/"), {{"Host", "attacker.example"}}), 421},
+        {"another port", with_headers(get("/"), {{"Host", "127.0.0.1:9999"}}), 421},
+        {"no port", with_headers(get("/"), {{"Host", "127.0.0.1"}}), 421},
+        {"a longer name", with_headers(get("/"), {{"Host", host + ".evil.example"}}), 421},
+        {"another origin", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Origin", "http://evil.example"}}), 403},
+        {"origin null", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Origin", "null"}}), 403},
+        {"our host on another port", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Origin", "http://127.0.0.1:1"}}), 403},
+        {"a cross-site fetch", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Sec-Fetch-Site", "cross-site"}}), 403},
+        {"a form post", post("/api/message", "inlet=0&line=61", "application/x-www-form-urlencoded"), 415},
+        {"plain text", post("/api/message", R"({"inlet":0,"line":"61"})", "text/plain"), 415},
+        {"no content type", with_headers(message("61"), {{"Host", host}}), 415},
+        {"a body over the limit", message(repeated("6", PageServer::max_body_bytes)), 413},
+        {"a 1 MB line", message(big_line), 413},
+        {"malformed JSON", post("/api/message", R"({"inlet":0,"line":"61")"), 400},
+        {"JSON that is no object", post("/api/message", R"(["61"])"), 400},
+        {"JSON nested deeply", deep, 400},
+        {"a raw NUL byte in the body", with_nul, 400},
+        {"no line", post("/api/message", R"({"inlet":0})"), 400},
+        {"a line that is no text", post("/api/message", R"({"inlet":0,"line":61})"), 400},
+        {"no inlet", post("/api/message", R"({"line":"61"})"), 400},
+        {"an inlet the box lacks", message("61", 2), 400},
+        {"a negative inlet", message("61", -1), 400},
+        {"an inlet beyond 64 bits", post("/api/message", R"({"inlet":99999999999999999999,"line":"61"})"), 400},
+        {"a NUL in the line", message(nul_line), 400},
+        {"a second line smuggled in", message("61\n.save /tmp/page-server-test.json"), 400},
+        {"a line over the limit", message(repeated("6", PageServer::max_line_bytes + 1)), 413},
+        {"thousands of atoms", message("chord " + thousands), 413},
+        {"more atoms than a chord of every note", message("chord" + repeated(" 60", PageServer::max_atoms)), 413},
+        {"a host command", message(".save /tmp/page-server-test.json"), 400},
+        {"a comment", message("# nothing"), 400},
+        {"an empty line", message("   "), 400},
+        {"an integer beyond 64 bits", message("99999999999999999999"), 400},
+        {"an unknown mouse event", post("/api/mouse", R"({"kind":"mouseover","x":1,"y":1})"), 400},
+        {"a pointer far away", post("/api/mouse", R"({"kind":"mousedown","x":1,"y":1e300})"), 400},
+        {"a pointer that is no number", post("/api/mouse", R"({"kind":"mousedown","x":"1","y":1})"), 400},
+        {"an unknown attribute", post("/api/attribute", R"({"name":"nosuch","values":[1]})"), 404},
+        {"an attribute the inspector hides", post("/api/attribute", R"({"name":"bordercolor","values":[1]})"), 404},
+        {"patching_rect by the inspector", post("/api/attribute", R"({"name":"patching_rect","values":[0,0,1,1]})"), 404},
+        {"no values", post("/api/attribute", R"({"name":"mode","values":[]})"), 400},
+        {"a value that is an object", post("/api/attribute", R"({"name":"mode","values":[{"a":1}]})"), 400},
+        {"a value with a NUL", post("/api/attribute", R"({"name":"mode","values":["a\u0000b"]})"), 400},
+        {"too many values", post("/api/attribute", R"({"name":"mode","values":[)" + repeated("1,", 300) + "1]}"), 400},
+        {"a size of 0", post("/api/size", R"({"width":0,"height":198})"), 400},
+        {"a size beyond the limit", post("/api/size", R"({"width":75,"height":1e6})"), 400},
+        {"an unknown preset action", post("/api/preset", R"({"action":"delete","slot":1})"), 400},
+        {"preset slot 0", post("/api/preset", R"({"action":"store","slot":0})"), 400},
+        {"a slot never stored", post("/api/preset", R"({"action":"recall","slot":5})"), 400},
+        {"a patch that is no JSON", post("/api/patch", "not a patch"), 422},
+        {"a patch of no box", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[]})"), 422},
+        {"a patch of two boxes", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[{"class":"pitchstaff","attributes":{}},{"class":"pitchstaff","attributes":{}}]})"), 422},
+        {"a patch of an unknown class", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[{"class":"nosuch","attributes":{}}]})"), 422},
+        {"a patch as plain text", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[]})", "text/plain"), 415},
+    };
+}
+
+void PrintTo(const BadRequestCase &bad, std::ostream *out) { *out << bad.name; }
+
+class BadRequest : public PageRequests, public ::testing::WithParamInterface<BadRequestCase> {};
+
+TEST_P(BadRequest, IsRefusedAndChangesNothing) {
+    const BadRequestCase &bad = GetParam();
+    // some state worth keeping: a polyphonic chord and a stored preset
+    ASSERT_EQ(ask(post("/api/attribute", R"({"name":"mode","values":[1]})")).status, 200);
+    ASSERT_EQ(ask(message("chord 62 90 65 90")).status, 200);
+    ASSERT_EQ(ask(post("/api/preset", R"({"action":"store","slot":1})")).status, 200);
+    std::string before = snapshot();
+
+    HttpResponse r = ask(bad.request);
+    EXPECT_EQ(r.status, bad.status) << r.body;
+    EXPECT_EQ(r.content_type, "application/json");
+    EXPECT_TRUE(json::parse(r.body).contains("error")) << r.body;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(std::filesystem::exists("/tmp/page-server-test.json"));
+    expect_working();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, BadRequest, ::testing::ValuesIn(bad_requests()),
+                         [](const ::testing::TestParamInfo<BadRequestCase> &info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST_F(PageRequests, AnEventStreamStartsAfterWhatThePageSaw) {
+    ASSERT_EQ(ask(message("61")).status, 200);
+    uint64_t seen = pages_->last_event();
+    HttpResponse r = ask(get("/api/events"));
+    EXPECT_TRUE(r.event_stream);
+    EXPECT_EQ(r.first_event, seen);
+    HttpRequest again = get("/api/events");
+    again.params = {{"after", "1"}};
+    EXPECT_EQ(ask(again).first_event, 1u);
+    again.headers.emplace_back("Last-Event-ID", "2");
+    EXPECT_EQ(ask(again).first_event, 2u);
+    // an id from the future starts now
+    again.headers.back().second = "999999999";
+    EXPECT_EQ(ask(again).first_event, seen);
+}
+
+TEST_F(PageRequests, StoppingEndsEveryWaitForEvents) {
+    std::thread waiter([&] {
+        EXPECT_TRUE(pages_->events_after(pages_->last_event(), std::chrono::hours(1)).empty());
+    });
+    pages_->stop();
+    waiter.join();
+    // and no later wait finds anything either
+    ASSERT_EQ(ask(message("61")).status, 200);
+    EXPECT_TRUE(pages_->events_after(0, std::chrono::hours(1)).empty());
+}
+
+TEST_F(PageRequests, AScriptRunsFirstAndThePageMakesABoxWhereNoneIsLeft) {
+    PageServer scripted;
+    scripted.run_script_line(".new pitchstaff @mode 1");
+    scripted.run_script_line("chord 60 100");
+    scripted.ensure_box();
+    ASSERT_EQ(scripted.patch().boxes().size(), 1u);
+    PageServer emptied;
+    emptied.run_script_line(".new pitchstaff");
+    emptied.run_script_line(".free");
+    emptied.ensure_box();  // the page makes its own box
+    EXPECT_EQ(emptied.patch().boxes().size(), 1u);
+}
+
+}  // namespace

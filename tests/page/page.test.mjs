@@ -1,0 +1,297 @@
+// The patch page end to end: plexo serve, Debian's chromium, the pointer and
+// the keyboard of a patcher. Each test has its own server and page.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, afterEach, before, describe, test } from 'node:test';
+
+import {
+  boxGeometry, glyphs, launchBrowser, logLines, openPage, screenPoint, shot, startServer, waitForLog,
+} from './support.mjs';
+
+let browser;
+let server;
+let opened;
+
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+async function begin(options = {}) {
+  server = await startServer(options.script);
+  opened = await openPage(browser, server, options);
+  return opened.page;
+}
+
+afterEach(async () => {
+  const problems = opened?.problems ?? [];
+  await opened?.context.close();
+  const status = await server?.stop();
+  opened = null;
+  server = null;
+  assert.deepEqual(problems, [], 'the page raised no errors and fetched nothing from elsewhere');
+  assert.equal(status, 0, 'plexo serve ends cleanly on SIGTERM');
+});
+
+const outlets = (page) => page.evaluate(() => [
+  Number(document.getElementById('out-pitch').value), Number(document.getElementById('out-velocity').value)]);
+
+async function pressAt(page, y, x = 40) {
+  const p = screenPoint(await boxGeometry(page), x, y);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await page.mouse.up();
+}
+
+async function chooseMode(page, index) {
+  await page.selectOption('[data-attribute="mode"] select', String(index));
+  await page.waitForFunction(async (want) => {
+    const state = await (await fetch('/api/state')).json();
+    return state.attributes.find((a) => a.name === 'mode').values[0] === want;
+  }, index);
+}
+
+const countGlyphs = async (page, kind) => (await glyphs(page)).filter((g) => g.kind === kind).length;
+
+describe('the patch page', () => {
+  test('shows the box the object painted and an inspector from the class', async () => {
+    const page = await begin();
+    const kinds = (await glyphs(page)).map((g) => g.kind).sort();
+    assert.deepEqual(kinds, ['pitchstaff-fclef', 'pitchstaff-gclef', 'pitchstaff-notehead'],
+      'both clefs and the note head of C4');
+    // scaled up for the screen: twice the box's 75 x 198 units
+    const g = await boxGeometry(page);
+    assert.deepEqual([g.width, g.height, g.boxWidth, g.boxHeight], [150, 396, 75, 198]);
+    // every attribute the class labels is in the inspector, drawn by its
+    // style, so an attribute added later shows without a page change
+    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    for (const attr of state.attributes) {
+      const row = page.locator(`[data-attribute="${attr.name}"]`);
+      assert.equal(await row.locator('span').first().textContent(), attr.label);
+      const want = { onoff: 'input[type=checkbox]', enumindex: 'select', rgba: 'input[type=color]' }[attr.style];
+      if (want) assert.equal(await row.locator(want).count(), 1, `${attr.name} is shown as ${want}`);
+    }
+    const legends = await page.$$eval('#inspector legend', (ls) => ls.map((l) => l.textContent));
+    assert.deepEqual(legends, ['Value', 'Color', 'Appearance']);
+    assert.deepEqual(await page.$$eval('#inspector [data-attribute="mode"] option', (os) => os.map((o) => o.textContent)),
+      ['Monophonic', 'Polyphonic']);
+    await shot(page, 'page-loaded');
+  });
+
+  test('a press at the middle-C height sends 64 and then 61; a drag follows the pointer', async () => {
+    const page = await begin();
+    const start = (await logLines(page)).length;
+    const g = await boxGeometry(page);
+    const p = screenPoint(g, 40, 99);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await waitForLog(page, ['out 1 64', 'out 0 61'], start);
+    assert.deepEqual(await outlets(page), [61, 64]);
+    // up the staff to E4 with the button held
+    const q = screenPoint(g, 40, 93);
+    await page.mouse.move(q.x, q.y, { steps: 4 });
+    await page.waitForFunction(() => document.getElementById('out-pitch').value === '64');
+    await page.mouse.up();
+    const lines = (await logLines(page)).slice(start);
+    assert.equal(lines[0], 'out 1 64');
+    assert.equal(lines[1], 'out 0 61');
+    assert.deepEqual(lines.slice(-2), ['out 1 64', 'out 0 64']);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-sharp').length === 0);
+    await shot(page, 'page-dragged-to-e4');
+  });
+
+  test('polyphonic mode from the inspector builds a chord by clicks, and chord replaces it', async () => {
+    const page = await begin();
+    await chooseMode(page, 1);
+    const start = (await logLines(page)).length;
+    await pressAt(page, 100); // C4
+    await pressAt(page, 93);  // E4
+    await pressAt(page, 88);  // G4
+    await waitForLog(page, ['out 1 64', 'out 0 60', 'out 1 64', 'out 0 64', 'out 1 64', 'out 0 67'], start);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 3);
+    await shot(page, 'page-chord-by-clicks');
+    // a press on a held note takes it out of the chord
+    await pressAt(page, 93);
+    await waitForLog(page, ['out 1 0', 'out 0 64'], start + 6);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 2);
+
+    const before = (await logLines(page)).length;
+    await page.fill('#message', 'chord 60 100 64 100 67 100');
+    await page.press('#message', 'Enter');
+    // note-offs of the held C4 and G4 first, then the three new notes
+    await waitForLog(page, ['out 1 0', 'out 0 60', 'out 1 0', 'out 0 67',
+      'out 1 100', 'out 0 60', 'out 1 100', 'out 0 64', 'out 1 100', 'out 0 67'], before);
+    assert.deepEqual(await outlets(page), [67, 100]);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 3);
+    assert.equal(await page.inputValue('[data-attribute="mode"] select'), '1');
+    await shot(page, 'page-chord-message');
+  });
+
+  test('a colour from the picker recolours the glyphs in the picture', async () => {
+    const page = await begin();
+    const fills = async () => [...new Set((await glyphs(page)).flatMap((g) => g.fills))];
+    assert.deepEqual(await fills(), ['#000000']);
+    await page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#ff0000');
+    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#ff0000'));
+    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    assert.deepEqual(state.attributes.find((a) => a.name === 'fgcolor').values, [1, 0, 0, 1]);
+    await shot(page, 'page-red-glyphs');
+  });
+
+  test('on/off attributes are switches that change the picture', async () => {
+    const page = await begin();
+    await page.locator('[data-attribute="clefs"] input[type=checkbox]').uncheck();
+    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-gclef').length === 0);
+    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    assert.deepEqual(state.attributes.find((a) => a.name === 'clefs').values, [0]);
+    // engraved chords, where this build's class has them, switch alike
+    if (state.attributes.some((a) => a.name === 'engrave')) {
+      const engrave = page.locator('[data-attribute="engrave"] input[type=checkbox]');
+      assert.equal(await page.locator('[data-attribute="engrave"]').getAttribute('data-style'), 'onoff');
+      await engrave.check();
+      await page.waitForFunction(async () => {
+        const s = await (await fetch('/api/state')).json();
+        return s.attributes.find((a) => a.name === 'engrave').values[0] === 1;
+      });
+    }
+    await shot(page, 'page-no-clefs');
+  });
+
+  test('presets store and recall the note, with the stored value shown', async () => {
+    const page = await begin();
+    await page.fill('#message', '62');
+    await page.press('#message', 'Enter');
+    await page.waitForFunction(() => document.getElementById('stored-value').value === '62 64');
+    await page.click('#presets [data-slot="2"] .store');
+    await page.waitForFunction(() => document.querySelector('#presets [data-slot="2"] output').value !== '');
+    assert.equal(await page.textContent('#presets [data-slot="2"] output'), 'pitchstaff int 62');
+    await page.fill('#message', 'E4 90');
+    await page.press('#message', 'Enter');
+    await page.waitForFunction(() => document.getElementById('stored-value').value === 'E4 90');
+    const start = (await logLines(page)).length;
+    await page.click('#presets [data-slot="2"] .recall');
+    await page.waitForFunction(() => document.getElementById('out-pitch').value === '62');
+    assert.equal((await logLines(page)).slice(start).at(-1), 'out 0 62');
+    await page.waitForFunction(() => !document.querySelector('#box svg g.pitchstaff-sharp'));
+    await shot(page, 'page-preset-recalled');
+  });
+
+  test('the patch saves as a download and loads back from an upload', async () => {
+    const page = await begin();
+    await chooseMode(page, 1);
+    await page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#0000ff');
+    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#0000ff'));
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-patch')]);
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'page-patch-')), 'saved.json');
+    await download.saveAs(file);
+    const saved = JSON.parse(fs.readFileSync(file, 'utf8'));
+    assert.equal(saved.format, 'plexo-patch');
+    assert.equal(saved.boxes.length, 1);
+    assert.deepEqual(saved.boxes[0].attributes.mode, [1]);
+    assert.deepEqual(saved.boxes[0].attributes.fgcolor, [0, 0, 1, 1]);
+
+    await chooseMode(page, 0);
+    await page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#000000');
+    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#000000'));
+    await page.setInputFiles('#load-patch', file);
+    await page.waitForFunction(() => document.querySelector('[data-attribute="mode"] select').value === '1');
+    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#0000ff'));
+    assert.equal(await page.inputValue('[data-attribute="fgcolor"] input[type=color]'), '#0000ff');
+    await shot(page, 'page-patch-loaded');
+  });
+
+  test('the corner resizes the box', async () => {
+    const page = await begin();
+    const handle = await page.locator('#resize').boundingBox();
+    const from = { x: handle.x + handle.width / 2, y: handle.y + handle.height / 2 };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 50, from.y + 132, { steps: 5 });
+    await page.mouse.up();
+    // 2x on the screen: 25 and 66 box units more
+    await page.waitForFunction(() => window.pitchstaffPage.state.boxHeight === 264);
+    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    assert.deepEqual(state.size, [100, 264]);
+    await shot(page, 'page-resized');
+  });
+
+  test('console errors and refusals show in red in the log, and the page goes on', async () => {
+    const page = await begin();
+    await page.fill('#message', 'H4');
+    await page.press('#message', 'Enter');
+    await page.waitForSelector('#log .error');
+    const errors = await page.$$eval('#log .error', (ds) => ds.map((d) => d.textContent));
+    assert.match(errors[0], /^error pitchstaff: /);
+    await page.fill('#message', '.save /tmp/x.json');
+    await page.press('#message', 'Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#log .error').length === 2);
+    assert.match(await page.textContent('#log .error:last-child'), /refused \(400\): the page sends messages, not host commands/);
+    await page.fill('#message', '65');
+    await page.press('#message', 'Enter');
+    await page.waitForFunction(() => document.getElementById('out-pitch').value === '65');
+    await shot(page, 'page-errors');
+  });
+
+  test('a script given to plexo serve runs before the page opens', async () => {
+    const script = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'page-script-')), 'setup.plx');
+    fs.writeFileSync(script, '.new pitchstaff @mode 1\nchord 48 90 72 90\n');
+    const page = await begin({ script });
+    assert.equal(await page.inputValue('[data-attribute="mode"] select'), '1');
+    assert.equal(await countGlyphs(page, 'pitchstaff-notehead'), 2);
+    assert.match(server.output(), /out 1 90\nout 0 48\n/);
+  });
+});
+
+// Web MIDI without a device: a stand-in MIDI access installed before the
+// page's own script, with one input the test plays and one output that
+// records what it is sent.
+const fakeMidi = () => {
+  const listeners = new Set();
+  const input = { id: 'in-1', name: 'Test keyboard', type: 'input', onmidimessage: null };
+  const output = { id: 'out-1', name: 'Test synth', type: 'output', sent: [], send(data) { this.sent.push([...data]); } };
+  window.__midi = {
+    input, output,
+    play(data) { if (input.onmidimessage) input.onmidimessage({ data: new Uint8Array(data) }); },
+  };
+  navigator.requestMIDIAccess = async () => ({
+    inputs: new Map([[input.id, input]]),
+    outputs: new Map([[output.id, output]]),
+    onstatechange: null,
+    addEventListener(kind, f) { listeners.add(f); },
+  });
+};
+
+describe('MIDI and sound', () => {
+  test('a note-on from the MIDI input reaches the box, and the outlets reach the MIDI output', async () => {
+    const page = await begin({ initScript: fakeMidi });
+    await page.waitForFunction(() => document.querySelectorAll('#midi-input option').length === 2);
+    await page.selectOption('#midi-input', 'in-1');
+    await page.selectOption('#midi-output', 'out-1');
+    const start = (await logLines(page)).length;
+    await page.evaluate(() => window.__midi.play([0x90, 67, 100]));
+    await waitForLog(page, ['out 1 100', 'out 0 67'], start);
+    await page.waitForFunction(() => window.__midi.output.sent.length === 1);
+    await page.evaluate(() => window.__midi.play([0x80, 67, 40]));
+    await waitForLog(page, ['out 1 0', 'out 0 67'], start + 2);
+    await page.waitForFunction(() => window.__midi.output.sent.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.__midi.output.sent), [[0x90, 67, 100], [0x80, 67, 0]]);
+    // a click goes out as a note-on too
+    await pressAt(page, 99);
+    await page.waitForFunction(() => window.__midi.output.sent.length === 3);
+    assert.deepEqual(await page.evaluate(() => window.__midi.output.sent[2]), [0x90, 61, 64]);
+    await shot(page, 'page-midi');
+  });
+
+  test('the synth renders a note that is not silent, and velocity 0 is silence', async () => {
+    const page = await begin();
+    const note = await page.evaluate(() => window.pitchstaffPage.renderNoteOffline(69, 100));
+    assert.ok(note.peak > 0.05, `peak ${note.peak}`);
+    assert.ok(note.rms > 0.01, `rms ${note.rms}`);
+    const off = await page.evaluate(() => window.pitchstaffPage.renderNoteOffline(69, 0));
+    assert.ok(off.peak < 1e-3, `peak ${off.peak}`);
+    // the switch starts an audio context that the outlets play into
+    await page.check('#sound');
+    await pressAt(page, 99);
+    await page.waitForFunction(() => window.pitchstaffPage.synth.voices.has(61));
+  });
+});

@@ -1,0 +1,126 @@
+// Helpers of the page tests: a `plexo serve` of the build on a free port,
+// and Debian's chromium (the one on PATH) driven by playwright-core. No
+// browser is ever downloaded.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const source = path.resolve(here, '../..');
+
+export const plexoPath = process.env.PLEXO || path.join(source, 'build/bin/plexo');
+export const shotsDir = process.env.PAGE_SCREENSHOTS || path.join(os.tmpdir(), 'pitchstaff-page-shots');
+fs.mkdirSync(shotsDir, { recursive: true });
+
+// The browser named by $CHROMIUM, else the first chromium on PATH.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch { /* next */ }
+    }
+  }
+  throw new Error('no chromium on PATH (Debian package chromium; make test installs it as root)');
+}
+
+// Chromium's sandbox cannot start as root; a user keeps it.
+export async function launchBrowser() {
+  const root = process.getuid?.() === 0;
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: !root,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+// Starts `plexo serve --port 0 [SCRIPT]` and waits for the address it prints.
+export async function startServer(script) {
+  const args = ['serve', '--port', '0'];
+  if (process.env.PLEXO_MODULE_DIR) args.push('--modules', process.env.PLEXO_MODULE_DIR);
+  if (script) args.push(script);
+  const child = spawn(plexoPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`plexo serve printed no address: ${output}`)), 10000);
+    const read = (chunk) => {
+      output += chunk;
+      const found = output.match(/serving the patch page at (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (found) { clearTimeout(timer); resolve(found[1]); }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`plexo serve ended (${code}): ${output}`)); });
+  });
+  return {
+    url,
+    output: () => output,
+    async stop() {
+      if (child.exitCode !== null) return child.exitCode;
+      const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+      child.kill('SIGTERM');
+      return ended;
+    },
+  };
+}
+
+// A fresh page on the server, ready when its first picture is in.
+export async function openPage(browser, server, { initScript } = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  page.setDefaultTimeout(10000);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  // nothing but our own server is ever asked for
+  page.on('request', (r) => { if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) problems.push(`fetched ${r.url()}`); });
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-ready="yes"]');
+  await page.waitForSelector('#box svg');
+  return { page, context, problems };
+}
+
+export async function shot(page, name) {
+  const file = path.join(shotsDir, `${name}.png`);
+  await page.screenshot({ path: file, fullPage: true });
+  return file;
+}
+
+// The displayed picture's box, and a point in box units on the screen.
+export async function boxGeometry(page) {
+  return page.evaluate(() => {
+    const r = document.querySelector('#box svg').getBoundingClientRect();
+    const s = window.pitchstaffPage.state;
+    return { left: r.left, top: r.top, width: r.width, height: r.height, boxWidth: s.boxWidth, boxHeight: s.boxHeight };
+  });
+}
+
+export function screenPoint(g, x, y) {
+  return { x: g.left + (x * g.width) / g.boxWidth, y: g.top + (y * g.height) / g.boxHeight };
+}
+
+// The text of the log, one entry a line.
+export const logLines = (page) => page.$$eval('#log > div', (ds) => ds.map((d) => d.textContent));
+
+// Waits until the log holds `lines` in this order after entry `from`.
+export async function waitForLog(page, lines, from = 0) {
+  await page.waitForFunction(([want, start]) => {
+    const got = [...document.querySelectorAll('#log > div')].slice(start).map((d) => d.textContent);
+    let i = 0;
+    for (const line of got) if (line === want[i]) i += 1;
+    return i === want.length;
+  }, [lines, from]);
+}
+
+// The current picture's glyph groups, by class, with their fills.
+export const glyphs = (page) => page.$$eval('#box svg g', (gs) => gs.map((g) => ({
+  kind: g.getAttribute('class'),
+  fills: [...g.querySelectorAll('path')].map((p) => p.getAttribute('fill')),
+})));
