@@ -199,6 +199,7 @@ bool parse_serve_options(int argc, char **argv, ServeOptions &o, std::string &co
     return true;
 }
 
+#if defined(PLEXO_HAVE_HTTPLIB)
 // The script runs as `plexo run --trace` would run it, its transcript on
 // standard output; a bad line ends the program.
 bool run_script(PageServer &pages, const std::string &script) {
@@ -229,6 +230,7 @@ bool run_script(PageServer &pages, const std::string &script) {
     }
     return true;
 }
+#endif
 
 }  // namespace
 
