@@ -24,7 +24,7 @@ namespace {
 constexpr double space_units = glyph_reference_space / glyph_reference_unit;
 constexpr double step_units = space_units / 2;
 
-/* What two glyphs that touch may share: about a twentieth of a staff space. */
+/* What two glyphs that touch may share: a 23rd of a staff space. */
 constexpr double hairline = 1.0;
 
 constexpr glyph_metrics head = glyph_table[GLYPH_NOTEHEAD];
@@ -48,7 +48,8 @@ constexpr double ledger_beside_sign = anchor_head - space_units / 8;
 
 /* ---- staves, in staff positions (diatonic steps above middle C) ---- */
 
-/* The lines of a staff lie on the even positions from bottom to top. */
+/* The staves as staff painting draws them; a staff's lines lie on the even
+ * positions from its bottom to its top. */
 struct staff_span {
     int64_t bottom, top;
     bool main;   /* the two around middle C, which count even when hidden */
