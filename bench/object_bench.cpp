@@ -3,6 +3,7 @@
 // chords, the mouse, paints on each back-end, and what a box holds.
 #include "bench_support.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,9 @@ void chord_replacing(benchmark::State &state)
 }
 
 // A polyphonic box holding `held` notes (MIDI 1 up) takes the timed
-// message, then the untimed one that puts the chord back as it was.
+// message, then the untimed one that puts the chord back as it was. The
+// timed message is timed by hand (the steady clock around it, about 20 ns
+// of its own): pausing the benchmark's timer costs more than a note-off.
 void timed_then_restored(benchmark::State &state, int held, const char *timed,
                          const std::vector<t_atom> &timed_args, const char *restore,
                          const std::vector<t_atom> &restore_args)
@@ -103,12 +106,13 @@ void timed_then_restored(benchmark::State &state, int held, const char *timed,
     std::vector<t_atom> t = timed_args, r = restore_args;
     allocation_meter meter;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         plexo_send(box, 0, timed_selector, static_cast<int16_t>(t.size()), t.data());
-        state.PauseTiming();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         meter.pause();
         plexo_send(box, 0, restore_selector, static_cast<int16_t>(r.size()), r.data());
         meter.resume();
-        state.ResumeTiming();
     }
     meter.report(state);
     plexo_box_free(box);
@@ -282,9 +286,9 @@ void register_all()
 {
     register_messages();
     benchmark::RegisterBenchmark("chord", chord_replacing)->Arg(1)->Arg(8)->Arg(126);
-    benchmark::RegisterBenchmark("chord_into_empty", chord_into_empty)->Arg(126);
-    benchmark::RegisterBenchmark("noteoff", noteoff_held)->Arg(126);
-    benchmark::RegisterBenchmark("flush", flush_held)->Arg(126);
+    benchmark::RegisterBenchmark("chord_into_empty", chord_into_empty)->Arg(126)->UseManualTime();
+    benchmark::RegisterBenchmark("noteoff", noteoff_held)->Arg(126)->UseManualTime();
+    benchmark::RegisterBenchmark("flush", flush_held)->Arg(126)->UseManualTime();
     benchmark::RegisterBenchmark("mousedown", mouse, false, false);
     benchmark::RegisterBenchmark("mousedown_poly", mouse, false, true);
     benchmark::RegisterBenchmark("mousedrag", mouse, true, false);

@@ -33,17 +33,16 @@ void chord_append_note(t_linklist *chord, const note_record *note, int32_t veloc
 }
 
 /* Deletes the first entry, in arrival order, that matches the note by name
- * or number; later matches stay. False when none matched. */
+ * or number; later matches stay. False when none matched. The host's own
+ * search runs the match over the list in one loop, which a note-off in a
+ * large chord wants. */
 bool chord_remove_note(t_linklist *chord, const note_record *note)
 {
-    auto *sought = const_cast<note_record *>(note);
-    for (chord_entry *entry = chord_first(chord); entry; entry = chord_next(chord, entry)) {
-        if (note_equal(&entry->note, sought)) {
-            linklist_deleteobject(chord, entry);
-            return true;
-        }
-    }
-    return false;
+    void *found = nullptr;
+    if (linklist_findfirst(chord, &found, note_equal, const_cast<note_record *>(note)) < 0)
+        return false;
+    linklist_deleteobject(chord, found);
+    return true;
 }
 
 /* A note with a velocity joins the chord (even when already held); a note

@@ -4,27 +4,117 @@
 #include "runtime.hpp"
 
 #include <algorithm>
-#include <iterator>
-#include <list>
+#include <cstdint>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// The elements in order, each knowing its neighbours, and for every element
-// where it first stands and how often it is held: a walk's step and a
-// deletion find their element at once, so that walking a chord of n notes
-// costs n steps, not n squared.
-struct List {
-    using Nodes = std::list<void *>;
-    struct Place {
-        Nodes::iterator first;
+// How often each element stands in a list, in one open-addressing table
+// keyed by the element's address (linear probing, deletion by shifting the
+// run back, so no tombstones pile up as a chord comes and goes).
+class StandCounts {
+public:
+    t_atom_long count(const void *element) const {
+        if (slots_.empty()) return 0;
+        const Slot &s = slots_[find(element)];
+        return s.element ? s.count : 0;
+    }
+
+    // Counts one more stand of the element; returns how many it has now.
+    // Throws std::bad_alloc when the table cannot grow.
+    t_atom_long add(const void *element) {
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        Slot &s = slots_[find(element)];
+        if (!s.element) {
+            s.element = element;
+            ++used_;
+        }
+        return ++s.count;
+    }
+
+    void remove(const void *element) {
+        if (slots_.empty()) return;
+        std::size_t i = find(element);
+        if (!slots_[i].element || --slots_[i].count > 0) return;
+        // shift the rest of the run back over the hole
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t j = (i + 1) & mask; slots_[j].element; j = (j + 1) & mask) {
+            const std::size_t home = hash(slots_[j].element) & mask;
+            // j's entry may move to i unless its home lies cyclically in (i, j]
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays) continue;
+            slots_[i] = slots_[j];
+            i = j;
+        }
+        slots_[i] = Slot{};
+        --used_;
+    }
+
+    // Empties the table but keeps its room: a chord is cleared and filled
+    // again many times.
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        used_ = 0;
+    }
+
+private:
+    struct Slot {
+        const void *element = nullptr;
         t_atom_long count = 0;
     };
 
+    static std::size_t hash(const void *element) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(element) >> 4) *
+                                        0x9E3779B97F4A7C15ull >> 20);
+    }
+
+    // The element's slot, or the empty slot where it would go.
+    std::size_t find(const void *element) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash(element) & mask;
+        while (slots_[i].element && slots_[i].element != element) i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot &s : old) {
+            if (!s.element) continue;
+            std::size_t i = hash(s.element) & mask;
+            while (slots_[i].element) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// The elements in order, in one array, with how often each stands, and the
+// place of the last element a call looked at. A walk asks for the element
+// after the one it was given last, which stands at that place: each step is
+// then found at once, and walking a chord of n notes costs n steps. Where the
+// place does not hold the element (it left, or the caller jumped about), or
+// the element stands more than once (its first stand is the one meant), the
+// array is searched.
+struct List {
     t_atom_long flags = LINKLIST_FLAG_OBJECTS;
-    Nodes elements;
-    std::unordered_map<const void *, Place> places;
+    std::vector<void *> elements;
+    StandCounts stands;
+    std::size_t repeated = 0;  // stands beyond each element's first
+    std::size_t place = 0;     // where the last element looked at stands
+
+    // Where the element first stands, or -1.
+    std::ptrdiff_t position_of(const void *element) {
+        if (place < elements.size() && elements[place] == element && repeated == 0)
+            return static_cast<std::ptrdiff_t>(place);
+        if (stands.count(element) == 0) return -1;
+        auto at = std::find(elements.begin(), elements.end(), element);
+        return at - elements.begin();
+    }
 };
 
 struct ListRecord {
@@ -40,10 +130,17 @@ void release_element(const List &l, void *element) {
 }
 
 void release_all(List &l) {
-    List::Nodes leaving;
+    std::vector<void *> leaving;
     leaving.swap(l.elements);  // the list is empty before any release runs
-    l.places.clear();
+    l.stands.clear();
+    l.repeated = 0;
+    l.place = 0;
     for (void *element : leaving) release_element(l, element);
+    // the array's room goes back to the list, unless a release filled it
+    if (l.elements.empty()) {
+        leaving.clear();
+        l.elements.swap(leaving);
+    }
 }
 
 void destroy_list(t_object *self) {
@@ -61,24 +158,6 @@ List *list_of(t_linklist *l) {
     auto *ob = reinterpret_cast<t_object *>(l);
     if (!plexo::is_linklist(ob)) return nullptr;
     return reinterpret_cast<ListRecord *>(ob)->list;
-}
-
-// The place of the element's first stand in the list, or null.
-List::Place *place_of(List &l, const void *element) {
-    auto found = l.places.find(element);
-    return found == l.places.end() ? nullptr : &found->second;
-}
-
-// Takes the element's first stand out of the list (not releasing it);
-// returns the index it had.
-t_atom_long unlink_first(List &l, List::Place &place, const void *element) {
-    auto index = static_cast<t_atom_long>(std::distance(l.elements.begin(), place.first));
-    auto after = l.elements.erase(place.first);
-    if (--place.count > 0)
-        place.first = std::find(after, l.elements.end(), element);
-    else
-        l.places.erase(element);
-    return index;
 }
 
 }  // namespace
@@ -105,12 +184,11 @@ PLEXO_API void linklist_flags(t_linklist *l, t_atom_long flags) {
 PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
     List *list = list_of(l);
     if (!list || !element) return -1;
+    t_atom_long stands = 0;
     try {
         list->elements.push_back(element);
         try {
-            auto [place, fresh] = list->places.try_emplace(element);
-            if (fresh) place->second.first = std::prev(list->elements.end());
-            ++place->second.count;
+            stands = list->stands.add(element);
         } catch (...) {
             list->elements.pop_back();
             throw;
@@ -118,26 +196,28 @@ PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
     } catch (const std::bad_alloc &) {
         return -1;
     }
+    if (stands > 1) ++list->repeated;
     return static_cast<t_atom_long>(list->elements.size());
 }
 
 PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) {
     List *list = list_of(l);
-    const auto size = list ? static_cast<t_atom_long>(list->elements.size()) : 0;
-    if (index < 0 || index >= size) return nullptr;
-    // from whichever end is nearer
-    if (index <= size / 2) return *std::next(list->elements.begin(), index);
-    return *std::prev(list->elements.end(), size - index);
+    if (!list || index < 0 || index >= static_cast<t_atom_long>(list->elements.size())) return nullptr;
+    list->place = static_cast<std::size_t>(index);
+    return list->elements[list->place];
 }
 
 PLEXO_API t_atom_long linklist_next(t_linklist *l, void *element, void **next) {
     List *list = list_of(l);
     if (next) *next = nullptr;
     if (!list) return -1;
-    const List::Place *place = place_of(*list, element);
-    if (!place) return -1;
-    auto after = std::next(place->first);
-    if (next && after != list->elements.end()) *next = *after;
+    const std::ptrdiff_t at = list->position_of(element);
+    if (at < 0) return -1;
+    const auto after = static_cast<std::size_t>(at) + 1;
+    if (after < list->elements.size()) {
+        list->place = after;
+        if (next) *next = list->elements[after];
+    }
     return 0;
 }
 
@@ -145,13 +225,15 @@ PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist
                                          void *data) {
     List *list = list_of(l);
     if (!list || !match) return -1;
-    t_atom_long index = 0;
-    for (void *element : list->elements) {
+    // by index: a match function that reaches back into the list must not
+    // leave this walk on a moved array
+    for (std::size_t i = 0; i < list->elements.size(); ++i) {
+        void *element = list->elements[i];
         if (match(element, data)) {
             if (found) *found = element;
-            return index;
+            list->place = i;
+            return static_cast<t_atom_long>(i);
         }
-        ++index;
     }
     return -1;
 }
@@ -159,11 +241,14 @@ PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist
 PLEXO_API t_atom_long linklist_deleteobject(t_linklist *l, void *element) {
     List *list = list_of(l);
     if (!list) return -1;
-    List::Place *place = place_of(*list, element);
-    if (!place) return -1;
-    t_atom_long index = unlink_first(*list, *place, element);
+    const std::ptrdiff_t at = list->position_of(element);
+    if (at < 0) return -1;
+    list->elements.erase(list->elements.begin() + at);
+    if (list->stands.count(element) > 1) --list->repeated;
+    list->stands.remove(element);
+    list->place = static_cast<std::size_t>(at);  // now the element after it
     release_element(*list, element);
-    return index;
+    return static_cast<t_atom_long>(at);
 }
 
 PLEXO_API void linklist_clear(t_linklist *l) {
