@@ -10,6 +10,14 @@
  * Ownership: unless a comment says otherwise, pointers handed to the host are
  * borrowed for the length of the call, and pointers returned by the host stay
  * the host's.
+ * Failure: no function of the host throws or unwinds into the object. When
+ * memory runs out each gives its documented failure: null for a function
+ * that returns a pointer, ERR_OUT_OF_MEM for one that returns a status, -1
+ * where the comment says so; a function that returns nothing does less (a
+ * drawing call draws nothing). A function that takes an object into the
+ * host's keeping (class_addattr, class_sticky, class_extra_store,
+ * hashtab_store) takes it even when it fails, and frees it then;
+ * linklist_append leaves a refused element the caller's.
  */
 #ifndef PLEXO_API_H
 #define PLEXO_API_H
@@ -67,7 +75,8 @@ struct t_symbol {
     t_object *s_thing;    /* the object bound to this symbol, or null */
 };
 
-/* Interns `text` (copied by the host) and returns its symbol. */
+/* Interns `text` (copied by the host) and returns its symbol; null when
+ * memory runs out. */
 PLEXO_API t_symbol *gensym(const char *text);
 /* The translation of a label as a symbol; this host has no translations, so
  * it is gensym(text). */
@@ -76,7 +85,7 @@ PLEXO_API t_symbol *gensym_tr(const char *text);
 PLEXO_API const char *str_tr(const char *text);
 
 /* The host's table of predefined symbols, reached by position. Valid for the
- * life of the host; call it at load. */
+ * life of the host; call it at load (null when memory runs out then). */
 PLEXO_API t_symbol **common_symbols_gettable(void);
 
 /* ---- Atoms -------------------------------------------------------------- */
@@ -143,9 +152,25 @@ struct t_class {
  *   ARGS_LONG     void h(x, t_atom_long n)    a float argument is truncated
  *   ARGS_FLOAT    void h(x, double f)         an integer argument is converted
  *   ARGS_MESSAGE  t_err h(x, t_symbol *selector, int16_t argc, t_atom *argv)
- *   ARGS_DIRECT   called by the host only, with the arguments that the host
- *                 documents for that message name (paint, mousedown, assist,
- *                 ...); a user's message of that name is refused. */
+ *   ARGS_DIRECT   called by the host only, with the arguments of that message
+ *                 name below; a user's message of that name is refused.
+ * Direct calls of a box class, by message name:
+ *   "paint"      void h(x, t_object *view)
+ *   "mousedown"  void h(x, t_object *view, t_pt point, t_atom_long modifiers)
+ *   "mousedrag"  as "mousedown"
+ *   "mouseup"    as "mousedown"
+ *   "assist"     void h(x, void *box, t_atom_long which, t_atom_long index, char *text)
+ *                which is 1 for an inlet; text holds
+ *                PLEXO_ASSIST_TEXT_SIZE bytes
+ *   "inletinfo"  void h(x, void *box, t_atom_long index, char *flag)
+ *   "getvalueof" t_err h(x, int32_t *argc, t_atom **argv)
+ *   "setvalueof" t_err h(x, int32_t argc, t_atom *argv)
+ *   "stdargs"    t_err h(t_dictionary *d, t_symbol *s, int32_t argc, t_atom *argv)
+ *                called for the class, before the box exists
+ *   "info"       inspector_open's signature
+ * A module's entry point is PLEXO_MODULE_EXPORT void ext_main(void *module). */
+#define PLEXO_ASSIST_TEXT_SIZE 512
+
 enum {
     ARGS_NONE = 0,
     ARGS_LONG = 1,
@@ -240,9 +265,9 @@ PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long 
  * it until class_sticky takes it. */
 PLEXO_API t_object *attribute_new_format(const char *name, t_symbol *type, t_atom_long flags,
                                          const char *format, ...);
-/* Adds an attribute to the class, which owns it from then on. The sticky
- * properties in force are given to it. An attribute of the same name is
- * replaced. */
+/* Adds an attribute to the class, which owns it from then on (also when
+ * adding fails). The sticky properties in force are given to it. An
+ * attribute of the same name is replaced. */
 PLEXO_API t_err class_addattr(t_class *c, t_object *attr);
 /* The class's attribute of that name, or null; the class's own object. */
 PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name);

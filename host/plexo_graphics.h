@@ -5,7 +5,9 @@
  *
  * Coordinates in a box's paint are the box's own: origin at its top-left
  * corner, x to the right, y downward. A graphics context exists only during
- * the paint that handed it out.
+ * the paint that handed it out. As everywhere in the host, no function
+ * throws (see plexo_api.h); a drawing call that finds no memory draws
+ * nothing.
  */
 #ifndef PLEXO_GRAPHICS_H
 #define PLEXO_GRAPHICS_H
@@ -85,23 +87,6 @@ PLEXO_API line_drawer *qd_new(t_jgraphics *g);
 PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour);
 PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2);
 
-/* Handler signatures the host uses for direct-call (ARGS_DIRECT) messages of
- * a box class:
- *   "paint"      void h(x, t_object *view)
- *   "mousedown"  void h(x, t_object *view, t_pt point, t_atom_long modifiers)
- *   "mousedrag"  as "mousedown"
- *   "mouseup"    as "mousedown"
- *   "assist"     void h(x, void *box, t_atom_long which, t_atom_long index, char *text)
- *                which is 1 for an inlet; text holds
- *                PLEXO_ASSIST_TEXT_SIZE bytes
- *   "inletinfo"  void h(x, void *box, t_atom_long index, char *flag)
- *   "getvalueof" t_err h(x, int32_t *argc, t_atom **argv)
- *   "setvalueof" t_err h(x, int32_t argc, t_atom *argv)
- *   "stdargs"    t_err h(t_dictionary *d, t_symbol *s, int32_t argc, t_atom *argv)
- *                called for the class, before the box exists
- *   "info"       inspector_open's signature
- * A module's entry point is PLEXO_MODULE_EXPORT void ext_main(void *module). */
-#define PLEXO_ASSIST_TEXT_SIZE 512
 
 #ifdef __cplusplus
 }

@@ -48,7 +48,8 @@ std::size_t field_width(Field f) {
 
 // Fields are read and written with memcpy: a record's layout is the
 // object's, and nothing guarantees their alignment.
-void read_field(const char *p, Field f, t_atom *out) {
+// A field of no symbol reads as `empty`, the symbol of "".
+void read_field(const char *p, Field f, t_symbol *empty, t_atom *out) {
     switch (f) {
         case Field::long32: {
             int32_t v;
@@ -72,7 +73,7 @@ void read_field(const char *p, Field f, t_atom *out) {
         case Field::symbol: {
             t_symbol *v;
             std::memcpy(&v, p, sizeof v);
-            atom_setsym(out, v ? v : gensym(""));
+            atom_setsym(out, v ? v : empty);
             break;
         }
         case Field::atom: std::memcpy(out, p, sizeof(t_atom)); break;
@@ -122,6 +123,8 @@ t_err default_get(void *x, t_object *attr, t_atom_long *argc, t_atom **argv) {
     if (!a || !a->stored || !x) return ERR_GENERIC;
     Field f = field_of(a->type);
     if (f == Field::none) return ERR_GENERIC;
+    t_symbol *empty = gensym("");  // before the array, so that nothing is left to free
+    if (!empty) return ERR_OUT_OF_MEM;
     const char *record = static_cast<const char *>(x);
     t_atom_long count = stored_count(record, *a);
     if (*argc > 0 && *argv) {
@@ -136,7 +139,7 @@ t_err default_get(void *x, t_object *attr, t_atom_long *argc, t_atom **argv) {
     }
     std::size_t width = field_width(f);
     for (t_atom_long i = 0; i < count; ++i)
-        read_field(record + a->offset + i * width, f, *argv + i);
+        read_field(record + a->offset + i * width, f, empty, *argv + i);
     *argc = count;
     return ERR_NONE;
 }
@@ -184,7 +187,7 @@ bool typed_atom(const std::string &token, t_atom &a) {
     switch (plexo_word_read(token.c_str(), &n, &f)) {
         case PLEXO_WORD_INTEGER: atom_setlong(&a, n); return true;
         case PLEXO_WORD_FLOAT: atom_setfloat(&a, f); return true;
-        case PLEXO_WORD_SYMBOL: atom_setsym(&a, gensym(token.c_str())); return true;
+        case PLEXO_WORD_SYMBOL: atom_setsym(&a, plexo::intern(token.c_str())); return true;
         default: return false;
     }
 }
@@ -230,7 +233,7 @@ bool parse_atoms(t_symbol *type, const char *text, std::vector<t_atom> &atoms) {
     const char *t = type ? type->s_name : "atom";
     if (std::strcmp(t, "symbol") == 0) {
         t_atom a;
-        atom_setsym(&a, gensym(text ? text : ""));
+        atom_setsym(&a, plexo::intern(text ? text : ""));
         atoms.push_back(a);
         return true;
     }

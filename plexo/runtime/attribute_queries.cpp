@@ -13,7 +13,8 @@ PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, 
     // The host repaints a box after a change of a "paint" attribute on its
     // own drawing path. That is not the box asking for a repaint, so it is
     // not reported as one: a trace shows only what the object itself does.
-    return plexo::attribute_set_values(box, attr, argc, argv);
+    return plexo::guarded(ERR_OUT_OF_MEM,
+                          [&] { return plexo::attribute_set_values(box, attr, argc, argv); });
 }
 
 PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
@@ -24,7 +25,8 @@ PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
     *argv = nullptr;
     if (!attr) return ERR_GENERIC;
     t_object *target = plexo::attribute_target(box->o_class, attr);
-    return plexo::attribute_call_getter(box, target, argc, argv);
+    return plexo::guarded(ERR_OUT_OF_MEM,
+                          [&] { return plexo::attribute_call_getter(box, target, argc, argv); });
 }
 
 PLEXO_API t_atom_long plexo_class_attr_count(t_class *c) {

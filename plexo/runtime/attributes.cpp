@@ -6,8 +6,10 @@
 // them, attribute_queries.cpp's.
 #include "runtime.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -24,32 +26,33 @@ t_class *attribute_class() {
     return c;
 }
 
-t_object *wrap_attribute(plexo::Attribute *impl) {
+t_object *wrap_attribute(std::unique_ptr<plexo::Attribute> impl) {
     auto *record = reinterpret_cast<AttributeRecord *>(
         plexo::internal_object_new(attribute_class(), sizeof(AttributeRecord)));
-    record->impl = impl;
+    record->impl = impl.release();
     return &record->ob;
 }
 
-t_object *new_attribute(const char *name, t_symbol *type, t_atom_long flags, t_method get,
-                        t_method set) {
-    auto *impl = new plexo::Attribute;
-    impl->name = gensym(name);
+// Throws std::bad_alloc; callers are guarded.
+std::unique_ptr<plexo::Attribute> new_attribute(const char *name, t_symbol *type,
+                                                t_atom_long flags, t_method get, t_method set) {
+    auto impl = std::make_unique<plexo::Attribute>();
+    impl->name = plexo::intern(name);
     impl->type = type;
     impl->flags = flags;
     impl->get = get;
     impl->set = set;
-    return wrap_attribute(impl);
+    return impl;
 }
 
 t_object *class_attribute(t_class *c, const char *name) {
-    return name ? class_attr_get(c, gensym(name)) : nullptr;
+    return name ? class_attr_get(c, plexo::intern(name)) : nullptr;
 }
 
 t_err give_property(t_class *c, const char *attr, const char *prop, std::vector<t_atom> atoms) {
     t_object *a = class_attribute(c, attr);
     if (!a || !prop) return ERR_GENERIC;
-    plexo::set_property(a, gensym(prop), std::move(atoms));
+    plexo::set_property(a, plexo::intern(prop), std::move(atoms));
     return ERR_NONE;
 }
 
@@ -76,9 +79,9 @@ Attribute *as_attribute(t_object *x) {
 
 t_object *host_attribute_new(const char *name, t_symbol *type, t_atom_long size, t_method get,
                              t_method set) {
-    t_object *attr = new_attribute(name, type, 0, get, set);
-    as_attribute(attr)->size = size;
-    return attr;
+    std::unique_ptr<Attribute> impl = new_attribute(name, type, 0, get, set);
+    impl->size = size;
+    return wrap_attribute(std::move(impl));
 }
 
 void set_property(t_object *attr, t_symbol *name, std::vector<t_atom> atoms) {
@@ -128,63 +131,83 @@ PLEXO_API t_object *attr_offset_array_new(const char *name, t_symbol *type, t_at
                                           t_atom_long flags, t_method get, t_method set,
                                           t_atom_long count_offset, t_atom_long offset) {
     if (!name || !type || size < 1 || offset < 0) return nullptr;
-    t_object *attr = new_attribute(name, type, flags, get, set);
-    plexo::Attribute *a = plexo::as_attribute(attr);
-    a->stored = true;
-    a->offset = offset;
-    a->size = size;
-    a->count_offset = count_offset;
-    return attr;
+    return plexo::guarded(nullptr, [&] {
+        std::unique_ptr<plexo::Attribute> a = new_attribute(name, type, flags, get, set);
+        a->stored = true;
+        a->offset = offset;
+        a->size = size;
+        a->count_offset = count_offset;
+        return wrap_attribute(std::move(a));
+    });
 }
 
 PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long flags,
                                   t_method get, t_method set) {
     if (!name || !type) return nullptr;
-    t_object *attr = new_attribute(name, type, flags, get, set);
-    plexo::as_attribute(attr)->size = 0;
-    return attr;
+    return plexo::guarded(nullptr, [&] {
+        std::unique_ptr<plexo::Attribute> a = new_attribute(name, type, flags, get, set);
+        a->size = 0;
+        return wrap_attribute(std::move(a));
+    });
 }
 
 PLEXO_API t_object *attribute_new_format(const char *name, t_symbol *type, t_atom_long flags,
                                          const char *format, ...) {
     if (!name) return nullptr;
-    std::vector<t_atom> values;
     va_list args;
     va_start(args, format);
-    bool ok = plexo::atoms_from_format(format, args, values);
+    t_object *value = plexo::guarded(nullptr, [&]() -> t_object * {
+        std::vector<t_atom> values;
+        if (!plexo::atoms_from_format(format, args, values)) return nullptr;
+        std::unique_ptr<plexo::Attribute> a = new_attribute(name, type, flags, nullptr, nullptr);
+        a->values = std::move(values);
+        return wrap_attribute(std::move(a));
+    });
     va_end(args);
-    if (!ok) return nullptr;
-    t_object *value = new_attribute(name, type, flags, nullptr, nullptr);
-    plexo::as_attribute(value)->values = std::move(values);
     return value;
 }
 
 PLEXO_API t_err class_addattr(t_class *c, t_object *attr) {
     plexo::Attribute *a = plexo::as_attribute(attr);
     if (!c || !a) return ERR_INVALID_PTR;
-    apply_sticky(c, attr);
-    for (t_object *&existing : plexo::class_state(c).attributes) {
-        if (existing == attr) return ERR_NONE;
-        if (plexo::as_attribute(existing)->name != a->name) continue;
-        object_free(existing);
-        existing = attr;
+    auto &attributes = plexo::class_state(c).attributes;
+    bool present = std::find(attributes.begin(), attributes.end(), attr) != attributes.end();
+    t_err status = plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        apply_sticky(c, attr);
+        if (present) return ERR_NONE;
+        for (t_object *&existing : attributes) {
+            if (plexo::as_attribute(existing)->name != a->name) continue;
+            object_free(existing);
+            existing = attr;
+            plexo::count_attribute_change();
+            return ERR_NONE;
+        }
+        attributes.push_back(attr);
         plexo::count_attribute_change();
         return ERR_NONE;
-    }
-    plexo::class_state(c).attributes.push_back(attr);
-    plexo::count_attribute_change();
-    return ERR_NONE;
+    });
+    if (status != ERR_NONE && !present) object_free(attr);  // taken all the same
+    return status;
 }
 
 PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) {
     if (!c || !name) return nullptr;
     plexo::ClassState &state = plexo::class_state(c);
-    if (state.attribute_index_made != plexo::attribute_changes()) {
-        // the first attribute of a name is the one, as in a walk in order
-        state.attribute_index.clear();
-        for (auto it = state.attributes.rbegin(); it != state.attributes.rend(); ++it)
-            state.attribute_index.assign(plexo::as_attribute(*it)->name, *it);
-        state.attribute_index_made = plexo::attribute_changes();
+    bool indexed = plexo::guarded(false, [&] {
+        if (state.attribute_index_made != plexo::attribute_changes()) {
+            // the first attribute of a name is the one, as in a walk in order
+            state.attribute_index.clear();
+            for (auto it = state.attributes.rbegin(); it != state.attributes.rend(); ++it)
+                state.attribute_index.assign(plexo::as_attribute(*it)->name, *it);
+            state.attribute_index_made = plexo::attribute_changes();
+        }
+        return true;
+    });
+    if (!indexed) {
+        // no memory for the index: the walk in order finds the same
+        for (t_object *attr : state.attributes)
+            if (plexo::as_attribute(attr)->name == name) return attr;
+        return nullptr;
     }
     t_object *const *attr = state.attribute_index.find(name);
     return attr ? *attr : nullptr;
@@ -192,27 +215,33 @@ PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) {
 
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
                                          t_symbol *type, t_atom_long, const char *text) {
-    std::vector<t_atom> atoms;
-    if (!plexo::parse_atoms(type, text, atoms)) return ERR_GENERIC;
-    return give_property(c, attr, prop, std::move(atoms));
+    return plexo::guarded(ERR_OUT_OF_MEM, [&]() -> t_err {
+        std::vector<t_atom> atoms;
+        if (!plexo::parse_atoms(type, text, atoms)) return ERR_GENERIC;
+        return give_property(c, attr, prop, std::move(atoms));
+    });
 }
 
 PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const char *prop,
                                           t_symbol *, t_atom_long, const char *format, ...) {
-    std::vector<t_atom> atoms;
     va_list args;
     va_start(args, format);
-    bool ok = plexo::atoms_from_format(format, args, atoms);
+    t_err status = plexo::guarded(ERR_OUT_OF_MEM, [&]() -> t_err {
+        std::vector<t_atom> atoms;
+        if (!plexo::atoms_from_format(format, args, atoms)) return ERR_GENERIC;
+        return give_property(c, attr, prop, std::move(atoms));
+    });
     va_end(args);
-    if (!ok) return ERR_GENERIC;
-    return give_property(c, attr, prop, std::move(atoms));
+    return status;
 }
 
 PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const char *prop,
                                          t_symbol *, t_atom_long, t_atom_long argc,
                                          t_atom *argv) {
     if (argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
-    return give_property(c, attr, prop, std::vector<t_atom>(argv, argv + argc));
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        return give_property(c, attr, prop, std::vector<t_atom>(argv, argv + argc));
+    });
 }
 
 // A style attribute carries the property "isstyle" 1; its style entry, the
@@ -220,13 +249,15 @@ PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const cha
 PLEXO_API t_err class_attr_setstyle(t_class *c, const char *attr) {
     t_atom on;
     atom_setlong(&on, 1);
-    return give_property(c, attr, "isstyle", {on});
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] { return give_property(c, attr, "isstyle", {on}); });
 }
 
 PLEXO_API t_err class_attr_stylemap(t_class *c, const char *attr, const char *entry) {
-    t_atom name;
-    atom_setsym(&name, gensym(entry));
-    return give_property(c, attr, "stylemap", {name});
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        t_atom name;
+        atom_setsym(&name, plexo::intern(entry));
+        return give_property(c, attr, "stylemap", {name});
+    });
 }
 
 PLEXO_API t_err class_sticky(t_class *c, t_symbol *kind, t_symbol *, t_object *value) {
@@ -237,8 +268,12 @@ PLEXO_API t_err class_sticky(t_class *c, t_symbol *kind, t_symbol *, t_object *v
         stored = value;
         return ERR_NONE;
     }
-    plexo::class_state(c).sticky.emplace_back(kind, value);
-    return ERR_NONE;
+    t_err status = plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        plexo::class_state(c).sticky.emplace_back(kind, value);
+        return ERR_NONE;
+    });
+    if (status != ERR_NONE) object_free(value);  // taken all the same
+    return status;
 }
 
 PLEXO_API t_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *) {
@@ -267,9 +302,11 @@ PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p
     }
     if (std::strcmp(s, "setmethod") == 0) {
         auto method = reinterpret_cast<t_method>(p2);
-        if (p1 == gensym("get"))
+        t_symbol *get = gensym("get"), *set = gensym("set");
+        if (!get || !set) return nullptr;
+        if (p1 == get)
             a->get = method;
-        else if (p1 == gensym("set"))
+        else if (p1 == set)
             a->set = method;
         else
             return nullptr;
@@ -280,7 +317,9 @@ PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p
 
 PLEXO_API t_object *object_clone(t_object *x) {
     plexo::Attribute *a = plexo::as_attribute(x);
-    return a ? wrap_attribute(new plexo::Attribute(*a)) : nullptr;
+    if (!a) return nullptr;
+    return plexo::guarded(nullptr,
+                          [&] { return wrap_attribute(std::make_unique<plexo::Attribute>(*a)); });
 }
 
 PLEXO_API t_err object_attr_obsolete_getter(void *, t_object *, t_atom_long *argc,
@@ -301,21 +340,23 @@ PLEXO_API t_err object_attr_setlong(void *x, t_symbol *attr, t_atom_long value) 
     if (!a) return ERR_GENERIC;
     t_atom v;
     atom_setlong(&v, value);
-    return plexo::attribute_set_values(x, a, 1, &v);
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] { return plexo::attribute_set_values(x, a, 1, &v); });
 }
 
 PLEXO_API t_err attr_dictionary_process(void *x, t_dictionary *d) {
     auto *ob = static_cast<t_object *>(x);
     if (!ob || !d) return ERR_INVALID_PTR;
-    for (t_atom_long i = 0; i < plexo_dictionary_key_count(d); ++i) {
-        t_symbol *key = plexo_dictionary_key_at(d, i);
-        t_object *attr = class_attr_get(ob->o_class, key);
-        t_atom_long argc = 0;
-        t_atom *argv = nullptr;
-        if (attr && dictionary_getatoms(d, key, &argc, &argv) == ERR_NONE)
-            plexo::attribute_set_values(x, attr, argc, argv);
-    }
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        for (t_atom_long i = 0; i < plexo_dictionary_key_count(d); ++i) {
+            t_symbol *key = plexo_dictionary_key_at(d, i);
+            t_object *attr = class_attr_get(ob->o_class, key);
+            t_atom_long argc = 0;
+            t_atom *argv = nullptr;
+            if (attr && dictionary_getatoms(d, key, &argc, &argv) == ERR_NONE)
+                plexo::attribute_set_values(x, attr, argc, argv);
+        }
+        return ERR_NONE;
+    });
 }
 
 PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
@@ -347,7 +388,8 @@ PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) {
         argc = 4;
         argv = local;
     }
-    t_err status = plexo::attribute_call_getter(x, a, &argc, &argv);
+    t_err status = plexo::guarded(ERR_OUT_OF_MEM,
+                                  [&] { return plexo::attribute_call_getter(x, a, &argc, &argv); });
     if (status != ERR_NONE) return status;
     double *components[4] = {&colour->red, &colour->green, &colour->blue, &colour->alpha};
     for (t_atom_long i = 0; i < argc && i < 4; ++i) *components[i] = atom_getfloat(argv + i);

@@ -43,8 +43,9 @@ t_err rect_set(void *x, t_object *, t_atom_long argc, t_atom *argv) {
 
 t_err style_get(void *x, t_object *, t_atom_long *argc, t_atom **argv) {
     plexo::ObjectState *state = plexo::object_state(static_cast<t_object *>(x));
-    if (!alloc_atoms(1, argc, argv)) return ERR_OUT_OF_MEM;
-    atom_setsym(*argv, state && state->style ? state->style : gensym(""));
+    t_symbol *style = state && state->style ? state->style : gensym("");
+    if (!style || !alloc_atoms(1, argc, argv)) return ERR_OUT_OF_MEM;
+    atom_setsym(*argv, style);
     return ERR_NONE;
 }
 
@@ -56,10 +57,10 @@ t_err style_set(void *x, t_object *, t_atom_long argc, t_atom *argv) {
     return ERR_NONE;
 }
 
-void add_box_attribute(t_class *c, const char *name, const char *type, t_atom_long size,
-                       t_method get, t_method set) {
-    if (class_attr_get(c, gensym(name))) return;
-    class_addattr(c, plexo::host_attribute_new(name, gensym(type), size, get, set));
+t_err add_box_attribute(t_class *c, const char *name, const char *type, t_atom_long size,
+                        t_method get, t_method set) {
+    if (class_attr_get(c, plexo::intern(name))) return ERR_NONE;
+    return class_addattr(c, plexo::host_attribute_new(name, plexo::intern(type), size, get, set));
 }
 
 // The rectangle a new box starts with: the class's "default" of
@@ -67,7 +68,7 @@ void add_box_attribute(t_class *c, const char *name, const char *type, t_atom_lo
 t_rect default_rect(t_class *c) {
     t_rect r = fallback_rect;
     const plexo::Property *p =
-        plexo::find_property(class_attr_get(c, gensym("patching_rect")), "default");
+        plexo::find_property(class_attr_get(c, plexo::intern("patching_rect")), "default");
     if (p && p->atoms.size() >= 4)
         r = {atom_getfloat(&p->atoms[0]), atom_getfloat(&p->atoms[1]),
              atom_getfloat(&p->atoms[2]), atom_getfloat(&p->atoms[3])};
@@ -84,7 +85,7 @@ bool dictionary_sets(t_class *c, t_dictionary *d, t_object *attr) {
 }
 
 bool listed_as_legacy(t_class *c, t_object *attr) {
-    auto *table = reinterpret_cast<t_hashtab *>(class_extra_lookup(c, gensym("legacydefaults")));
+    auto *table = reinterpret_cast<t_hashtab *>(class_extra_lookup(c, plexo::intern("legacydefaults")));
     t_object *value = nullptr;
     return table && hashtab_lookup(table, plexo::as_attribute(attr)->name, &value) == ERR_NONE;
 }
@@ -155,40 +156,51 @@ extern "C" {
 PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long) {
     if (!c) return ERR_INVALID_PTR;
     plexo::class_state(c).box = true;
-    add_box_attribute(c, "patching_rect", "float64", 4, plexo::to_method(rect_get),
-                      plexo::to_method(rect_set));
-    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0,
-                             "0. 0. 75. 198.");
-    class_attr_addattr_parse(c, "patching_rect", "save", gensym("long"), 0, "1");
-    add_box_attribute(c, "style", "symbol", 1, plexo::to_method(style_get),
-                      plexo::to_method(style_set));
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        t_err status = add_box_attribute(c, "patching_rect", "float64", 4,
+                                         plexo::to_method(rect_get), plexo::to_method(rect_set));
+        if (status == ERR_NONE)
+            status = class_attr_addattr_parse(c, "patching_rect", "default",
+                                              plexo::intern("float64"), 0, "0. 0. 75. 198.");
+        if (status == ERR_NONE)
+            status = class_attr_addattr_parse(c, "patching_rect", "save", plexo::intern("long"), 0,
+                                              "1");
+        if (status == ERR_NONE)
+            status = add_box_attribute(c, "style", "symbol", 1, plexo::to_method(style_get),
+                                       plexo::to_method(style_set));
+        return status;
+    });
 }
 
 PLEXO_API t_err jbox_new(t_jbox *b, t_atom_long flags, t_atom_long, t_atom *) {
     if (!b) return ERR_INVALID_PTR;
     t_object *x = &b->b_ob;
-    plexo::ObjectState &state = plexo::ensure_object_state(x);
-    state.is_box = true;
-    state.box_flags = flags;
-    state.rect = default_rect(x->o_class);
-    b->b_host = &state;
-    b->b_firstin = x;
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        t_rect rect = default_rect(x->o_class);
+        plexo::ObjectState &state = plexo::ensure_object_state(x);
+        state.is_box = true;
+        state.box_flags = flags;
+        state.rect = rect;
+        b->b_host = &state;
+        b->b_firstin = x;
+        return ERR_NONE;
+    });
 }
 
 PLEXO_API t_err jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, t_atom_long) {
     if (!b) return ERR_INVALID_PTR;
     t_object *x = &b->b_ob;
     t_class *c = x->o_class;
-    // a copy: a setter must not change the list being walked
-    std::vector<t_object *> attributes = plexo::class_state(c).attributes;
-    for (t_object *attr : attributes) {
-        if (plexo::attribute_target(c, attr) != attr) continue;  // aliases share the field
-        if (d && dictionary_sets(c, d, attr)) continue;
-        apply_default(x, attr, listed_as_legacy(c, attr));
-    }
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        // a copy: a setter must not change the list being walked
+        std::vector<t_object *> attributes = plexo::class_state(c).attributes;
+        for (t_object *attr : attributes) {
+            if (plexo::attribute_target(c, attr) != attr) continue;  // aliases share the field
+            if (d && dictionary_sets(c, d, attr)) continue;
+            apply_default(x, attr, listed_as_legacy(c, attr));
+        }
+        return ERR_NONE;
+    });
 }
 
 PLEXO_API t_err jbox_ready(t_jbox *b) {
@@ -206,7 +218,7 @@ PLEXO_API void jbox_free(t_jbox *b) {
 
 PLEXO_API void jbox_redraw(t_jbox *b) {
     const plexo_observer &o = plexo::observer();
-    if (b && o.redraw) o.redraw(o.context, &b->b_ob);
+    if (b && o.redraw) plexo::guarded([&] { o.redraw(o.context, &b->b_ob); });
 }
 
 // This host's views show every box at its patching_rect; `view` may be null.
@@ -229,43 +241,58 @@ PLEXO_API t_dictionary *object_dictionaryarg(t_atom_long argc, t_atom *argv) {
 
 PLEXO_API t_err object_notify(void *x, t_symbol *what, void *) {
     if (!x || !what) return ERR_INVALID_PTR;
-    static t_symbol *const modified = gensym("modified");
+    // interned on the first notification that finds the memory for it
+    static t_symbol *modified = nullptr;
+    if (!modified) modified = gensym("modified");
+    if (!modified) return ERR_OUT_OF_MEM;
     if (what == modified) plexo::set_patch_modified();
     const plexo_observer &o = plexo::observer();
-    if (o.notify) o.notify(o.context, static_cast<t_object *>(x), what);
+    if (o.notify) plexo::guarded([&] { o.notify(o.context, static_cast<t_object *>(x), what); });
     return ERR_NONE;
 }
 
 PLEXO_API void *intin(void *x, int16_t index) {
     auto *ob = static_cast<t_object *>(x);
     if (!ob || index < 1) return nullptr;
-    plexo::ObjectState &state = plexo::ensure_object_state(ob);
-    state.inlets.push_back(std::make_unique<plexo::Inlet>(plexo::Inlet{ob, index}));
-    if (index + 1 > state.inlet_count) state.inlet_count = index + 1;
-    return state.inlets.back().get();
+    return plexo::guarded(nullptr, [&] {
+        plexo::ObjectState &state = plexo::ensure_object_state(ob);
+        state.inlets.push_back(std::make_unique<plexo::Inlet>(plexo::Inlet{ob, index}));
+        if (index + 1 > state.inlet_count) state.inlet_count = index + 1;
+        return static_cast<void *>(state.inlets.back().get());
+    });
 }
 
 PLEXO_API t_outlet *intout(void *x) {
     auto *ob = static_cast<t_object *>(x);
     if (!ob) return nullptr;
-    plexo::ensure_object_state(ob);
-    ob->o_outlet = new t_outlet{ob, ob->o_outlet};  // each new one goes left
-    return ob->o_outlet;
+    return plexo::guarded(nullptr, [&] {
+        plexo::ensure_object_state(ob);
+        ob->o_outlet = new t_outlet{ob, ob->o_outlet};  // each new one goes left
+        return ob->o_outlet;
+    });
 }
 
 PLEXO_API void *outlet_int(t_outlet *o, t_atom_long value) {
     const plexo_observer &obs = plexo::observer();
-    if (o && obs.outlet_int) obs.outlet_int(obs.context, o->owner, outlet_index(o), value);
+    if (o && obs.outlet_int)
+        plexo::guarded([&] { obs.outlet_int(obs.context, o->owner, outlet_index(o), value); });
     return nullptr;
 }
 
 PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved) {
     if (!c) return nullptr;
     t_dictionary *empty = saved ? nullptr : dictionary_new();
-    t_object *box = construct_box(c, saved ? saved : empty);
+    if (!saved && !empty) return nullptr;
+    t_object *box = plexo::guarded(nullptr, [&] { return construct_box(c, saved ? saved : empty); });
     object_free(empty);
-    if (box) plexo::ensure_object_state(box).class_name = c->c_sym->s_name;
-    return box;
+    if (!box) return nullptr;
+    bool named = plexo::guarded(false, [&] {
+        plexo::ensure_object_state(box).class_name = c->c_sym->s_name;
+        return true;
+    });
+    if (named) return box;
+    object_free(box);
+    return nullptr;
 }
 
 PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *argv,
@@ -277,6 +304,10 @@ PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *a
         return nullptr;
     }
     t_dictionary *d = dictionary_new();
+    if (!d) {
+        if (status) *status = ERR_GENERIC;
+        return nullptr;
+    }
     t_err result = plexo::method_as<StdargsHandler>(stdargs)(d, c->c_sym,
                                                              static_cast<int32_t>(argc), argv);
     t_object *box = plexo_box_new(c, d);

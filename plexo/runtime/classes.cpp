@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -36,10 +37,12 @@ std::vector<t_class *> &all_classes() {
 }
 
 t_class *make_class(const char *name) {
-    auto *c = new t_class{gensym(name), 0, new plexo::ClassState};
-    plexo::class_state(c).module = plexo::loading_module();
-    all_classes().push_back(c);
-    return c;
+    auto state = std::make_unique<plexo::ClassState>();
+    state->module = plexo::loading_module();
+    auto c = std::make_unique<t_class>(t_class{plexo::intern(name), 0, state.get()});
+    all_classes().push_back(c.get());
+    state.release();
+    return c.release();
 }
 
 bool names_class(t_class *c, const char *name) {
@@ -112,18 +115,26 @@ extern "C" {
 PLEXO_API t_class *class_new(const char *name, t_method construct, t_method destroy,
                              t_atom_long size, t_method, int argtype, ...) {
     if (!name || size < static_cast<t_atom_long>(sizeof(t_object))) return nullptr;
-    t_class *c = make_class(name);
-    plexo::ClassState &state = plexo::class_state(c);
-    state.construct = construct;
-    state.destroy = destroy;
-    state.size = static_cast<std::size_t>(size);
-    va_list codes;
-    va_start(codes, argtype);
-    // At most a handful of codes: a missing 0 must not run off the list.
-    for (int code = argtype, n = 0; code != 0 && n < 16; code = va_arg(codes, int), ++n)
-        state.arg_types.push_back(static_cast<int16_t>(code));
-    va_end(codes);
-    return c;
+    // The codes are read before anything can fail, so that va_end is reached.
+    // At most a handful: a missing 0 must not run off the list.
+    constexpr int most_codes = 16;
+    int16_t codes[most_codes];
+    int count = 0;
+    va_list rest;
+    va_start(rest, argtype);
+    for (int code = argtype; code != 0 && count < most_codes; code = va_arg(rest, int))
+        codes[count++] = static_cast<int16_t>(code);
+    va_end(rest);
+    return plexo::guarded(nullptr, [&] {
+        // a class that fails half way stays among all classes, unused
+        t_class *c = make_class(name);
+        plexo::ClassState &state = plexo::class_state(c);
+        state.arg_types.assign(codes, codes + count);
+        state.construct = construct;
+        state.destroy = destroy;
+        state.size = static_cast<std::size_t>(size);
+        return c;
+    });
 }
 
 PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, int16_t code,
@@ -140,26 +151,34 @@ PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, 
             return ERR_NONE;
         }
     }
-    t_symbol *symbol = gensym(name);
-    plexo::class_state(c).method_index.assign(symbol, methods.size());
-    methods.push_back({name, handler, code, symbol});
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        t_symbol *symbol = plexo::intern(name);
+        plexo::Method method{name, handler, code, symbol};
+        methods.reserve(methods.size() + 1);  // so that the push below cannot fail
+        plexo::class_state(c).method_index.assign(symbol, methods.size());
+        methods.push_back(std::move(method));
+        return ERR_NONE;
+    });
 }
 
 PLEXO_API t_err class_register(t_symbol *name_space, t_class *c) {
     if (!name_space || !c) return ERR_INVALID_PTR;
     plexo::ClassState &state = plexo::class_state(c);
     if (state.registered) return ERR_NONE;
-    state.registered = true;
-    registered_classes().push_back(c);
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        registered_classes().push_back(c);
+        state.registered = true;
+        return ERR_NONE;
+    });
 }
 
 PLEXO_API t_err alias(const char *name) {
     auto &classes = registered_classes();
     if (!name || classes.empty()) return ERR_GENERIC;
-    plexo::class_state(classes.back()).aliases.emplace_back(name);
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        plexo::class_state(classes.back()).aliases.emplace_back(name);
+        return ERR_NONE;
+    });
 }
 
 PLEXO_API t_object *class_extra_lookup(t_class *c, t_symbol *key) {
@@ -177,8 +196,12 @@ PLEXO_API t_err class_extra_store(t_class *c, t_symbol *key, t_object *value) {
         stored = value;
         return ERR_NONE;
     }
-    plexo::class_state(c).extras.emplace_back(key, value);
-    return ERR_NONE;
+    t_err status = plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        plexo::class_state(c).extras.emplace_back(key, value);
+        return ERR_NONE;
+    });
+    if (status != ERR_NONE) object_free(value);  // taken all the same
+    return status;
 }
 
 PLEXO_API void *object_alloc(t_class *c) {
@@ -186,9 +209,14 @@ PLEXO_API void *object_alloc(t_class *c) {
     auto *x = static_cast<t_object *>(plexo::counted_zero_block(plexo::class_state(c).size));
     if (!x) return nullptr;
     x->o_class = c;
-    LiveObjects &live = live_objects();
-    live.serials[x] = live.next_serial++;
-    return x;
+    bool counted = plexo::guarded(false, [&] {
+        LiveObjects &live = live_objects();
+        live.serials[x] = live.next_serial++;
+        return true;
+    });
+    if (counted) return x;
+    sysmem_freeptr(x);
+    return nullptr;
 }
 
 PLEXO_API void object_free(void *p) {

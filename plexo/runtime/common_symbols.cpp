@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -41,20 +42,24 @@ constexpr std::array<Predefined, 10> predefined{{
 }};
 
 t_symbol **build_table() {
-    auto *table = new t_symbol *[COMMON_SYM_COUNT];
+    auto table = std::make_unique<t_symbol *[]>(COMMON_SYM_COUNT);
     for (int position = 0; position < COMMON_SYM_COUNT; ++position) {
         char text[32];
         std::snprintf(text, sizeof text, "#common_%04d", position);
-        table[position] = gensym(text);
+        table[position] = plexo::intern(text);
     }
     for (const Predefined &entry : predefined)
-        table[entry.position] = entry.text ? gensym(entry.text) : plexo::nothing_symbol();
-    return table;
+        table[entry.position] = entry.text ? plexo::intern(entry.text) : plexo::nothing_symbol();
+    return table.release();
 }
 
 }  // namespace
 
+// Made on the first call; a first call that finds no memory leaves it to the
+// next.
 extern "C" PLEXO_API t_symbol **common_symbols_gettable(void) {
-    static t_symbol **table = build_table();
-    return table;
+    return plexo::guarded(nullptr, [] {
+        static t_symbol **table = build_table();
+        return table;
+    });
 }

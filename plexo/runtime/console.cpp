@@ -53,7 +53,7 @@ PLEXO_API void object_error(t_object *x, const char *format, ...) {
     va_start(args, format);
     format_line(text, format, args);
     va_end(args);
-    plexo::console_line(plexo::object_class_name(x), text, true);
+    plexo::guarded([&] { plexo::console_line(plexo::object_class_name(x), text, true); });
 }
 
 PLEXO_API void post(const char *format, ...) {
@@ -62,7 +62,7 @@ PLEXO_API void post(const char *format, ...) {
     va_start(args, format);
     format_line(text, format, args);
     va_end(args);
-    plexo::console_line(nullptr, text, false);
+    plexo::guarded([&] { plexo::console_line(nullptr, text, false); });
 }
 
 }  // extern "C"

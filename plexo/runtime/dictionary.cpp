@@ -3,6 +3,7 @@
 // that hold objects are references: the dictionary frees none of them.
 #include "runtime.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,22 +60,26 @@ bool is_dictionary(const t_object *x) { return x && x->o_class == dictionary_cla
 extern "C" {
 
 PLEXO_API t_dictionary *dictionary_new(void) {
-    auto *record = reinterpret_cast<DictionaryRecord *>(
-        plexo::internal_object_new(dictionary_class(), sizeof(DictionaryRecord)));
-    record->entries = new std::vector<Entry>;
-    return reinterpret_cast<t_dictionary *>(record);
+    return plexo::guarded(nullptr, [] {
+        auto entries = std::make_unique<std::vector<Entry>>();
+        auto *record = reinterpret_cast<DictionaryRecord *>(
+            plexo::internal_object_new(dictionary_class(), sizeof(DictionaryRecord)));
+        record->entries = entries.release();
+        return reinterpret_cast<t_dictionary *>(record);
+    });
 }
 
 PLEXO_API t_err dictionary_appendlong(t_dictionary *d, t_symbol *key, t_atom_long value) {
     t_atom a;
     atom_setlong(&a, value);
-    return store(d, key, {a});
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] { return store(d, key, {a}); });
 }
 
 PLEXO_API t_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, t_atom_long argc,
                                        const t_atom *argv) {
     if (argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
-    return store(d, key, std::vector<t_atom>(argv, argv + argc));
+    return plexo::guarded(ERR_OUT_OF_MEM,
+                          [&] { return store(d, key, std::vector<t_atom>(argv, argv + argc)); });
 }
 
 PLEXO_API t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, t_atom_long *argc,

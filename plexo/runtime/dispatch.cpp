@@ -50,9 +50,9 @@ t_err call_method(t_object *box, const plexo::Method &m, t_symbol *selector, int
 
 // The selectors the host looks for on every message, interned once.
 struct DispatchSymbols {
-    t_symbol *int_ = gensym("int");
-    t_symbol *float_ = gensym("float");
-    t_symbol *anything = gensym("anything");
+    t_symbol *int_ = plexo::intern("int");
+    t_symbol *float_ = plexo::intern("float");
+    t_symbol *anything = plexo::intern("anything");
     // "inN" and "ftN" of the inlets seen so far, by N - 1
     std::vector<std::pair<t_symbol *, t_symbol *>> inlets;
 };
@@ -68,7 +68,8 @@ std::pair<t_symbol *, t_symbol *> inlet_selectors(t_atom_long inlet) {
     const auto n = static_cast<std::size_t>(inlet);
     while (inlets.size() < n) {
         const std::string number = std::to_string(inlets.size() + 1);
-        inlets.emplace_back(gensym(("in" + number).c_str()), gensym(("ft" + number).c_str()));
+        inlets.emplace_back(plexo::intern(("in" + number).c_str()),
+                            plexo::intern(("ft" + number).c_str()));
     }
     return inlets[n - 1];
 }
@@ -96,10 +97,12 @@ const plexo::Method *direct_method(t_object *box, const char *name) {
 }
 
 // Pointer events happen in one view that draws nothing, made on first use
-// and kept for the life of the host: a handler may ask it for the box's
-// rectangle, and gets no graphics context from it.
+// (tried again when memory ran out) and kept for the life of the host: a
+// handler may ask it for the box's rectangle, and gets no graphics context
+// from it.
 t_object *pointer_view() {
-    static plexo_view *view = plexo_view_new(PLEXO_VIEW_NONE, 1);
+    static plexo_view *view = nullptr;
+    if (!view) view = plexo_view_new(PLEXO_VIEW_NONE, 1);
     return plexo_view_object(view);
 }
 
@@ -114,14 +117,18 @@ PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
         object_error(box, "no inlet %lld", static_cast<long long>(inlet));
         return ERR_GENERIC;
     }
-    if (inlet > 0) return send_to_inlet(box, inlet, selector, argc, argv);
-    if (const plexo::Method *m = plexo::find_method(box->o_class, selector))
-        return call_method(box, *m, selector, argc, argv);
-    if (class_attr_get(box->o_class, selector)) return plexo_attr_set(box, selector, argc, argv);
-    const plexo::Method *anything = plexo::find_method(box->o_class, dispatch_symbols().anything);
-    if (anything && anything->code == ARGS_MESSAGE)
-        return call_method(box, *anything, selector, argc, argv);
-    return not_understood(box, selector->s_name);
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        if (inlet > 0) return send_to_inlet(box, inlet, selector, argc, argv);
+        if (const plexo::Method *m = plexo::find_method(box->o_class, selector))
+            return call_method(box, *m, selector, argc, argv);
+        if (class_attr_get(box->o_class, selector))
+            return plexo_attr_set(box, selector, argc, argv);
+        const plexo::Method *anything =
+            plexo::find_method(box->o_class, dispatch_symbols().anything);
+        if (anything && anything->code == ARGS_MESSAGE)
+            return call_method(box, *anything, selector, argc, argv);
+        return not_understood(box, selector->s_name);
+    });
 }
 
 PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
@@ -158,7 +165,9 @@ PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, doubl
         return ERR_GENERIC;
     const plexo::Method *m = direct_method(box, kind);
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<MouseHandler>(m->handler)(box, pointer_view(), t_pt{x, y}, 0);
+    t_object *view = pointer_view();
+    if (!view) return ERR_OUT_OF_MEM;
+    plexo::method_as<MouseHandler>(m->handler)(box, view, t_pt{x, y}, 0);
     return ERR_NONE;
 }
 

@@ -3,6 +3,7 @@
 // object_free when they are replaced or the table is freed.
 #include "runtime.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,10 +44,13 @@ extern "C" {
 
 // `slots` is a sizing hint this host does not need.
 PLEXO_API t_hashtab *hashtab_new(t_atom_long) {
-    auto *record = reinterpret_cast<TableRecord *>(
-        plexo::internal_object_new(table_class(), sizeof(TableRecord)));
-    record->table = new Table;
-    return reinterpret_cast<t_hashtab *>(record);
+    return plexo::guarded(nullptr, [] {
+        auto table = std::make_unique<Table>();
+        auto *record = reinterpret_cast<TableRecord *>(
+            plexo::internal_object_new(table_class(), sizeof(TableRecord)));
+        record->table = table.release();
+        return reinterpret_cast<t_hashtab *>(record);
+    });
 }
 
 PLEXO_API void hashtab_flags(t_hashtab *h, t_atom_long flags) {
@@ -62,8 +66,12 @@ PLEXO_API t_err hashtab_store(t_hashtab *h, t_symbol *key, t_object *value) {
         stored = value;
         return ERR_NONE;
     }
-    t->entries.emplace_back(key, value);
-    return ERR_NONE;
+    t_err status = plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        t->entries.emplace_back(key, value);
+        return ERR_NONE;
+    });
+    if (status != ERR_NONE && owns_values(*t)) object_free(value);  // taken all the same
+    return status;
 }
 
 PLEXO_API t_err hashtab_lookup(t_hashtab *h, t_symbol *key, t_object **value) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -171,10 +171,13 @@ bool is_linklist(const t_object *x) { return x && x->o_class == list_class(); }
 extern "C" {
 
 PLEXO_API t_linklist *linklist_new(void) {
-    auto *record = reinterpret_cast<ListRecord *>(
-        plexo::internal_object_new(list_class(), sizeof(ListRecord)));
-    record->list = new List;
-    return reinterpret_cast<t_linklist *>(record);
+    return plexo::guarded(nullptr, [] {
+        auto list = std::make_unique<List>();
+        auto *record = reinterpret_cast<ListRecord *>(
+            plexo::internal_object_new(list_class(), sizeof(ListRecord)));
+        record->list = list.release();
+        return reinterpret_cast<t_linklist *>(record);
+    });
 }
 
 PLEXO_API void linklist_flags(t_linklist *l, t_atom_long flags) {
@@ -184,20 +187,18 @@ PLEXO_API void linklist_flags(t_linklist *l, t_atom_long flags) {
 PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
     List *list = list_of(l);
     if (!list || !element) return -1;
-    t_atom_long stands = 0;
-    try {
+    return plexo::guarded(t_atom_long{-1}, [&] {
         list->elements.push_back(element);
+        t_atom_long stands = 0;
         try {
             stands = list->stands.add(element);
         } catch (...) {
-            list->elements.pop_back();
+            list->elements.pop_back();  // the element is not taken
             throw;
         }
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-    if (stands > 1) ++list->repeated;
-    return static_cast<t_atom_long>(list->elements.size());
+        if (stands > 1) ++list->repeated;
+        return static_cast<t_atom_long>(list->elements.size());
+    });
 }
 
 PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) {

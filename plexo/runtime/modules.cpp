@@ -31,8 +31,12 @@ std::map<void *, Module *> &modules() {
     return *table;
 }
 
+void write_reason(char *error, size_t size, const char *reason) {
+    if (error && size > 0) strncpy_zero(error, reason, static_cast<t_atom_long>(size));
+}
+
 void write_error(char *error, size_t size, const std::string &reason) {
-    if (error && size > 0) strncpy_zero(error, reason.c_str(), static_cast<t_atom_long>(size));
+    write_reason(error, size, reason.c_str());
 }
 
 std::string lower(std::string text) {
@@ -44,11 +48,11 @@ std::string lower(std::string text) {
 // The module's reference for ext_main, its record registered under it. A
 // library loaded again keeps its first record (and the resource bytes handed
 // out from it).
-void *register_module(Module *m) {
+void *register_module(std::unique_ptr<Module> m) {
     void *reference = m->library ? plexo::platform::native_module_reference(m->library) : nullptr;
-    if (!reference) reference = m;
-    auto [place, added] = modules().emplace(reference, m);
-    if (!added) delete m;
+    if (!reference) reference = m.get();
+    auto [place, added] = modules().emplace(reference, m.get());
+    if (added) m.release();
     return reference;
 }
 
@@ -98,21 +102,8 @@ fs::path resources_beside(const fs::path &module_file) {
     return dir;
 }
 
-}  // namespace
-
-namespace plexo {
-void *loading_module() { return current_module(); }
-}  // namespace plexo
-
-extern "C" {
-
-PLEXO_API const char *plexo_module_suffix(void) { return plexo::platform::module_suffix(); }
-
-PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_size) {
-    if (!path) {
-        write_error(error, error_size, "no module path");
-        return ERR_GENERIC;
-    }
+// Writes a reason into `error` on failure; throws std::bad_alloc.
+t_err load_module(const char *path, char *error, size_t error_size) {
     std::string reason;
     void *library = plexo::platform::open_library(path, reason);
     if (!library) {
@@ -124,12 +115,13 @@ PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_si
         write_error(error, error_size, std::string(path) + ": no ext_main");
         return ERR_GENERIC;
     }
-    auto *m = new Module{fs::path(path).stem().string(), resources_beside(path), library, {}};
-    run_entry(entry, register_module(m));
+    auto m = std::make_unique<Module>(
+        Module{fs::path(path).stem().string(), resources_beside(path), library, {}});
+    run_entry(entry, register_module(std::move(m)));
     return ERR_NONE;
 }
 
-PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error, size_t error_size) {
+t_err load_module_dir(const char *dir, char *error, size_t error_size) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (const fs::directory_entry &e : fs::directory_iterator(dir ? dir : "", ec))
@@ -147,12 +139,43 @@ PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error, size_t error
     return ERR_NONE;
 }
 
+}  // namespace
+
+namespace plexo {
+void *loading_module() { return current_module(); }
+}  // namespace plexo
+
+extern "C" {
+
+PLEXO_API const char *plexo_module_suffix(void) { return plexo::platform::module_suffix(); }
+
+PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_size) {
+    if (!path) {
+        write_error(error, error_size, "no module path");
+        return ERR_GENERIC;
+    }
+    t_err status =
+        plexo::guarded(ERR_OUT_OF_MEM, [&] { return load_module(path, error, error_size); });
+    if (status == ERR_OUT_OF_MEM) write_reason(error, error_size, "out of memory");
+    return status;
+}
+
+PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error, size_t error_size) {
+    t_err status =
+        plexo::guarded(ERR_OUT_OF_MEM, [&] { return load_module_dir(dir, error, error_size); });
+    if (status == ERR_OUT_OF_MEM) write_reason(error, error_size, "out of memory");
+    return status;
+}
+
 PLEXO_API t_err plexo_module_register_static(const char *name, const char *resource_dir,
                                              void (*entry)(void *module)) {
     if (!entry) return ERR_INVALID_PTR;
-    auto *m = new Module{name ? name : "", resource_dir ? resource_dir : "", nullptr, {}};
-    run_entry(entry, register_module(m));
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        auto m = std::make_unique<Module>(
+            Module{name ? name : "", resource_dir ? resource_dir : "", nullptr, {}});
+        run_entry(entry, register_module(std::move(m)));
+        return ERR_NONE;
+    });
 }
 
 // The resource types are not looked at: a module has one kind of resource.
@@ -173,7 +196,8 @@ PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_at
         *size = native_size;
         return ERR_NONE;
     }
-    const std::vector<char> *bytes = folder_resource(m, name);
+    const std::vector<char> *bytes =
+        plexo::guarded(nullptr, [&] { return folder_resource(m, name); });
     if (!bytes || bytes->empty()) return ERR_GENERIC;
     *data = const_cast<char *>(bytes->data());
     *size = static_cast<uint32_t>(bytes->size());

@@ -3,7 +3,9 @@
  * use it to load modules, make boxes, deliver messages, paint, and watch what
  * boxes do. Plug-in objects never include it.
  *
- * C ABI; one host per process; every call from one thread.
+ * C ABI; one host per process; every call from one thread. As in the
+ * object's headers, no function throws: each returns its documented failure
+ * (null, an error code) when memory runs out.
  */
 #ifndef PLEXO_HOST_H
 #define PLEXO_HOST_H
@@ -47,7 +49,8 @@ PLEXO_API int plexo_word_read(const char *word, t_atom_long *integer, double *re
 /* The file-name suffix of modules on this platform (".so", ".dll"). */
 PLEXO_API const char *plexo_module_suffix(void);
 /* Loads the module file and calls its ext_main with a module reference. On
- * failure writes a reason into `error` and returns ERR_GENERIC. Resources are
+ * failure writes a reason into `error` and returns ERR_GENERIC (or
+ * ERR_OUT_OF_MEM). Resources are
  * served from the module's resource table (Windows; raw-data resources) and
  * otherwise from the folder "<module file without suffix>.resources" beside
  * it, whose files are named after the resource (any case), with or without
@@ -239,7 +242,8 @@ PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index);
 /* One line of plexo's `.draw` output for the operation, without newline,
  * always terminated within `size`; an empty id or fill prints as "-", and
  * blanks or control characters in one as "_". Returns the line's full
- * length as snprintf does, or -1 for a null or unknown operation. */
+ * length as snprintf does, or -1 (and an empty line) for a null or unknown
+ * operation or when memory runs out. */
 PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t size);
 /* How many SVG documents have been created since the start (a test counts
  * glyph rebuilds with it). */
@@ -247,7 +251,8 @@ PLEXO_API t_atom_long plexo_svg_documents_created(void);
 
 /* ---- Observing ---------------------------------------------------------- */
 
-/* What the host reports of the boxes. Every member may be null. */
+/* What the host reports of the boxes. Every member may be null. A callback
+ * must not throw; the host cuts one that does short there and goes on. */
 typedef struct plexo_observer {
     void *context;
     void (*outlet_int)(void *context, t_object *box, t_atom_long outlet, t_atom_long value);

@@ -4,6 +4,8 @@
 #include "runtime.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -22,11 +24,17 @@ t_class *buffer_class() {
     return c;
 }
 
-t_object *buffer_new() {
+struct FreeObject {
+    void operator()(t_object *x) const { object_free(x); }
+};
+using Buffer = std::unique_ptr<t_object, FreeObject>;
+
+Buffer buffer_new() {
+    auto records = std::make_unique<std::vector<Record>>();
     auto *record = reinterpret_cast<BufferRecord *>(
         plexo::internal_object_new(buffer_class(), sizeof(BufferRecord)));
-    record->records = new std::vector<Record>;
-    return &record->ob;
+    record->records = records.release();
+    return Buffer(&record->ob);
 }
 
 std::vector<Record> &records_of(t_object *buffer) {
@@ -52,31 +60,41 @@ extern "C" {
 
 PLEXO_API void binbuf_insert(void *buffer, t_symbol *, int16_t argc, t_atom *argv) {
     auto *ob = static_cast<t_object *>(buffer);
-    if (!ob || ob->o_class != buffer_class() || argc <= 0 || !argv) return;
-    records_of(ob).emplace_back(argv, argv + argc);
+    if (!ob || argc <= 0 || !argv) return;
+    // a record that finds no memory is left out of the preset
+    plexo::guarded([&] {
+        if (ob->o_class == buffer_class()) records_of(ob).emplace_back(argv, argv + argc);
+    });
 }
 
 PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count) {
-    auto *preset = new plexo_preset;
-    t_object *buffer = buffer_new();
-    t_symbol *collector = common_symbols_gettable()[COMMON_SYM_PRESET_COLLECTOR];
-    t_object *bound_before = collector->s_thing;
-    collector->s_thing = buffer;
-    t_symbol *message = gensym("preset");
-    for (t_atom_long i = 0; boxes && i < count; ++i) {
-        // a box freed already is not looked at, not even its class
-        if (!boxes[i] || plexo::live_serial(boxes[i]) == 0) continue;
-        int16_t code = 0;
-        if (plexo_class_method(boxes[i]->o_class, "preset", &code) && code == ARGS_NONE)
-            plexo_send(boxes[i], 0, message, 0, nullptr);
-    }
-    collector->s_thing = bound_before;
-    for (Record &r : records_of(buffer)) {
-        preset->serials.push_back(record_serial(r));
-        preset->records.push_back(std::move(r));
-    }
-    object_free(buffer);
-    return preset;
+    return plexo::guarded(nullptr, [&] {
+        auto preset = std::make_unique<plexo_preset>();
+        Buffer buffer = buffer_new();
+        t_symbol **table = common_symbols_gettable();
+        if (!table) throw std::bad_alloc();
+        t_symbol *collector = table[COMMON_SYM_PRESET_COLLECTOR];
+        t_symbol *message = plexo::intern("preset");
+        // nothing below throws while the buffer is bound
+        t_object *bound_before = collector->s_thing;
+        collector->s_thing = buffer.get();
+        for (t_atom_long i = 0; boxes && i < count; ++i) {
+            // a box freed already is not looked at, not even its class
+            if (!boxes[i] || plexo::live_serial(boxes[i]) == 0) continue;
+            int16_t code = 0;
+            if (plexo_class_method(boxes[i]->o_class, "preset", &code) && code == ARGS_NONE)
+                plexo_send(boxes[i], 0, message, 0, nullptr);
+        }
+        collector->s_thing = bound_before;
+        std::vector<Record> &records = records_of(buffer.get());
+        preset->serials.reserve(records.size());
+        preset->records.reserve(records.size());
+        for (Record &r : records) {
+            preset->serials.push_back(record_serial(r));
+            preset->records.push_back(std::move(r));
+        }
+        return preset.release();
+    });
 }
 
 PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,9 +24,11 @@ public:
             grow();
             i = probe(key, text);
         }
-        auto *name = new char[key.length + 1];
-        std::memcpy(name, text, key.length + 1);
-        slots_[i] = {key.hash, key.prefix, new t_symbol{name, nullptr}};
+        auto name = std::make_unique<char[]>(key.length + 1);
+        std::memcpy(name.get(), text, key.length + 1);
+        auto symbol = std::make_unique<t_symbol>(t_symbol{name.get(), nullptr});
+        name.release();  // the symbol's text, for good
+        slots_[i] = {key.hash, key.prefix, symbol.release()};
         ++used_;
         return slots_[i].symbol;
     }
@@ -104,6 +107,8 @@ SymbolTable &symbol_table() {
 
 namespace plexo {
 
+t_symbol *intern(const char *text) { return symbol_table().intern(text ? text : ""); }
+
 t_symbol *nothing_symbol() {
     static t_symbol nothing{"", nullptr};
     return &nothing;
@@ -113,7 +118,9 @@ t_symbol *nothing_symbol() {
 
 extern "C" {
 
-PLEXO_API t_symbol *gensym(const char *text) { return symbol_table().intern(text ? text : ""); }
+PLEXO_API t_symbol *gensym(const char *text) {
+    return plexo::guarded(nullptr, [&] { return plexo::intern(text); });
+}
 
 PLEXO_API t_symbol *gensym_tr(const char *text) { return gensym(text); }
 

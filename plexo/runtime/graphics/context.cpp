@@ -19,19 +19,25 @@ PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double wi
     if (!g) return;
     plexo::graphics::Point a = g->transform.apply({x, y});
     plexo::graphics::Point b = g->transform.apply({x + width, y + height});
-    g->path.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
-                       std::fabs(b.y - a.y)});
+    plexo::guarded([&] {
+        g->path.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                           std::fabs(b.y - a.y)});
+    });
 }
 
 PLEXO_API void jgraphics_fill(t_jgraphics *g) {
     if (!g) return;
-    for (const t_jgraphics::Rect &r : g->path)
-        for (plexo::graphics::Backend *b : g->backends) b->fill(r.x, r.y, r.width, r.height, g->source);
+    plexo::guarded([&] {
+        for (const t_jgraphics::Rect &r : g->path)
+            for (plexo::graphics::Backend *b : g->backends)
+                b->fill(r.x, r.y, r.width, r.height, g->source);
+    });
     g->path.clear();
 }
 
 PLEXO_API void jgraphics_save(t_jgraphics *g) {
-    if (g) g->saved.push_back({g->transform, g->source});
+    // a save that finds no memory is not made, and its restore is ignored
+    if (g) plexo::guarded([&] { g->saved.push_back({g->transform, g->source}); });
 }
 
 PLEXO_API void jgraphics_restore(t_jgraphics *g) {

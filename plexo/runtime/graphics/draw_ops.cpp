@@ -64,10 +64,13 @@ extern "C" {
 // Writes the line into `buffer` (always terminated when size > 0) and
 // returns its full length, as snprintf does; -1 for a null or unknown op.
 PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t size) {
-    std::string line;
-    bool known = op && describe(*op, line);
-    if (buffer && size > 0) std::snprintf(buffer, size, "%s", line.c_str());
-    return known ? static_cast<int>(line.size()) : -1;
+    if (buffer && size > 0) buffer[0] = '\0';
+    return plexo::guarded(-1, [&] {
+        std::string line;
+        bool known = op && describe(*op, line);
+        if (buffer && size > 0) std::snprintf(buffer, size, "%s", line.c_str());
+        return known ? static_cast<int>(line.size()) : -1;
+    });
 }
 
 }  // extern "C"

@@ -45,24 +45,32 @@ extern "C" {
 // it. Null for a null context.
 PLEXO_API line_drawer *qd_new(t_jgraphics *g) {
     if (!g) return nullptr;
-    auto *d = reinterpret_cast<line_drawer *>(plexo::internal_object_new(drawer_class(), sizeof(line_drawer)));
-    d->g = g;
-    d->colour = {0, 0, 0, 1};
-    g->drawers.push_back(d);
-    return d;
+    return plexo::guarded(nullptr, [&] {
+        g->drawers.reserve(g->drawers.size() + 1);  // so that the push cannot fail
+        auto *d = reinterpret_cast<line_drawer *>(
+            plexo::internal_object_new(drawer_class(), sizeof(line_drawer)));
+        d->g = g;
+        d->colour = {0, 0, 0, 1};
+        g->drawers.push_back(d);
+        return d;
+    });
 }
 
 PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour) {
     if (!d || !colour || !d->g) return;
     d->colour = *colour;
-    for (plexo::graphics::Backend *b : d->g->backends) b->colour(*colour);
+    plexo::guarded([&] {
+        for (plexo::graphics::Backend *b : d->g->backends) b->colour(*colour);
+    });
 }
 
 PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2) {
     if (!d || !d->g) return;
     plexo::graphics::Point from = d->g->transform.apply({x1, y1});
     plexo::graphics::Point to = d->g->transform.apply({x2, y2});
-    for (plexo::graphics::Backend *b : d->g->backends) b->line(from, to, d->colour);
+    plexo::guarded([&] {
+        for (plexo::graphics::Backend *b : d->g->backends) b->line(from, to, d->colour);
+    });
 }
 
 }  // extern "C"

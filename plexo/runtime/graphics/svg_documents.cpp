@@ -6,7 +6,6 @@
 #include "context.hpp"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -40,20 +39,20 @@ extern "C" {
 
 PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) {
     if (!text) return nullptr;
-    try {
+    return plexo::guarded(nullptr, [&]() -> t_jsvg * {
         std::unique_ptr<t_jsvg> doc = plexo::graphics::parse_svg_document(text);
         if (!doc) return nullptr;
         plexo::count_svg_document();
         doc->serial = static_cast<unsigned long long>(plexo::svg_documents_counted());
         return doc.release();
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    });
 }
 
 PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
     if (!svg || !g) return;
-    for (plexo::graphics::Backend *b : g->backends) b->glyph(*svg, g->transform);
+    plexo::guarded([&] {
+        for (plexo::graphics::Backend *b : g->backends) b->glyph(*svg, g->transform);
+    });
 }
 
 PLEXO_API void jsvg_destroy(t_jsvg *svg) {
@@ -62,10 +61,7 @@ PLEXO_API void jsvg_destroy(t_jsvg *svg) {
     if (h.paints > 0) {
         // with no memory to remember it, the document is left to leak rather
         // than freed under a back-end that may still draw it
-        try {
-            h.doomed.push_back(svg);
-        } catch (const std::bad_alloc &) {
-        }
+        plexo::guarded([&] { h.doomed.push_back(svg); });
         return;
     }
     delete svg;

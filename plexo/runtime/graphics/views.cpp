@@ -91,14 +91,17 @@ extern "C" {
 PLEXO_API plexo_view *plexo_view_new(int kind, double scale) {
     if (kind < PLEXO_VIEW_NONE || kind > PLEXO_VIEW_SVG || !std::isfinite(scale) || scale <= 0)
         return nullptr;
-    auto *v = new plexo_view;
-    v->kind = kind;
-    v->scale = scale;
-    v->picture = make_picture(kind, scale);
-    auto *record = reinterpret_cast<ViewRecord *>(plexo::internal_object_new(view_class(), sizeof(ViewRecord)));
-    record->view = v;
-    v->object = &record->ob;
-    return v;
+    return plexo::guarded(nullptr, [&] {
+        auto v = std::make_unique<plexo_view>();
+        v->kind = kind;
+        v->scale = scale;
+        v->picture = make_picture(kind, scale);
+        auto *record = reinterpret_cast<ViewRecord *>(
+            plexo::internal_object_new(view_class(), sizeof(ViewRecord)));
+        record->view = v.get();
+        v->object = &record->ob;
+        return v.release();
+    });
 }
 
 PLEXO_API void plexo_view_free(plexo_view *v) {
@@ -129,7 +132,7 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
     t_jgraphics g;
     g.width = rect.width;
     g.height = rect.height;
-    if (!begin_paint(*v, g)) return ERR_GENERIC;
+    if (!plexo::guarded(false, [&] { return begin_paint(*v, g); })) return ERR_GENERIC;
     v->painting = &g;
     plexo::graphics::hold_documents();
     paint(box, v->object);
@@ -145,9 +148,10 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
 // SVG view an SVG document.
 PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path) {
     if (!v || !path) return ERR_INVALID_PTR;
-    if (v->kind == PLEXO_VIEW_RECORDING) return v->recording.write(path);
-    if (!v->picture) return PLEXO_ERR_NO_BACKEND;
-    return v->picture->write(path);
+    if (v->kind != PLEXO_VIEW_RECORDING && !v->picture) return PLEXO_ERR_NO_BACKEND;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        return v->kind == PLEXO_VIEW_RECORDING ? v->recording.write(path) : v->picture->write(path);
+    });
 }
 
 // The document is kept in the view, so that a caller needs no allocator of
