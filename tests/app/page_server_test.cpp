@@ -136,6 +136,9 @@ TEST_F(PageRequests, TheStateListsTheInspectorsAttributesFromTheClass) {
     EXPECT_EQ(by_name["fgcolor"]["category"], "Color");
     EXPECT_EQ(by_name["clefs"]["style"], "onoff");
     EXPECT_EQ(by_name["clefs"]["values"], json::parse("[1]"));
+    EXPECT_EQ(by_name["engrave"]["label"], "Engrave Chords");
+    EXPECT_EQ(by_name["engrave"]["category"], "Appearance");
+    EXPECT_EQ(by_name["engrave"]["style"], "onoff");
 }
 
 TEST_F(PageRequests, AMessageLineReachesTheBoxAndItsOutletsComeBackAsEvents) {

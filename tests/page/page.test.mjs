@@ -26,11 +26,12 @@ async function begin(options = {}) {
 afterEach(async () => {
   const problems = opened?.problems ?? [];
   await opened?.context.close();
+  const ran = server;
   const status = await server?.stop();
   opened = null;
   server = null;
   assert.deepEqual(problems, [], 'the page raised no errors and fetched nothing from elsewhere');
-  assert.equal(status, 0, 'plexo serve ends cleanly on SIGTERM');
+  if (ran) assert.equal(status, 0, 'plexo serve ends cleanly on SIGTERM');
 });
 
 const outlets = (page) => page.evaluate(() => [
@@ -144,17 +145,32 @@ describe('the patch page', () => {
     await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-gclef').length === 0);
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     assert.deepEqual(state.attributes.find((a) => a.name === 'clefs').values, [0]);
-    // engraved chords, where this build's class has them, switch alike
-    if (state.attributes.some((a) => a.name === 'engrave')) {
-      const engrave = page.locator('[data-attribute="engrave"] input[type=checkbox]');
-      assert.equal(await page.locator('[data-attribute="engrave"]').getAttribute('data-style'), 'onoff');
-      await engrave.check();
-      await page.waitForFunction(async () => {
-        const s = await (await fetch('/api/state')).json();
-        return s.attributes.find((a) => a.name === 'engrave').values[0] === 1;
-      });
-    }
     await shot(page, 'page-no-clefs');
+  });
+
+  test('engraved chords, an attribute the page was not written for, switch from the inspector', async () => {
+    const page = await begin();
+    const row = page.locator('[data-attribute="engrave"]');
+    assert.equal(await row.locator('span').first().textContent(), 'Engrave Chords');
+    assert.equal(await row.getAttribute('data-style'), 'onoff');
+    assert.equal(await row.locator('xpath=ancestor::fieldset/legend').textContent(), 'Appearance');
+    await chooseMode(page, 1);
+    // five seconds arriving from the top down: written, one column of heads
+    await page.fill('#message', 'chord 67 100 65 100 64 100 62 100 60 100');
+    await page.press('#message', 'Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 5);
+    const columns = () => page.$$eval('#box svg g.pitchstaff-notehead', (gs) => [...new Set(gs.map((g) =>
+      g.getAttribute('transform').match(/matrix\(\S+ 0 0 \S+ (\S+)/)[1]))].length);
+    assert.equal(await columns(), 1);
+    await shot(page, 'page-chord-written');
+    await row.locator('input[type=checkbox]').check();
+    // engraved: the seconds alternate between two columns
+    await page.waitForFunction(() => new Set([...document.querySelectorAll('#box svg g.pitchstaff-notehead')]
+      .map((g) => g.getAttribute('transform').split(' ')[4])).size === 2);
+    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    assert.deepEqual(state.attributes.find((a) => a.name === 'engrave').values, [1]);
+    assert.equal(await columns(), 2);
+    await shot(page, 'page-chord-engraved');
   });
 
   test('presets store and recall the note, with the stored value shown', async () => {
@@ -230,6 +246,20 @@ describe('the patch page', () => {
     await page.press('#message', 'Enter');
     await page.waitForFunction(() => document.getElementById('out-pitch').value === '65');
     await shot(page, 'page-errors');
+  });
+
+  test('--open hands the address to the browser named by $BROWSER', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'page-open-'));
+    const browserScript = path.join(dir, 'browser');
+    fs.writeFileSync(browserScript, `#!/bin/sh\necho "$1" > '${dir}/opened'\n`, { mode: 0o755 });
+    const served = await startServer(undefined, { args: ['--open'], env: { BROWSER: browserScript } });
+    try {
+      const file = path.join(dir, 'opened');
+      for (let i = 0; i < 100 && !fs.existsSync(file); i += 1) await new Promise((r) => setTimeout(r, 50));
+      assert.equal(fs.readFileSync(file, 'utf8').trim(), served.url);
+    } finally {
+      assert.equal(await served.stop(), 0);
+    }
   });
 
   test('a script given to plexo serve runs before the page opens', async () => {

@@ -42,11 +42,11 @@ export async function launchBrowser() {
 }
 
 // Starts `plexo serve --port 0 [SCRIPT]` and waits for the address it prints.
-export async function startServer(script) {
-  const args = ['serve', '--port', '0'];
+export async function startServer(script, { args: more = [], env = {} } = {}) {
+  const args = ['serve', '--port', '0', ...more];
   if (process.env.PLEXO_MODULE_DIR) args.push('--modules', process.env.PLEXO_MODULE_DIR);
   if (script) args.push(script);
-  const child = spawn(plexoPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(plexoPath, args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
   let output = '';
   const url = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`plexo serve printed no address: ${output}`)), 10000);
