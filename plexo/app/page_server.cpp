@@ -569,10 +569,18 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
     } catch (const PatchError &e) {
         refuse(422, e.what());
     }
-    if (boxes.size() != 1 || !is_pitchstaff(boxes[0])) {
+    auto reject = [&](const std::string &why) {
         for (t_object *box : boxes) plexo_box_free(box);
-        refuse(422, "the page holds a patch of one pitchstaff box");
-    }
+        refuse(422, why);
+    };
+    if (boxes.size() != 1 || !is_pitchstaff(boxes[0]))
+        reject("the page holds a patch of one pitchstaff box");
+    // as the page's own resizing is bounded, so is a loaded box
+    json rect = attribute_values(boxes[0], "patching_rect");
+    for (size_t i = 2; i < rect.size(); ++i)
+        if (!rect[i].is_number() || !(rect[i].get<double>() >= 1 && rect[i].get<double>() <= max_box_side))
+            reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
+                   " units a side, or less than 1");
     patch_->replace_patch(boxes);
     push_event(json{{"kind", "patch"}}.dump());
     push_event(json{{"kind", "redraw"}}.dump());

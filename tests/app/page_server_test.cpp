@@ -313,6 +313,7 @@ std::vector<BadRequestCase> bad_requests() {
         {"a patch of no box", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[]})"), 422},
         {"a patch of two boxes", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[{"class":"pitchstaff","attributes":{}},{"class":"pitchstaff","attributes":{}}]})"), 422},
         {"a patch of an unknown class", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[{"class":"nosuch","attributes":{}}]})"), 422},
+        {"a patch of a box too large for the page", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[{"class":"pitchstaff","attributes":{"patching_rect":[0,0,75,1e9]}}]})"), 422},
         {"a patch as plain text", post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[]})", "text/plain"), 415},
     };
 }
