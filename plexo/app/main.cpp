@@ -2,26 +2,17 @@
 // boxes of the loaded modules and prints the transcript; `plexo describe`
 // prints a class's reference page; `plexo serve` serves the patch page.
 #include "plexo/app/describe.hpp"
+#include "plexo/app/platform.hpp"
 #include "plexo/app/script.hpp"
 #include "plexo/app/serve.hpp"
 #include "plexo/app/session.hpp"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <climits>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -29,30 +20,6 @@ constexpr const char *usage_text =
     "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
     "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
     "       plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]\n";
-
-#ifdef _WIN32
-constexpr char path_separator = ';';
-#else
-constexpr char path_separator = ':';
-#endif
-
-// The folder that holds the running program, or "" when it cannot be told.
-std::string executable_dir() {
-#ifdef _WIN32
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n == MAX_PATH) return "";
-    std::string p(path, n);
-    size_t cut = p.find_last_of("\\/");
-#else
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    std::string p(path, static_cast<size_t>(n));
-    size_t cut = p.rfind('/');
-#endif
-    return cut == std::string::npos ? "." : p.substr(0, cut);
-}
 
 struct Options {
     bool help = false;     // --help anywhere: the usage, nothing else
@@ -110,13 +77,13 @@ bool parse_options(int argc, char **argv, bool for_run, Options &o, std::string 
 std::string module_path(const Options &o) {
     if (!o.modules.empty()) return o.modules;
     if (const char *env = std::getenv("PLEXO_MODULE_PATH"); env && *env) return env;
-    return executable_dir() + "/../modules";
+    return plexo_app::platform::executable_dir() + "/../modules";
 }
 
 bool load_modules(const std::string &path) {
     size_t start = 0;
     while (start <= path.size()) {
-        size_t end = path.find(path_separator, start);
+        size_t end = path.find(plexo_app::platform::path_list_separator, start);
         if (end == std::string::npos) end = path.size();
         std::string dir = path.substr(start, end - start);
         char error[512] = "";
@@ -137,21 +104,40 @@ void echo_line(plexo_app::Transcript &out, long number, std::string_view line) {
     out.line("# " + std::to_string(number) + ": " + std::string(line));
 }
 
-// Plays every line; a bad line ends the run with status 1.
+// The longest script line read; a longer one is a bad line rather than a
+// line that fills the memory.
+constexpr size_t max_line_bytes = 1 << 20;
+
+// Closes the script file (not standard input) when the run ends.
+struct ScriptFile {
+    std::FILE *file = nullptr;
+    ~ScriptFile() {
+        if (file && file != stdin) std::fclose(file);
+    }
+};
+
+// Whatever the transcript could not write, the run has not shown: a failed
+// write or flush of standard output ends it with status 1.
+bool transcript_written(const plexo_app::Transcript &out) {
+    int error = std::fflush(stdout) == 0 ? 0 : errno;
+    if (out.write_error() != 0) error = out.write_error();
+    if (error == 0 && !std::ferror(stdout)) return true;
+    std::cerr << "plexo: cannot write the transcript: "
+              << plexo_app::platform::system_reason(error ? error : EIO) << "\n";
+    return false;
+}
+
+// Plays every line; a bad line, or a script that cannot be read, ends the
+// run with status 1.
 int run_script(const Options &o) {
-    std::ifstream file;
-    std::istream *in = &std::cin;
+    ScriptFile in{stdin};
     if (o.target != "-") {
-        // a folder opens like a file and reads as an empty script
-        std::error_code ignored;
-        bool folder = std::filesystem::is_directory(o.target, ignored);
-        if (!folder) file.open(o.target, std::ios::binary);
-        if (folder || !file) {
-            std::cerr << "plexo: " << o.target << ": cannot open the script: "
-                      << (folder ? "it is a folder" : std::strerror(errno)) << "\n";
+        try {
+            in.file = plexo_app::platform::open_script(o.target);
+        } catch (const plexo_app::platform::FileError &e) {
+            std::cerr << "plexo: " << o.target << ": cannot open the script: " << e.what() << "\n";
             return 1;
         }
-        in = &file;
     }
     if (!load_modules(module_path(o))) return 1;
     // What the modules keep for their life is not a leak of the boxes.
@@ -159,18 +145,31 @@ int run_script(const Options &o) {
     plexo_app::Transcript out(stdout, o.trace);
     plexo_app::Session patch(out, o.scale);
     std::string line;
-    for (long number = 1; std::getline(*in, line); ++number) {
-        if (o.echo) echo_line(out, number, line);
+    for (long number = 1;; ++number) {
+        using plexo_app::platform::LineStatus;
+        int error = 0;
+        LineStatus read = plexo_app::platform::read_line(in.file, line, max_line_bytes, error);
+        if (read == LineStatus::end) break;
+        std::string fault;
+        if (read == LineStatus::error)
+            fault = "cannot read the script: " + plexo_app::platform::system_reason(error);
+        if (read == LineStatus::too_long)
+            fault = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+        if (fault.empty() && o.echo) echo_line(out, number, line);
         try {
-            patch.run_line(line);
+            if (fault.empty()) patch.run_line(line);
         } catch (const plexo_app::BadLine &e) {
-            std::fflush(stdout);
-            std::cerr << "plexo: " << o.target << ":" << number << ": " << e.what() << "\n";
+            fault = e.what();
+        }
+        if (!fault.empty()) {
+            transcript_written(out);
+            std::cerr << "plexo: " << o.target << ":" << number << ": " << fault << "\n";
             return 1;
         }
+        if (out.write_error() != 0) break;
     }
     patch.close_patch();
-    std::fflush(stdout);
+    if (!transcript_written(out)) return 1;
     if (t_atom_long left = plexo_sysmem_live_blocks() - module_blocks; left != 0) {
         std::cerr << "plexo: " << o.target << ": " << left
                   << " allocator blocks still live after every box was freed\n";
@@ -187,9 +186,13 @@ int describe(const Options &o) {
         return 1;
     }
     try {
-        std::cout << plexo_app::describe_class(c, o.pictures);
+        std::cout << plexo_app::describe_class(c, o.pictures) << std::flush;
     } catch (const std::exception &e) {
         std::cerr << "plexo: describe " << o.target << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (!std::cout) {
+        std::cerr << "plexo: cannot write the reference page\n";
         return 1;
     }
     return 0;

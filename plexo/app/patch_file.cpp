@@ -2,14 +2,14 @@
 // is read whole and checked against the classes before any box is made,
 // so a file that is malformed, truncated or hostile changes nothing.
 #include "plexo/app/patch_file.hpp"
+#include "plexo/app/platform.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace plexo_app {
 namespace {
@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 constexpr const char *format_name = "plexo-patch";
 constexpr int format_version = 1;
 // Bounds on what a file may ask of the host.
-constexpr std::streamoff max_file_bytes = 4 << 20;
+constexpr size_t max_file_bytes = 4 << 20;
 constexpr size_t max_boxes = 4096;
 constexpr size_t max_values = 256;
 constexpr size_t max_text = 1024;
@@ -125,13 +125,23 @@ std::string printable(std::string text) {
     return text;
 }
 
-// Refuses nesting deeper than a patch needs while the parser reads.
+// Refuses nesting deeper than a patch needs, and a key given twice in one
+// object (the parser would keep the last value silently), while it reads.
 Json parse_text(const std::string &file, const std::string &text) {
     bool too_deep = false;
-    Json::parser_callback_t guard = [&](int depth, Json::parse_event_t, Json &) {
+    std::string twice;
+    std::vector<std::set<std::string>> keys;  // of each open object
+    Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json &parsed) {
         if (depth > max_depth) {
             too_deep = true;
             throw std::length_error("depth");
+        }
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.empty() &&
+            !keys.back().insert(parsed.get<std::string>()).second) {
+            twice = parsed.get<std::string>();
+            throw std::length_error("key");
         }
         return true;
     };
@@ -143,8 +153,9 @@ Json parse_text(const std::string &file, const std::string &text) {
         size_t at = what.find("] ");
         fail(file, "not valid JSON (" + printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
     } catch (const std::length_error &) {
-        if (!too_deep) throw;
-        fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");
+        if (too_deep) fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");
+        if (twice.empty()) throw;
+        fail(file, "the key \"" + printable(twice) + "\" is given twice in one object");
     }
 }
 
@@ -163,12 +174,25 @@ bool fits_type(const Json &v, const char *type) {
     return v.is_number() || v.is_string();
 }
 
+// Why a JSON number cannot stand in an integer attribute.
+std::string integer_fault(const Json &v) {
+    if (v.is_number_unsigned()) return v.dump() + " is beyond the 64-bit integer range";
+    double x = v.get<double>();
+    // the parser keeps an integer too long for 64 bits as a float
+    if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) >= 0x1p63)
+        return v.dump() + " is beyond the 64-bit integer range";
+    return v.dump() + " has a point or an exponent, and an integer attribute takes whole numbers "
+                      "written without either";
+}
+
 t_atom atom_of(const std::string &where, const Json &v, const char *type, const std::string &file) {
     t_atom a{};
     if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
-        fail(file, where + ": integer out of the 64-bit range");
-    if (!fits_type(v, type))
-        fail(file, where + ": a " + type + " attribute cannot hold a JSON " + type_name(v));
+        fail(file, where + ": " + integer_fault(v));
+    if (!fits_type(v, type)) {
+        if (v.is_number()) fail(file, where + ": " + integer_fault(v));
+        fail(file, where + ": a " + std::string(type) + " attribute cannot hold a JSON " + type_name(v));
+    }
     if (v.is_number_integer()) {
         atom_setlong(&a, v.get<int64_t>());
     } else if (v.is_number_float()) {
@@ -265,39 +289,38 @@ t_object *make_box(const BoxPlan &plan) {
     return box;
 }
 
-// Reads no more than a chunk past the limit, whatever the file claims to
-// be, so that a device or a pipe without end cannot fill the memory.
+// A folder, a FIFO or a device is refused unread, so that a load neither
+// waits for a writer nor fills the memory from a source without end.
 std::string read_patch_text(const std::string &path) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) fail(path, "is a folder, not a patch file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "cannot open the file");
-    std::string text;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-        if (text.size() > static_cast<size_t>(max_file_bytes))
-            fail(path, "larger than " + std::to_string(max_file_bytes) + " bytes");
+    try {
+        return platform::read_regular_file(path, max_file_bytes, "patch file");
+    } catch (const platform::FileError &e) {
+        fail(path, e.what());
     }
-    if (in.bad()) fail(path, "cannot read the file");
-    return text;
 }
 
 }  // namespace
 
-// The patch is written beside the file and moved over it once complete, so
-// that a save failing halfway (a full disk) leaves the earlier file whole.
+// The text is checked as a load checks it before the file is touched, so
+// that every saved patch loads back; the file is replaced whole (see
+// platform.hpp), so that a save failing halfway leaves the earlier file.
 void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
     std::string text = patch_text(path, boxes);
-    std::string partial = path + ".partial";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    std::error_code error;
-    if (out) std::filesystem::rename(partial, path, error);
-    if (!out || error) {
-        std::filesystem::remove(partial, error);
-        fail(path, "cannot write the file");
+    std::string refused;
+    if (text.size() > max_file_bytes)
+        refused = std::to_string(text.size()) + " bytes, more than " + std::to_string(max_file_bytes);
+    try {
+        if (refused.empty()) plan_patch(path, parse_text(path, text));
+    } catch (const PatchError &e) {
+        refused = std::string(e.what()).substr(path.size() + 2);
+    }
+    if (!refused.empty()) fail(path, "not saved, as a load would refuse it: " + refused);
+    try {
+        platform::replace_file(path, [&](const std::string &temporary) {
+            return platform::write_bytes(temporary, text);
+        });
+    } catch (const platform::FileError &e) {
+        fail(path, std::string("cannot write the file: ") + e.what());
     }
 }
 

@@ -1,11 +1,13 @@
 // session.cpp: the host commands of a script (the lines that begin with a
 // '.') and the delivery of message lines to the current box.
 #include "plexo/app/patch_file.hpp"
+#include "plexo/app/platform.hpp"
 #include "plexo/app/script.hpp"
 #include "plexo/app/session.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -86,6 +88,15 @@ DictionaryPtr dictionary_of(const std::vector<std::string> &w, size_t first) {
     return d;
 }
 
+// A word that becomes a file's name. A zero byte in it is refused here,
+// before any check of its ending, so that the name checked is the name
+// opened.
+const std::string &file_name(const std::string &word) {
+    std::string fault = platform::file_name_fault(word);
+    if (!fault.empty()) fail(fault);
+    return word;
+}
+
 bool ends_with(const std::string &text, const char *suffix) {
     std::string s(suffix);
     return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
@@ -103,6 +114,10 @@ ViewPtr paint_box(t_object *box, int kind, double scale) {
     t_err status = plexo_box_paint(box, v.get());
     check_handler(status, "paint");
     if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot paint that kind of picture");
+    // a vector picture has no pixels: only a size that is no number stops it
+    if (status != ERR_NONE && kind == PLEXO_VIEW_SVG)
+        fail("the box cannot be painted as an SVG at its size (its width and height must be "
+             "finite)");
     if (status != ERR_NONE)
         fail("the box cannot be painted at its size (at most 32767 pixels a side and 64 million "
              "pixels in all)");
@@ -188,10 +203,24 @@ const std::map<std::string, Session::Command, std::less<>> &Session::commands() 
     return table;
 }
 
+// A box reports a refused allocation in its own terms ("can't find a
+// resource"), or not at all; the host's console says what happened, once a
+// line.
+struct RefusalNote {
+    t_atom_long before = plexo_sysmem_refusals();
+    ~RefusalNote() {
+        t_atom_long n = plexo_sysmem_refusals() - before;
+        if (n > 0)
+            post("plexo: the host refused %lld allocation%s", static_cast<long long>(n),
+                 n > 1 ? "s" : "");
+    }
+};
+
 void Session::run_line(std::string_view line) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) return;
     Words w = split_words(line);
+    RefusalNote note;
     if (kind == LineKind::message) return send_message(0, w, 0);
     auto found = commands().find(w[0]);
     if (found == commands().end()) fail("unknown command " + w[0]);
@@ -305,15 +334,26 @@ void Session::cmd_size(const Words &w) {
 
 void Session::cmd_paint(const Words &w) {
     expect_arguments(w, 1, 1, ".paint FILE.png|FILE.svg");
-    const std::string &file = w[1];
+    const std::string &file = file_name(w[1]);
     int kind = ends_with(file, ".png") ? PLEXO_VIEW_PNG
                : ends_with(file, ".svg") ? PLEXO_VIEW_SVG
                                          : PLEXO_VIEW_NONE;
     if (kind == PLEXO_VIEW_NONE) fail("picture file names end in .png or .svg: " + file);
     ViewPtr v = paint_box(current(), kind, scale_);
-    t_err status = plexo_view_write(v.get(), file.c_str());
-    if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot write " + file);
-    if (status != ERR_NONE) fail("cannot write " + file);
+    // The back-ends write by name and keep no reason of their own; the
+    // system's is what the failed write left.
+    auto write = [&](const std::string &temporary) -> std::string {
+        errno = 0;
+        t_err status = plexo_view_write(v.get(), temporary.c_str());
+        if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot write " + file);
+        if (status == ERR_NONE) return "";
+        return errno ? platform::system_reason(errno) : "the picture could not be written";
+    };
+    try {
+        platform::replace_file(file, write);
+    } catch (const platform::FileError &e) {
+        fail("cannot write " + file + ": " + e.what());
+    }
 }
 
 void Session::cmd_draw(const Words &w) {
@@ -400,7 +440,7 @@ void Session::cmd_inletinfo(const Words &w) {
 void Session::cmd_save(const Words &w) {
     expect_arguments(w, 1, 1, ".save FILE");
     try {
-        save_patch(w[1], boxes_);
+        save_patch(file_name(w[1]), boxes_);
     } catch (const PatchError &e) {
         fail(e.what());
     }
@@ -412,7 +452,7 @@ void Session::cmd_load(const Words &w) {
     expect_arguments(w, 1, 1, ".load FILE");
     std::vector<t_object *> loaded;
     try {
-        loaded = load_patch(w[1]);
+        loaded = load_patch(file_name(w[1]));
     } catch (const PatchError &e) {
         fail(e.what());
     }

@@ -4,6 +4,7 @@
 // read it.
 #include "plexo/app/transcript.hpp"
 
+#include <cerrno>
 #include <cinttypes>
 #include <utility>
 
@@ -53,8 +54,9 @@ Transcript::~Transcript() { plexo_set_observer(nullptr); }
 
 void Transcript::line(const std::string &text) {
     if (sink_) return sink_(text);
-    std::fputs(text.c_str(), out_);
-    std::fputc('\n', out_);
+    errno = 0;
+    bool written = std::fputs(text.c_str(), out_) != EOF && std::fputc('\n', out_) != EOF;
+    if (!written && write_error_ == 0) write_error_ = errno ? errno : EIO;
 }
 
 void Transcript::on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value) {

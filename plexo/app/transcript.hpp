@@ -30,6 +30,9 @@ public:
 
     // One line of the transcript, with its newline.
     void line(const std::string &text);
+    // The system's error number of the first line that could not be
+    // written, or 0.
+    int write_error() const { return write_error_; }
 
 private:
     static void on_outlet(void *context, t_object *box, t_atom_long outlet, t_atom_long value);
@@ -42,6 +45,7 @@ private:
     std::FILE *out_ = nullptr;
     LineSink sink_;
     bool trace_;
+    int write_error_ = 0;
 };
 
 }  // namespace plexo_app

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -99,7 +101,11 @@ TEST_F(PatchFiles, ASavedPatchComesBackWithEverySavedAttributeOfEveryBox) {
 // whole and no partial file behind.
 TEST_F(PatchFiles, ASaveThatFailsHalfwayKeepsTheEarlierFile) {
     t_object *box = make_box("pitchstaff");
-    fs::path file = temp_file("earlier.json");
+    // a folder of its own, so that what is left beside the file shows
+    fs::path folder = temp_file("halfway");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::path file = folder / "earlier.json";
     std::ofstream(file) << "earlier";
     plexo_app::save_patch(file.string(), {box});
     std::vector<t_object *> loaded = plexo_app::load_patch(file.string());
@@ -107,23 +113,32 @@ TEST_F(PatchFiles, ASaveThatFailsHalfwayKeepsTheEarlierFile) {
     plexo_box_free(loaded[0]);
 #ifndef _WIN32
     std::ofstream(file, std::ios::trunc) << "earlier";
+    std::set<fs::path> before;
+    for (const auto &entry : fs::directory_iterator(file.parent_path())) before.insert(entry.path());
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
     rlimit small = limit;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(plexo_app::save_patch(file.string(), {box}), plexo_app::PatchError);
+    std::string refused;
+    try {
+        plexo_app::save_patch(file.string(), {box});
+    } catch (const plexo_app::PatchError &e) {
+        refused = e.what();
+    }
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    // the system's reason, not a bare "cannot write"
+    EXPECT_EQ(refused, file.string() + ": cannot write the file: File too large");
     std::ifstream in(file);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "earlier");
-    for (const auto &entry : fs::directory_iterator(file.parent_path()))
-        EXPECT_EQ(entry.path().string().rfind(file.string() + ".", 0), std::string::npos)
-            << "left behind: " << entry.path();
+    std::set<fs::path> after;
+    for (const auto &entry : fs::directory_iterator(file.parent_path())) after.insert(entry.path());
+    EXPECT_EQ(after, before);
 #endif
     plexo_box_free(box);
-    fs::remove(file);
+    fs::remove_all(folder);
 }
 
 TEST_F(PatchFiles, ANonFiniteColourIsRefusedRatherThanWrittenAsNull) {
@@ -176,12 +191,16 @@ void label_entry(void *) {
     class_register(gensym("box"), label_class);
 }
 
-// What a load would refuse, a save refuses too, so that every saved patch
-// loads back.
-TEST_F(PatchFiles, ATextALoadWouldRefuseIsRefusedBySave) {
+void register_label_class() {
     if (!plexo_class_find("labelled")) {
         ASSERT_EQ(plexo_module_register_static("labelled", ".", label_entry), ERR_NONE);
     }
+}
+
+// What a load would refuse, a save refuses too, so that every saved patch
+// loads back.
+TEST_F(PatchFiles, ATextALoadWouldRefuseIsRefusedBySave) {
+    register_label_class();
     struct {
         std::string text;
         const char *complaint;
@@ -213,6 +232,39 @@ TEST_F(PatchFiles, ATextALoadWouldRefuseIsRefusedBySave) {
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(attribute_text(loaded[0], "label"), "Staff 1");
     for (t_object *b : {box, loaded[0]}) plexo_box_free(b);
+    fs::remove(file);
+}
+
+// 5000 boxes once saved into a file whose load then said "5000 boxes, more
+// than 4096": a save refuses what its load would, before the file is
+// touched.
+TEST_F(PatchFiles, APatchALoadWouldRefuseIsNotSaved) {
+    register_label_class();
+    // boxes of a light class, as the count alone matters here
+    std::vector<t_object *> boxes;
+    for (int i = 0; i < 4097; ++i) boxes.push_back(make_box("labelled"));
+    fs::path file = temp_file("too-many.json");
+    std::ofstream(file) << "earlier";
+    try {
+        plexo_app::save_patch(file.string(), boxes);
+        ADD_FAILURE() << "saved more boxes than a load takes";
+    } catch (const plexo_app::PatchError &e) {
+        EXPECT_EQ(std::string(e.what()), file.string() +
+                                             ": not saved, as a load would refuse it: 4097 "
+                                             "boxes, more than 4096");
+    }
+    {
+        // closed before the next save: Windows replaces no open file
+        std::ifstream in(file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                  "earlier");
+    }
+    // the most a load takes is saved
+    plexo_box_free(boxes.back());
+    boxes.pop_back();
+    plexo_app::save_patch(file.string(), boxes);
+    EXPECT_NE(std::ifstream(file).get(), 'e');
+    for (t_object *b : boxes) plexo_box_free(b);
     fs::remove(file);
 }
 
@@ -304,7 +356,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "a long attribute cannot hold a JSON string"},
         hostile_case{"float_for_integer",
                      attributes(R"("clefs": [0.5])"),
-                     "a char attribute cannot hold a JSON number"},
+                     "value 0: 0.5 has a point or an exponent, and an integer attribute takes"},
+        hostile_case{"whole_float_for_integer",
+                     attributes(R"("mode": [1.0])"),
+                     "value 0: 1.0 has a point or an exponent"},
         hostile_case{"null_colour",
                      attributes(R"("bgcolor": [null, 0, 0, 1])"),
                      "cannot hold a JSON null"},
@@ -316,7 +371,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "number overflow"},
         hostile_case{"integer_too_large",
                      attributes(R"("mode": [18446744073709551615])"),
-                     "out of the 64-bit range"},
+                     "value 0: 18446744073709551615 is beyond the 64-bit integer range"},
+        // beyond 64 bits unsigned the parser keeps the number as a float
+        hostile_case{"integer_beyond_64_bits",
+                     attributes(R"("mode": [99999999999999999999])"),
+                     "value 0: 1e+20 is beyond the 64-bit integer range"},
+        hostile_case{"negative_integer_beyond_64_bits",
+                     attributes(R"("mode": [-9223372036854775809])"),
+                     "is beyond the 64-bit integer range"},
+        // a key given twice once took its last value silently
+        hostile_case{"key_twice_in_attributes", attributes(R"("mode": [1], "mode": [0])"),
+                     "the key \"mode\" is given twice in one object"},
+        hostile_case{"key_twice_in_box",
+                     with_box(R"({"class": "pitchstaff", "class": "chord", "attributes": {}})"),
+                     "the key \"class\" is given twice in one object"},
+        hostile_case{"key_twice_at_the_top",
+                     R"({"format": "plexo-patch", "version": 1, "version": 1, "boxes": []})",
+                     "the key \"version\" is given twice in one object"},
         hostile_case{"huge_array", huge_array(100000), "more than 256"},
         hostile_case{"too_many_boxes", many_boxes(5000), "5000 boxes, more than 4096"},
         hostile_case{"deep_nesting", std::string(200000, '['), "nested deeper than"},
@@ -362,18 +433,28 @@ TEST_F(PatchFiles, ABoxTheHostCannotMakeIsReportedAndNothingIsLeft) {
     plexo_sysmem_fail_next(0);
 }
 
-// A source without end is read only up to the limit, never into memory
-// without bound; a folder is named as one.
+// What is not a regular file is refused unread: a FIFO without a writer
+// once made a load wait for ever, and a source without end could fill the
+// memory. A regular file is held to the size limit.
 TEST_F(PatchFiles, FilesThatAreNotRegularFilesAreRefusedByName) {
+    fs::path big = temp_file("big.json");
+    std::ofstream(big) << "{";
+    fs::resize_file(big, (4 << 20) + 1);
     struct {
         std::string path;
         const char *complaint;
     } cases[] = {
         {fs::temp_directory_path().string(), "is a folder, not a patch file"},
+        {big.string(), "larger than 4194304 bytes"},
 #ifndef _WIN32
-        {"/dev/zero", "larger than 4194304 bytes"},
+        {"/dev/zero", "is a device, not a patch file"},
+        {temp_file("fifo.json").string(), "is a FIFO, not a patch file"},
 #endif
     };
+#ifndef _WIN32
+    fs::remove(temp_file("fifo.json"));
+    ASSERT_EQ(mkfifo(temp_file("fifo.json").c_str(), 0644), 0);
+#endif
     for (const auto &c : cases) {
         try {
             plexo_app::load_patch(c.path);
@@ -382,15 +463,35 @@ TEST_F(PatchFiles, FilesThatAreNotRegularFilesAreRefusedByName) {
             EXPECT_EQ(std::string(e.what()), c.path + ": " + c.complaint);
         }
     }
+    fs::remove(big);
+    fs::remove(temp_file("fifo.json"));
 }
 
-TEST_F(PatchFiles, AFileThatCannotBeOpenedIsNamed) {
-    try {
-        plexo_app::load_patch("/nonexistent/dir/patch.json");
-        ADD_FAILURE();
-    } catch (const plexo_app::PatchError &e) {
-        EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/patch.json: cannot open the file");
+// The system's reason is given: a missing file and a loop of links once
+// both read "cannot open the file".
+TEST_F(PatchFiles, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    struct {
+        std::string path;
+        const char *reason;
+    } cases[] = {
+        {"/nonexistent/dir/patch.json", "No such file or directory"},
+#ifndef _WIN32
+        {temp_file("loop.json").string(), "Too many levels of symbolic links"},
+#endif
+    };
+#ifndef _WIN32
+    fs::remove(temp_file("loop.json"));
+    fs::create_symlink(temp_file("loop.json"), temp_file("loop.json"));
+#endif
+    for (const auto &c : cases) {
+        try {
+            plexo_app::load_patch(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const plexo_app::PatchError &e) {
+            EXPECT_EQ(std::string(e.what()), c.path + ": cannot open the file: " + c.reason);
+        }
     }
+    fs::remove(temp_file("loop.json"));
 }
 
 // Through the script commands: a refused load is a bad line, and the boxes

@@ -63,9 +63,31 @@ TEST_F(Pictures, AnSvgIsAVectorPictureOfTheBox) {
 TEST_F(Pictures, AFileThatCannotBeWrittenIsABadLine) {
     app_test::recorded_session s;
     ASSERT_EQ(s.run(".new pitchstaff"), "");
+    // the system's reason is given, in the system's words
     std::string missing = (dir_ / "no" / "such" / "folder" / "box.svg").string();
-    EXPECT_EQ(s.run(".paint " + missing), "cannot write " + missing);
+#ifdef _WIN32
+    std::string reason = s.run(".paint " + missing);
+    EXPECT_EQ(reason.rfind("cannot write " + missing + ": ", 0), 0u) << reason;
+    EXPECT_GT(reason.size(), ("cannot write " + missing + ": ").size()) << reason;
+#else
+    EXPECT_EQ(s.run(".paint " + missing), "cannot write " + missing + ": No such file or directory");
+#endif
+    fs::create_directory(dir_ / "adir.svg");
+    EXPECT_EQ(s.run(".paint " + (dir_ / "adir.svg").string()),
+              "cannot write " + (dir_ / "adir.svg").string() + ": it is a folder");
     EXPECT_EQ(s.run(".paint box.gif"), "picture file names end in .png or .svg: box.gif");
+}
+
+// An SVG has no pixels: only a size that is no number stops it, and the
+// reason says so rather than quoting the raster limits.
+TEST_F(Pictures, AnSvgOfABoxWithoutAFiniteSizeSaysWhy) {
+    app_test::recorded_session s;
+    ASSERT_EQ(s.run(".new pitchstaff"), "");
+    ASSERT_EQ(s.run(".attr patching_rect 0 0 1e999 100"), "");
+    EXPECT_EQ(s.run(".paint " + (dir_ / "wide.svg").string()),
+              "the box cannot be painted as an SVG at its size (its width and height must be "
+              "finite)");
+    EXPECT_FALSE(fs::exists(dir_ / "wide.svg"));
 }
 
 }  // namespace

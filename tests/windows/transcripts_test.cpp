@@ -107,6 +107,43 @@ TEST(Transcripts, DemoScriptsPrintTheSameUnderWineAsNatively)
     }
 }
 
+// Opening a device name reaches the device: `run nul.plx` once ran an
+// empty script with status 0, and `.paint nul.png` "succeeded" writing
+// nothing. Both are refused with the reason, as script, picture and patch
+// names.
+TEST(Transcripts, WindowsDeviceNamesAreRefusedAsScriptsPicturesAndPatches)
+{
+    std::string windows = windows_tree::build_dir() + "/bin/plexo.exe";
+    REQUIRE_WINDOWS_FILE(windows);
+    std::string wine = environment("WINE", "wine");
+    fs::path dir = fresh_dir("device-names");
+    struct {
+        const char *script;
+        const char *lines;
+        const char *message;
+    } cases[] = {
+        {"nul.plx", nullptr, "plexo: nul.plx: cannot open the script: the file name names a device on Windows\n"},
+        {"picture.plx", ".new pitchstaff\n.paint nul.png\n",
+         "plexo: picture.plx:2: the file name names a device on Windows\n"},
+        {"patch.plx", ".new pitchstaff\n.save CON.json\n",
+         "plexo: patch.plx:2: the file name names a device on Windows\n"},
+        {"load.plx", ".load aux\n", "plexo: load.plx:1: the file name names a device on Windows\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        if (c.lines) {
+            FILE *f = std::fopen((dir / c.script).string().c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.lines, f);
+            std::fclose(f);
+        }
+        // standard error joins the output inside the braces
+        run_result r = run_in(dir, "{ " + wine + " '" + windows + "' run " + c.script + " 2>&1; }");
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.output, c.message);
+    }
+}
+
 }  // namespace
 
 #endif

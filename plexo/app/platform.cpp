@@ -1,0 +1,354 @@
+// platform.cpp: the program's system calls: the file rules of platform.hpp
+// and where the program lives. POSIX systems make the new
+// file with mkstemp and keep the replaced file's mode and owner; Windows
+// makes it with GetTempFileName and moves it with MoveFileEx.
+#include "plexo/app/platform.hpp"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace plexo_app::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void refuse(const std::string &why) { throw FileError(why); }
+
+// As many links as the system itself follows before it gives up.
+constexpr int max_links = 40;
+
+constexpr std::size_t chunk_bytes = 1 << 16;
+
+void check_name(const std::string &name) {
+    std::string fault = file_name_fault(name);
+    if (!fault.empty()) refuse(fault);
+}
+
+// What a file that is not a regular one is, for a message.
+const char *kind_of(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory: return "a folder";
+        case fs::file_type::character:
+        case fs::file_type::block: return "a device";
+        case fs::file_type::fifo: return "a FIFO";
+        case fs::file_type::socket: return "a socket";
+        default: return "not a regular file";
+    }
+}
+
+// The file a name ends at once its symbolic links are followed, and what it
+// is; a missing file is not found, a folder on the way that cannot be
+// searched is a fault.
+struct Resolved {
+    fs::path path;
+    fs::file_status status;
+};
+
+Resolved follow_links(const std::string &name) {
+    fs::path p = name;
+    for (int hops = 0;; ++hops) {
+        std::error_code error;
+        fs::file_status s = fs::symlink_status(p, error);
+        if (error && s.type() != fs::file_type::not_found) refuse(error.message());
+        if (s.type() != fs::file_type::symlink) return {p, s};
+        if (hops == max_links) refuse(system_reason(ELOOP));
+        fs::path to = fs::read_symlink(p, error);
+        if (error) refuse(error.message());
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+}
+
+#ifdef _WIN32
+
+std::string windows_reason(DWORD code) {
+    char text[512] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, sizeof text, nullptr);
+    std::string reason(text, n);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+// The new file of a replacement, removed unless it was moved into place.
+class NewFile {
+public:
+    explicit NewFile(const fs::path &folder) {
+        char name[MAX_PATH];
+        if (GetTempFileNameA(folder.string().c_str(), "plx", 0, name) == 0)
+            refuse(windows_reason(GetLastError()));
+        path_ = name;
+    }
+    ~NewFile() {
+        if (!path_.empty()) DeleteFileA(path_.c_str());
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    const std::string &path() const { return path_; }
+    void keep_mode_of(const Resolved &) {}
+    void move_over(const fs::path &target) {
+        if (!MoveFileExA(path_.c_str(), target.string().c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            refuse(windows_reason(GetLastError()));
+        path_.clear();
+    }
+
+private:
+    std::string path_;
+};
+
+bool may_write(const Resolved &r, std::string &reason) {
+    if ((r.status.permissions() & fs::perms::owner_write) != fs::perms::none) return true;
+    reason = "it is read-only";
+    return false;
+}
+
+#else
+
+class NewFile {
+public:
+    explicit NewFile(const fs::path &folder) {
+        std::string pattern = (folder / ".plexo-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        descriptor_ = mkstemp(name.data());
+        if (descriptor_ < 0) refuse(system_reason(errno));
+        path_ = name.data();
+    }
+    ~NewFile() {
+        if (descriptor_ >= 0) close(descriptor_);
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    const std::string &path() const { return path_; }
+
+    // mkstemp makes the file readable by its owner alone; the file takes the
+    // mode of the one it replaces, or the mode a new file gets. The owner is
+    // kept where the system allows it (a save by root of another's file).
+    void keep_mode_of(const Resolved &r) {
+        mode_t mode = 0;
+        if (r.status.type() == fs::file_type::regular) {
+            struct stat st {};
+            if (stat(r.path.c_str(), &st) != 0) refuse(system_reason(errno));
+            if (fchown(descriptor_, st.st_uid, st.st_gid) != 0) {
+                // not the owner's to give: the file becomes the saver's
+            }
+            mode = st.st_mode & 07777;
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (fchmod(descriptor_, mode) != 0) refuse(system_reason(errno));
+    }
+
+    // The bytes reach the disk before the name does, so that a crash leaves
+    // the earlier file or the whole new one.
+    void move_over(const fs::path &target) {
+        if (fsync(descriptor_) != 0) refuse(system_reason(errno));
+        int closed = close(descriptor_);
+        descriptor_ = -1;
+        if (closed != 0) refuse(system_reason(errno));
+        if (rename(path_.c_str(), target.c_str()) != 0) refuse(system_reason(errno));
+        path_.clear();
+    }
+
+private:
+    int descriptor_ = -1;
+    std::string path_;
+};
+
+bool may_write(const Resolved &r, std::string &reason) {
+    if (access(r.path.c_str(), W_OK) == 0) return true;
+    reason = system_reason(errno);
+    return false;
+}
+
+#endif
+
+}  // namespace
+
+std::string executable_dir() {
+#ifdef _WIN32
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return "";
+    std::string p(path, n);
+    size_t cut = p.find_last_of("\\/");
+#else
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    std::string p(path, static_cast<size_t>(n));
+    size_t cut = p.rfind('/');
+#endif
+    return cut == std::string::npos ? "." : p.substr(0, cut);
+}
+
+std::string system_reason(int error_number) { return std::strerror(error_number); }
+
+bool is_windows_device_name(std::string_view name) {
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    // the system reads "nul.png", "nul .png" and "nul:" as the device too
+    name = name.substr(0, name.find_first_of(".:"));
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::string stem;
+    for (char c : name) stem += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static constexpr std::array<const char *, 6> devices = {"con", "prn", "aux", "nul", "conin$",
+                                                            "conout$"};
+    for (const char *d : devices)
+        if (stem == d) return true;
+    return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::string file_name_fault(std::string_view name) {
+    if (name.empty()) return "the file name is empty";
+    if (name.find('\0') != std::string_view::npos) return "the file name holds a zero byte";
+#ifdef _WIN32
+    if (is_windows_device_name(name)) return "the file name names a device on Windows";
+#endif
+    return "";
+}
+
+std::string write_bytes(const std::string &path, const std::string &bytes) {
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return system_reason(errno);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+                   std::fflush(f) == 0;
+    int error = errno;
+    bool closed = std::fclose(f) == 0;
+    if (!closed && written) error = errno;
+    return written && closed ? "" : system_reason(error);
+}
+
+void replace_file(const std::string &path,
+                  const std::function<std::string(const std::string &)> &write) {
+    check_name(path);
+    Resolved target = follow_links(path);
+    fs::file_type type = target.status.type();
+    if (type != fs::file_type::regular && type != fs::file_type::not_found)
+        refuse(std::string("it is ") + kind_of(type));
+    std::string reason;
+    if (type == fs::file_type::regular && !may_write(target, reason)) refuse(reason);
+    fs::path folder = target.path.parent_path();
+    NewFile made(folder.empty() ? fs::path(".") : folder);
+    made.keep_mode_of(target);
+    reason = write(made.path());
+    if (!reason.empty()) refuse(reason);
+    made.move_over(target.path);
+}
+
+std::string read_regular_file(const std::string &path, std::size_t max_bytes, const char *what) {
+    check_name(path);
+    std::string not_one = std::string(", not a ") + what;
+#ifdef _WIN32
+    // a folder cannot be opened at all here, which would hide what it is
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) refuse("is a folder" + not_one);
+    int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) refuse("cannot open the file: " + system_reason(errno));
+    struct _stat64 st {};
+    bool regular = _fstat64(descriptor, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+    auto read_some = [&](char *buffer, std::size_t n) {
+        return static_cast<long long>(_read(descriptor, buffer, static_cast<unsigned>(n)));
+    };
+    auto close_it = [&] { _close(descriptor); };
+    fs::file_type type = regular ? fs::file_type::regular : fs::file_type::character;
+#else
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+    // come.
+    int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) refuse("cannot open the file: " + system_reason(errno));
+    struct stat st {};
+    if (fstat(descriptor, &st) != 0) {
+        int error = errno;
+        close(descriptor);
+        refuse("cannot read the file: " + system_reason(error));
+    }
+    fs::file_type type = S_ISREG(st.st_mode)   ? fs::file_type::regular
+                         : S_ISDIR(st.st_mode) ? fs::file_type::directory
+                         : S_ISFIFO(st.st_mode) ? fs::file_type::fifo
+                         : S_ISSOCK(st.st_mode) ? fs::file_type::socket
+                         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? fs::file_type::character
+                                                                      : fs::file_type::unknown;
+    auto read_some = [&](char *buffer, std::size_t n) {
+        return static_cast<long long>(read(descriptor, buffer, n));
+    };
+    auto close_it = [&] { close(descriptor); };
+#endif
+    if (type != fs::file_type::regular) {
+        close_it();
+        std::string kind = kind_of(type);
+        refuse((kind.rfind("not ", 0) == 0 ? "is " + kind : "is " + kind + not_one));
+    }
+    std::string text;
+    std::vector<char> chunk(chunk_bytes);
+    for (;;) {
+        long long n = read_some(chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            close_it();
+            refuse("cannot read the file: " + system_reason(error));
+        }
+        if (n == 0) break;
+        text.append(chunk.data(), static_cast<std::size_t>(n));
+        // a file that grows while it is read is held to the limit too
+        if (text.size() > max_bytes) {
+            close_it();
+            refuse("larger than " + std::to_string(max_bytes) + " bytes");
+        }
+    }
+    close_it();
+    return text;
+}
+
+std::FILE *open_script(const std::string &path) {
+    check_name(path);
+    std::error_code ignored;
+    if (fs::is_directory(path, ignored)) refuse("it is a folder");
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) refuse(system_reason(errno));
+    return file;
+}
+
+LineStatus read_line(std::FILE *in, std::string &line, std::size_t max_bytes, int &error_number) {
+    line.clear();
+    errno = 0;
+    for (;;) {
+        int c = std::getc(in);
+        if (c == '\n') return LineStatus::line;
+        if (c == EOF) {
+            if (std::ferror(in)) {
+                error_number = errno ? errno : EIO;
+                return LineStatus::error;
+            }
+            return line.empty() ? LineStatus::end : LineStatus::line;
+        }
+        if (line.size() == max_bytes) return LineStatus::too_long;
+        line += static_cast<char>(c);
+    }
+}
+
+}  // namespace plexo_app::platform

@@ -1,0 +1,79 @@
+// platform.hpp: where the program meets the system. Every file the
+// program reads or replaces goes through here, so that the rules below hold
+// for scripts, pictures and patches alike and the system calls stay in one
+// place.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace plexo_app::platform {
+
+// Why a file could not be read or replaced. The text names the fault and,
+// where the system gave one, its reason; never the file, which the caller
+// names.
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What separates the folders of a path list (PLEXO_MODULE_PATH).
+#ifdef _WIN32
+constexpr char path_list_separator = ';';
+#else
+constexpr char path_list_separator = ':';
+#endif
+
+// The folder that holds the running program, or "" when it cannot be told.
+std::string executable_dir();
+
+// The system's text for an error number.
+std::string system_reason(int error_number);
+
+// Whether the last part of `name` is a Windows device name (nul, con, aux,
+// prn, com1-com9, lpt1-lpt9, conin$, conout$), in any case, with or without
+// an extension. Told on every platform; refused only on Windows, where
+// opening such a name reaches the device.
+bool is_windows_device_name(std::string_view name);
+
+// Why `name` cannot be a file's name here, or "" when it can be: an empty
+// name, a zero byte (the system would see a shorter name than the one
+// checked), and on Windows a device name.
+std::string file_name_fault(std::string_view name);
+
+// Writes `bytes` into the file `path`, truncating it; "" or the reason.
+std::string write_bytes(const std::string &path, const std::string &bytes);
+
+// Replaces the file at `path` whole, or makes it. Only a regular file or a
+// missing one is replaced; a symbolic link is followed to its target, which
+// is replaced in its own folder; anything else (a folder, a device, a FIFO,
+// a file that may not be written) is refused and nothing is touched. `write`
+// fills a new file, made under a name no other file has in the target's
+// folder, and returns "" or the reason it could not; the file then takes the
+// replaced file's mode (a new one the default mode) and is moved over the
+// target in one step, so that a write failing halfway leaves the earlier
+// file whole. Throws FileError.
+void replace_file(const std::string &path,
+                  const std::function<std::string(const std::string &temporary)> &write);
+
+// Reads a regular file whole, refusing it when it holds more than
+// `max_bytes`. A folder, a FIFO or a device is refused without blocking and
+// without reading it; `what` names what the file should have been ("patch
+// file"). Throws FileError.
+std::string read_regular_file(const std::string &path, std::size_t max_bytes, const char *what);
+
+// Opens a script for reading: a regular file or a pipe (a folder, which
+// would open like a file and read as an empty script, is refused). Throws
+// FileError.
+std::FILE *open_script(const std::string &path);
+
+// Reads one line (without its line end) from `in`. A line that holds more
+// than `max_bytes` bytes is not read further: too_long. On a read error the
+// system's error number is left in `error_number`.
+enum class LineStatus { line, end, too_long, error };
+LineStatus read_line(std::FILE *in, std::string &line, std::size_t max_bytes, int &error_number);
+
+}  // namespace plexo_app::platform

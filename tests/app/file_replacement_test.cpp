@@ -1,0 +1,262 @@
+// What `.save` and `.paint` may replace: a regular file or a missing one,
+// through symbolic links, keeping the file's mode; anything else is refused
+// with a reason and left as it was. The same table runs for both commands,
+// which share the one rule.
+#include "app_test_support.h"
+
+#include "plexo/app/platform.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every entry under `dir`, with its type, so that a refused write can be
+// shown to have touched nothing and a done one to have left nothing behind.
+// Links are not followed: some of them go round in a loop.
+void list_into(const fs::path &dir, const std::string &prefix, std::set<std::string> &entries) {
+    for (const auto &e : fs::directory_iterator(dir)) {
+        fs::file_type type = fs::symlink_status(e.path()).type();
+        std::string name = prefix + e.path().filename().string();
+        entries.insert(name + " " + std::to_string(static_cast<int>(type)));
+        if (type == fs::file_type::directory) list_into(e.path(), name + "/", entries);
+    }
+}
+
+std::set<std::string> listing(const fs::path &dir) {
+    std::set<std::string> entries;
+    list_into(dir, "", entries);
+    return entries;
+}
+
+class FileReplacement : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { app_test::load_build_modules(); }
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("plexo-files-test-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "other");
+        ASSERT_EQ(patch_.run(".new pitchstaff"), "");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // `.save` or `.paint` of the one box to `name`; the reason, or "".
+    std::string write(const std::string &command, const fs::path &name) {
+        return patch_.run(command + " " + name.string());
+    }
+
+    // Whether this build paints PNG pictures at all.
+    bool paints() {
+        std::string reason = write(".paint", dir_ / "probe.png");
+        fs::remove(dir_ / "probe.png");
+        return reason.find("this build") == std::string::npos;
+    }
+
+    fs::path dir_;
+    app_test::recorded_session patch_;
+};
+
+const char *const commands[] = {".save", ".paint"};
+
+// What a written file begins with.
+std::string head_of(const std::string &command) { return command == ".save" ? "{" : "\x89PNG"; }
+
+TEST_F(FileReplacement, AMissingOrRegularFileIsWrittenAndNothingIsLeftBeside) {
+    for (const char *command : commands) {
+        if (std::string(command) == ".paint" && !paints()) continue;
+        SCOPED_TRACE(command);
+        fs::path target = dir_ / "target.png";
+        fs::remove(target);
+        // an old temporary name taken by a folder with a file in it
+        fs::create_directories(dir_ / "target.png.partial");
+        std::ofstream(dir_ / "target.png.partial" / "keep") << "keep";
+        std::set<std::string> before = listing(dir_);
+        ASSERT_EQ(write(command, target), "");
+        EXPECT_EQ(read_file(target).rfind(head_of(command), 0), 0u);
+        std::set<std::string> after = listing(dir_);
+        after.erase("target.png " + std::to_string(static_cast<int>(fs::file_type::regular)));
+        EXPECT_EQ(after, before);
+        // written again over the file it made
+        ASSERT_EQ(write(command, target), "");
+        EXPECT_EQ(read_file(target).rfind(head_of(command), 0), 0u);
+    }
+}
+
+#ifndef _WIN32
+
+TEST_F(FileReplacement, AFileKeepsItsModeAndANewOneTakesTheDefault) {
+    mode_t mask = umask(0);
+    umask(mask);
+    for (const char *command : commands) {
+        if (std::string(command) == ".paint" && !paints()) continue;
+        SCOPED_TRACE(command);
+        fs::path kept = dir_ / "kept.png";
+        std::ofstream(kept) << "earlier";
+        ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+        ASSERT_EQ(write(command, kept), "");
+        struct stat st {};
+        ASSERT_EQ(stat(kept.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_NE(read_file(kept), "earlier");
+
+        fs::path made = dir_ / "made.png";
+        fs::remove(made);
+        ASSERT_EQ(write(command, made), "");
+        ASSERT_EQ(stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    }
+}
+
+// A link is followed: the target is replaced in its own folder and the link
+// still points at it; a link to a missing file makes that file.
+TEST_F(FileReplacement, ASymbolicLinkIsFollowedToItsTarget) {
+    for (const char *command : commands) {
+        if (std::string(command) == ".paint" && !paints()) continue;
+        SCOPED_TRACE(command);
+        fs::path real = dir_ / "other" / "real.png";
+        std::ofstream(real) << "earlier";
+        fs::path link = dir_ / "link.png";
+        fs::remove(link);
+        fs::create_symlink("other/real.png", link);
+        std::set<std::string> before = listing(dir_);
+        ASSERT_EQ(write(command, link), "");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), "other/real.png");
+        EXPECT_EQ(read_file(real).rfind(head_of(command), 0), 0u);
+        EXPECT_EQ(listing(dir_), before);
+
+        fs::path dangling = dir_ / "dangling.png";
+        fs::remove(dangling);
+        fs::remove(dir_ / "other" / "new.png");
+        fs::create_symlink("other/new.png", dangling);
+        ASSERT_EQ(write(command, dangling), "");
+        EXPECT_TRUE(fs::is_symlink(dangling));
+        EXPECT_EQ(read_file(dir_ / "other" / "new.png").rfind(head_of(command), 0), 0u);
+    }
+}
+
+struct refused_target {
+    const char *name;
+    void (*make)(const fs::path &);
+    fs::file_type type;  // what the name must still be
+    const char *reason;
+};
+
+// Everything but a regular file (or a missing one) is refused, and stays
+// what it was: a save over a FIFO or a device once "succeeded" and put a
+// regular file in its place.
+TEST_F(FileReplacement, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+    std::vector<refused_target> cases = {
+        {"fifo", [](const fs::path &p) { mkfifo(p.c_str(), 0644); }, fs::file_type::fifo,
+         "it is a FIFO"},
+        {"folder", [](const fs::path &p) { fs::create_directory(p); }, fs::file_type::directory,
+         "it is a folder"},
+        {"loop",
+         [](const fs::path &p) {
+             fs::create_symlink(p.filename().string() + ".b", p);
+             fs::create_symlink(p.filename(), p.string() + ".b");
+         },
+         fs::file_type::symlink, "Too many levels of symbolic links"},
+        {"link_to_folder",
+         [](const fs::path &p) {
+             fs::create_directory(p.string() + ".d");
+             fs::create_symlink(p.filename().string() + ".d", p);
+         },
+         fs::file_type::symlink, "it is a folder"},
+    };
+    // a copy of /dev/full: a device that takes no bytes
+    if (geteuid() == 0)
+        cases.push_back({"device",
+                         [](const fs::path &p) { mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)); },
+                         fs::file_type::character, "it is a device"});
+    bool can_paint = paints();
+    for (const refused_target &c : cases) {
+        fs::path target = dir_ / (std::string(c.name) + ".png");
+        c.make(target);
+        ASSERT_EQ(fs::symlink_status(target).type(), c.type) << c.name;
+        for (const char *command : commands) {
+            if (std::string(command) == ".paint" && !can_paint) continue;
+            SCOPED_TRACE(std::string(c.name) + " " + command);
+            std::set<std::string> before = listing(dir_);
+            std::string reason = write(command, target);
+            EXPECT_NE(reason.find(target.string()), std::string::npos) << reason;
+            EXPECT_NE(reason.find(std::string("cannot write ")), std::string::npos) << reason;
+            EXPECT_EQ(reason.substr(reason.size() - std::string(c.reason).size()), c.reason)
+                << reason;
+            EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+            EXPECT_EQ(listing(dir_), before);
+        }
+    }
+}
+
+// A file its owner may not write is refused, though its folder would allow
+// the replacement (root may write anything, so the case is for others).
+TEST_F(FileReplacement, AFileThatMayNotBeWrittenIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    fs::path locked = dir_ / "locked.json";
+    std::ofstream(locked) << "earlier";
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    EXPECT_EQ(write(".save", locked), locked.string() + ": cannot write the file: Permission denied");
+    EXPECT_EQ(read_file(locked), "earlier");
+}
+
+#endif
+
+// A zero byte ends the name the system sees: "victim<NUL>.png" passed the
+// picture-kind check and overwrote "victim". Every command that names a
+// file refuses it.
+TEST_F(FileReplacement, ANameHoldingAZeroByteIsRefusedWhereverItNamesAFile) {
+    fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "keep";
+    std::string name = victim.string() + std::string(1, '\0');
+    for (const std::string &line :
+         {".paint " + name + ".png", ".save " + name + "x", ".load " + name + "x"}) {
+        EXPECT_EQ(patch_.run(line), "the file name holds a zero byte");
+        EXPECT_EQ(read_file(victim), "keep");
+    }
+}
+
+TEST(WindowsDeviceNames, AreToldInAnyCaseWithOrWithoutAnExtension) {
+    for (const char *device : {"nul", "NUL.png", "con", "Con.svg", "aux.json", "prn", "com1",
+                               "COM9.png", "lpt1", "lpt9.txt.png", "nul .png", "c:\\x\\nul.png",
+                               "dir/aux", "conin$", "CONOUT$.png", "nul:"})
+        EXPECT_TRUE(plexo_app::platform::is_windows_device_name(device)) << device;
+    for (const char *plain : {"null.png", "nul_.png", "com0", "com10", "lpt", "console.png",
+                              "auxiliary", "x.nul", "nul/x.png", "cons", ""})
+        EXPECT_FALSE(plexo_app::platform::is_windows_device_name(plain)) << plain;
+}
+
+#ifdef _WIN32
+
+// Opening a device name reaches the device: a picture "written" to nul was
+// nothing at all, and a script read from it was empty.
+TEST_F(FileReplacement, WindowsDeviceNamesAreRefusedAsPicturesAndPatches) {
+    for (const std::string &line : {std::string(".paint nul.png"), std::string(".paint COM1.svg"),
+                                    std::string(".save con"), std::string(".load aux.json"),
+                                    ".paint " + (dir_ / "lpt9.png").string()})
+        EXPECT_EQ(patch_.run(line), "the file name names a device on Windows") << line;
+}
+
+#endif
+
+}  // namespace

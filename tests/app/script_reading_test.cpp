@@ -1,0 +1,114 @@
+// The program run on scripts it cannot read and with a transcript it cannot
+// write: each once ended with status 0 and no message, the rest of the
+// script silently never run.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct run_result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScriptReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *program = std::getenv("PLEXO_PROGRAM");
+        const char *modules = std::getenv("PLEXO_MODULE_DIR");
+        ASSERT_TRUE(program && modules) << "PLEXO_PROGRAM and PLEXO_MODULE_DIR are not set";
+        program_ = std::string(program) + " run --modules " + modules + " ";
+        dir_ = fs::temp_directory_path() /
+               ("plexo-reading-test-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // `plexo run ARGUMENTS`, standard output sent to `out` unless it is
+    // empty.
+    run_result run(const std::string &arguments, const std::string &out = "") {
+        fs::path out_file = dir_ / "out", err_file = dir_ / "err";
+        std::string line = "cd '" + dir_.string() + "' && " + program_ + arguments + " >" +
+                           (out.empty() ? "'" + out_file.string() + "'" : out) + " 2>'" +
+                           err_file.string() + "'";
+        int status = std::system(line.c_str());
+        run_result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = out.empty() ? read_file(out_file) : "";
+        r.err = read_file(err_file);
+        return r;
+    }
+
+    std::string program_;
+    fs::path dir_;
+};
+
+TEST_F(ScriptReading, AReadErrorEndsTheRunNamingTheScriptAndTheLine) {
+    struct {
+        const char *arguments;
+        const char *message;
+    } cases[] = {
+        {"/proc/self/mem", "plexo: /proc/self/mem:1: cannot read the script: Input/output error\n"},
+        {"- </tmp", "plexo: -:1: cannot read the script: Is a directory\n"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run(c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+// A line of 1 MiB is read; a longer one is a bad line, and what follows it
+// is not run.
+TEST_F(ScriptReading, ALineBeyondTheLimitIsABadLine) {
+    std::string longest(1 << 20, 'x');
+    longest[0] = '#';
+    std::ofstream(dir_ / "longest.plx") << ".new pitchstaff\n" << longest << "\n60\n";
+    run_result r = run("longest.plx");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "out 1 64\nout 0 60\n");
+
+    std::ofstream(dir_ / "long.plx") << ".new pitchstaff\n" << longest << "x\n60\n";
+    r = run("long.plx");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "plexo: long.plx:2: line longer than 1048576 bytes\n");
+}
+
+TEST_F(ScriptReading, ATranscriptThatCannotBeWrittenIsStatus1) {
+    std::ofstream(dir_ / "notes.plx") << ".new pitchstaff\n60\n";
+    run_result r = run("notes.plx", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plexo: cannot write the transcript: No space left on device\n");
+    // and so after a bad line
+    std::ofstream(dir_ / "bad.plx") << ".new pitchstaff\n60\n.bogus\n";
+    r = run("bad.plx", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("plexo: cannot write the transcript: No space left on device\n"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
+
+#endif
