@@ -5,6 +5,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
+# Compiler warnings are errors in these builds (CI's); WERROR=OFF keeps them
+# warnings, for a compiler that warns of more.
+WERROR     ?= ON
+CONFIGURE  := $(GENERATOR) -DPLEXO_WERROR=$(WERROR)
 
 # Debian packages the native build needs.
 DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev \
@@ -28,12 +32,21 @@ deps:
 	  fi; \
 	fi
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A tree is configured again when this file or the options above change,
+# so that an existing tree takes them; cmake leaves build.ninja alone when
+# nothing changed, hence the touch.
+.PHONY: FORCE
+%/.configure-options: FORCE
+	@mkdir -p $(@D); echo '$(CONFIGURE)' | cmp -s - $@ || echo '$(CONFIGURE)' > $@
 
-$(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPLEXO_SANITIZE=ON \
+$(BUILD)/build.ninja: Makefile $(BUILD)/.configure-options | deps
+	cmake -S . -B $(BUILD) $(CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@touch $@
+
+$(ASAN_BUILD)/build.ninja: Makefile $(ASAN_BUILD)/.configure-options | deps
+	cmake -S . -B $(ASAN_BUILD) $(CONFIGURE) -DCMAKE_BUILD_TYPE=Debug -DPLEXO_SANITIZE=ON \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+	@touch $@
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -83,9 +96,10 @@ WINE_ENV     := WINEPREFIX=$(abspath $(WIN_BUILD))/wine WINEDEBUG=-all WINEDLLOV
 windows-deps:
 	@$(MAKE) --no-print-directory deps DEPS="$(WINDOWS_DEPS)"
 
-$(WIN_BUILD)/build.ninja: | windows-deps
-	cmake -S . -B $(WIN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+$(WIN_BUILD)/build.ninja: Makefile $(WIN_BUILD)/.configure-options | windows-deps
+	cmake -S . -B $(WIN_BUILD) $(CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
+	@touch $@
 
 # wineserver writes the registry out when it ends, so wait for that.
 $(WIN_BUILD)/wine/system.reg: | $(WIN_BUILD)/build.ninja

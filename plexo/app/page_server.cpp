@@ -113,7 +113,7 @@ double number_member(const json &object, const char *key, double low, double hig
     return x;
 }
 
-long integer_member(const json &object, const char *key, long low, long high) {
+int64_t integer_member(const json &object, const char *key, int64_t low, int64_t high) {
     const json &v = member(object, key);
     if (!v.is_number_integer()) refuse(400, std::string("\"") + key + "\" must be an integer");
     int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
@@ -121,7 +121,7 @@ long integer_member(const json &object, const char *key, long low, long high) {
     if (x < low || x > high)
         refuse(400, std::string("\"") + key + "\" must lie from " + std::to_string(low) + " to " +
                         std::to_string(high));
-    return static_cast<long>(x);
+    return x;
 }
 
 const std::string &text_member(const json &object, const char *key) {
@@ -469,7 +469,7 @@ HttpResponse PageServer::get_patch() {
 // commands stay with scripts: some of them read and write files.
 HttpResponse PageServer::post_message(const HttpRequest &request) {
     json body = body_object(request);
-    long inlet = integer_member(body, "inlet", 0, plexo_box_inlet_count(patch_->current_box()) - 1);
+    int64_t inlet = integer_member(body, "inlet", 0, plexo_box_inlet_count(patch_->current_box()) - 1);
     const std::string &line = text_member(body, "line");
     if (line.size() > max_line_bytes)
         refuse(413, "a message line is at most " + std::to_string(max_line_bytes) + " bytes");
@@ -551,7 +551,7 @@ HttpResponse PageServer::post_preset(const HttpRequest &request) {
     json body = body_object(request);
     const std::string &action = text_member(body, "action");
     if (action != "store" && action != "recall") refuse(400, "\"action\" must be store or recall");
-    long slot = integer_member(body, "slot", 1, max_preset_slot);
+    int64_t slot = integer_member(body, "slot", 1, max_preset_slot);
     return run_for_page(".preset " + action + " " + std::to_string(slot));
 }
 

@@ -340,9 +340,9 @@ TEST_P(BadRequest, IsRefusedAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, BadRequest, ::testing::ValuesIn(bad_requests()),
-                         [](const ::testing::TestParamInfo<BadRequestCase> &info) {
+                         [](const ::testing::TestParamInfo<BadRequestCase> &row) {
                              std::string name;
-                             for (char c : std::string(info.param.name))
+                             for (char c : std::string(row.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "value 0: text longer than 1024"},
         hostile_case{"long_name", attributes("\"" + std::string(100000, 'm') + "\": [1]"),
                      "box 0: an attribute name: text longer than 1024"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(PatchFiles, ABadBoxAfterGoodOnesLeavesNoBoxMade) {
     // the first box would be made; the second's class is unknown

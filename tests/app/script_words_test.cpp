@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         // integers that do not fit 64 bits are refused, not wrapped
         word_case{"9223372036854775808", WordKind::too_large, 0},
         word_case{"-9223372036854775809", WordKind::too_large, 0}),
-    [](const auto &info) { return spelled(info.param.word); });
+    [](const auto &row) { return spelled(row.param.word); });
 
 TEST(WordRules, AnExponentBeyondTheDoubleRangeIsAnInfinity) {
     plexo_app::WordValue v = plexo_app::classify_word("1e999");
@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                       message_case{{"list", "60"}, "list", 1}, message_case{{"set"}, "set", 0},
                       message_case{{"C#4", "100", "7"}, "C#4", 2},
                       message_case{{"-"}, "-", 0}),
-    [](const auto &info) {
+    [](const auto &row) {
         std::string name;
-        for (const std::string &w : info.param.words) name += (name.empty() ? "" : "_") + spelled(w);
+        for (const std::string &w : row.param.words) name += (name.empty() ? "" : "_") + spelled(w);
         return name;
     });
 

@@ -235,8 +235,8 @@ TEST_P(glyph_documents_test, outline_lies_inside_the_view_and_spans_its_line) {
 }
 
 INSTANTIATE_TEST_SUITE_P(documents, glyph_documents_test, ::testing::ValuesIn(documents),
-                         [](const ::testing::TestParamInfo<glyph_document> &info) {
-                             std::string name = metrics_of(info.param).id + std::string("pitchstaff-").size();
+                         [](const ::testing::TestParamInfo<glyph_document> &row) {
+                             std::string name = metrics_of(row.param).id + std::string("pitchstaff-").size();
                              return name;
                          });
 

@@ -35,6 +35,8 @@ const golden_case golden_cases[] = {
     {"far_off_notes", {{"mode", "1"}}, {"67108868", "-33554434", "60"}},
 };
 
+#if PLEXO_HAVE_CAIRO
+/* Only a build that paints PNG pictures compares them. */
 std::string source_dir()
 {
     const char *root = std::getenv("PLEXO_SOURCE_DIR");
@@ -68,7 +70,6 @@ bool copy_file(const std::string &from, const std::string &to)
     return in.good() && out.good();
 }
 
-#if PLEXO_HAVE_CAIRO
 /* Pixels that differ in some channel by more than `channel_tolerance`, out
  * of all; -1 when the pictures cannot be read or differ in size. */
 double differing_share(const std::string &a, const std::string &b, int channel_tolerance)

@@ -272,13 +272,13 @@ TEST_F(note_offs, NoteOffsSurviveAReceiverThatChangesTheChord)
         lines_t sent;
         t_atom_long at_outlet = 0;
     } cases[] = {
-        {"the chord is emptied", [](pitchstaff_instance *x) { linklist_clear(x->chord); },
+        {"the chord is emptied", [](pitchstaff_instance *receiver) { linklist_clear(receiver->chord); },
          {"out 1 0", "out 0 60"}},
         {"the sounding entry ends", &end_note<60>, {"out 1 0", "out 0 60"}},
         {"the next entry ends", &end_note<62>, {"out 1 0", "out 0 60", "out 1 0", "out 0 64"}},
         // each held note still gets its own note-off, or it would sound on
         {"the current note changes at the velocity",
-         [](pitchstaff_instance *x) { note_from_number(72, &x->note); },
+         [](pitchstaff_instance *receiver) { note_from_number(72, &receiver->note); },
          {"out 1 0", "out 0 60", "out 1 0", "out 0 62", "out 1 0", "out 0 64"}, 1},
         {"the sounding entry ends at the velocity", &end_note<60>,
          {"out 1 0", "out 0 60"}, 1},

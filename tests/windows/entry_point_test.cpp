@@ -93,13 +93,13 @@ TEST_P(EntryPoint, SucceedsAndStopsThreadCallsOnlyWhenTheProcessAttaches)
 INSTANTIATE_TEST_SUITE_P(Reasons, EntryPoint,
                          ::testing::Values(DWORD{DLL_PROCESS_DETACH}, DWORD{DLL_PROCESS_ATTACH},
                                            DWORD{DLL_THREAD_ATTACH}, DWORD{DLL_THREAD_DETACH}),
-                         [](const ::testing::TestParamInfo<DWORD> &info) -> std::string {
-                             switch (info.param) {
+                         [](const ::testing::TestParamInfo<DWORD> &row) -> std::string {
+                             switch (row.param) {
                              case DLL_PROCESS_DETACH: return "process_detach";
                              case DLL_PROCESS_ATTACH: return "process_attach";
                              case DLL_THREAD_ATTACH: return "thread_attach";
                              case DLL_THREAD_DETACH: return "thread_detach";
-                             default: return "reason_" + std::to_string(info.param);
+                             default: return "reason_" + std::to_string(row.param);
                              }
                          });
 

@@ -102,8 +102,8 @@ TEST_P(NamedResource, HoldsTheFileOnceInUsEnglish)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, NamedResource, ::testing::ValuesIn(expected_resources),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
+                         [](const auto &row) {
+                             std::string name = row.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -181,8 +181,8 @@ TEST_P(SelfContainedBinary, ImportsNoCompilerRuntimeDll)
 INSTANTIATE_TEST_SUITE_P(Binaries, SelfContainedBinary,
                          ::testing::Values("modules/pitchstaff.dll", "bin/PlexoAPI.dll",
                                            "bin/plexo.exe"),
-                         [](const auto &info) {
-                             std::string name = info.param;
+                         [](const auto &row) {
+                             std::string name = row.param;
                              return name.substr(name.find('/') + 1, name.find('.') - name.find('/') - 1);
                          });
 

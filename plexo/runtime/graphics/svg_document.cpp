@@ -276,7 +276,9 @@ int hex_digit(char c) {
 // nothing: no fill.
 std::optional<std::optional<Rgb>> parse_fill(std::string_view s) {
     s = trim(s);
-    if (s == "none") return std::optional<Rgb>{};
+    // the empty inner value is made in place: a copy of it would read the
+    // colour it does not hold
+    if (s == "none") return std::optional<std::optional<Rgb>>(std::in_place);
     static constexpr std::pair<std::string_view, Rgb> names[] = {
         {"black", {0, 0, 0}},   {"white", {255, 255, 255}}, {"red", {255, 0, 0}},
         {"green", {0, 128, 0}}, {"blue", {0, 0, 255}}};
