@@ -187,6 +187,13 @@ TEST_F(Serve, RefusalsTravelAndTheServerKeepsWorking) {
     // a body beyond the limit is refused before it is read
     std::string big(plexo_app::PageServer::max_body_bytes + 1, '6');
     EXPECT_EQ(status_line(post(port, "/api/message", big)), "HTTP/1.1 413 Payload Too Large");
+    // a 1 MB path, and a 1 MB header line
+    std::string long_path = "/" + std::string(1 << 20, 'a');
+    EXPECT_EQ(status_line(get(port, long_path, me)).substr(0, 10), "HTTP/1.1 4");
+    EXPECT_EQ(status_line(round_trip(port, "GET / HTTP/1.1\r\nHost: " + me + "\r\nX-Long: " +
+                                               std::string(1 << 20, 'b') + "\r\n\r\n"))
+                  .substr(0, 10),
+              "HTTP/1.1 4");
     // a request line that is no HTTP
     EXPECT_EQ(status_line(round_trip(port, std::string("GET /\0 HTTP/1.1\r\n\r\n", 18))).substr(0, 12),
               "HTTP/1.1 400");

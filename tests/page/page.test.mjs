@@ -272,6 +272,27 @@ describe('the patch page', () => {
   });
 });
 
+describe('the command line of plexo serve', () => {
+  test('a bad line of the script ends it before it serves, naming the line', async () => {
+    const script = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'page-bad-')), 'bad.plx');
+    fs.writeFileSync(script, '.new pitchstaff\n.nosuch\n');
+    await assert.rejects(startServer(script), /ended \(1\): plexo: .*bad\.plx:2: unknown command \.nosuch/);
+  });
+
+  test('a taken port gets another, which it prints', async () => {
+    const first = await startServer();
+    const port = Number(new URL(first.url).port);
+    const second = await startServer(undefined, { port });
+    try {
+      assert.notEqual(Number(new URL(second.url).port), port);
+      assert.match(second.output(), new RegExp(`port ${port} is taken, so another was chosen`));
+    } finally {
+      assert.equal(await second.stop(), 0);
+      assert.equal(await first.stop(), 0);
+    }
+  });
+});
+
 // Web MIDI without a device: a stand-in MIDI access installed before the
 // page's own script, with one input the test plays and one output that
 // records what it is sent.

@@ -42,8 +42,8 @@ export async function launchBrowser() {
 }
 
 // Starts `plexo serve --port 0 [SCRIPT]` and waits for the address it prints.
-export async function startServer(script, { args: more = [], env = {} } = {}) {
-  const args = ['serve', '--port', '0', ...more];
+export async function startServer(script, { args: more = [], env = {}, port = 0 } = {}) {
+  const args = ['serve', '--port', String(port), ...more];
   if (process.env.PLEXO_MODULE_DIR) args.push('--modules', process.env.PLEXO_MODULE_DIR);
   if (script) args.push(script);
   const child = spawn(plexoPath, args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
