@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,18 +105,6 @@ void echo_line(plexo_app::Transcript &out, long number, std::string_view line) {
     out.line("# " + std::to_string(number) + ": " + std::string(line));
 }
 
-// The longest script line read; a longer one is a bad line rather than a
-// line that fills the memory.
-constexpr size_t max_line_bytes = 1 << 20;
-
-// Closes the script file (not standard input) when the run ends.
-struct ScriptFile {
-    std::FILE *file = nullptr;
-    ~ScriptFile() {
-        if (file && file != stdin) std::fclose(file);
-    }
-};
-
 // Whatever the transcript could not write, the run has not shown: a failed
 // write or flush of standard output ends it with status 1.
 bool transcript_written(const plexo_app::Transcript &out) {
@@ -130,14 +119,12 @@ bool transcript_written(const plexo_app::Transcript &out) {
 // Plays every line; a bad line, or a script that cannot be read, ends the
 // run with status 1.
 int run_script(const Options &o) {
-    ScriptFile in{stdin};
-    if (o.target != "-") {
-        try {
-            in.file = plexo_app::platform::open_script(o.target);
-        } catch (const plexo_app::platform::FileError &e) {
-            std::cerr << "plexo: " << o.target << ": cannot open the script: " << e.what() << "\n";
-            return 1;
-        }
+    std::unique_ptr<plexo_app::platform::ScriptReader> in;
+    try {
+        in = std::make_unique<plexo_app::platform::ScriptReader>(o.target);
+    } catch (const plexo_app::platform::FileError &e) {
+        std::cerr << "plexo: " << o.target << ": cannot open the script: " << e.what() << "\n";
+        return 1;
     }
     if (!load_modules(module_path(o))) return 1;
     // What the modules keep for their life is not a leak of the boxes.
@@ -145,16 +132,8 @@ int run_script(const Options &o) {
     plexo_app::Transcript out(stdout, o.trace);
     plexo_app::Session patch(out, o.scale);
     std::string line;
-    for (long number = 1;; ++number) {
-        using plexo_app::platform::LineStatus;
-        int error = 0;
-        LineStatus read = plexo_app::platform::read_line(in.file, line, max_line_bytes, error);
-        if (read == LineStatus::end) break;
-        std::string fault;
-        if (read == LineStatus::error)
-            fault = "cannot read the script: " + plexo_app::platform::system_reason(error);
-        if (read == LineStatus::too_long)
-            fault = "line longer than " + std::to_string(max_line_bytes) + " bytes";
+    std::string fault;
+    for (long number = 1; in->next(line, fault); ++number) {
         if (fault.empty() && o.echo) echo_line(out, number, line);
         try {
             if (fault.empty()) patch.run_line(line);

@@ -324,29 +324,37 @@ std::string read_regular_file(const std::string &path, std::size_t max_bytes, co
     return text;
 }
 
-std::FILE *open_script(const std::string &path) {
+ScriptReader::ScriptReader(const std::string &path) : file_(stdin) {
+    if (path == "-") return;
     check_name(path);
     std::error_code ignored;
     if (fs::is_directory(path, ignored)) refuse("it is a folder");
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) refuse(system_reason(errno));
-    return file;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) refuse(system_reason(errno));
 }
 
-LineStatus read_line(std::FILE *in, std::string &line, std::size_t max_bytes, int &error_number) {
+ScriptReader::~ScriptReader() {
+    if (file_ != stdin) std::fclose(file_);
+}
+
+bool ScriptReader::next(std::string &line, std::string &fault) {
     line.clear();
+    fault.clear();
     errno = 0;
     for (;;) {
-        int c = std::getc(in);
-        if (c == '\n') return LineStatus::line;
+        int c = std::getc(file_);
+        if (c == '\n') return true;
         if (c == EOF) {
-            if (std::ferror(in)) {
-                error_number = errno ? errno : EIO;
-                return LineStatus::error;
+            if (std::ferror(file_)) {
+                fault = "cannot read the script: " + system_reason(errno ? errno : EIO);
+                return true;
             }
-            return line.empty() ? LineStatus::end : LineStatus::line;
+            return !line.empty();
         }
-        if (line.size() == max_bytes) return LineStatus::too_long;
+        if (line.size() == max_script_line_bytes) {
+            fault = "line longer than " + std::to_string(max_script_line_bytes) + " bytes";
+            return true;
+        }
         line += static_cast<char>(c);
     }
 }

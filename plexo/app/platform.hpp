@@ -65,15 +65,28 @@ void replace_file(const std::string &path,
 // file"). Throws FileError.
 std::string read_regular_file(const std::string &path, std::size_t max_bytes, const char *what);
 
-// Opens a script for reading: a regular file or a pipe (a folder, which
-// would open like a file and read as an empty script, is refused). Throws
-// FileError.
-std::FILE *open_script(const std::string &path);
+// The longest script line read; a longer one is a bad line rather than a
+// line that fills the memory.
+constexpr std::size_t max_script_line_bytes = 1 << 20;
 
-// Reads one line (without its line end) from `in`. A line that holds more
-// than `max_bytes` bytes is not read further: too_long. On a read error the
-// system's error number is left in `error_number`.
-enum class LineStatus { line, end, too_long, error };
-LineStatus read_line(std::FILE *in, std::string &line, std::size_t max_bytes, int &error_number);
+// The lines of a script: a regular file or a pipe by name, or standard
+// input for "-". A folder, which would open like a file and read as an
+// empty script, is refused.
+class ScriptReader {
+public:
+    // Throws FileError when the script cannot be opened.
+    explicit ScriptReader(const std::string &path);
+    ~ScriptReader();
+    ScriptReader(const ScriptReader &) = delete;
+    ScriptReader &operator=(const ScriptReader &) = delete;
+
+    // The next line, without its line end; false after the last. A line
+    // that cannot be run as read (a read error, a line longer than
+    // max_script_line_bytes) comes with the reason in `fault`.
+    bool next(std::string &line, std::string &fault);
+
+private:
+    std::FILE *file_;
+};
 
 }  // namespace plexo_app::platform

@@ -3,12 +3,12 @@
 // answers between cpp-httplib and it, streams the events, binds to the
 // loopback address, and runs the command line of `plexo serve`.
 #include "plexo/app/serve.hpp"
+#include "plexo/app/platform.hpp"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #if defined(PLEXO_HAVE_HTTPLIB)
@@ -203,30 +203,26 @@ bool parse_serve_options(int argc, char **argv, ServeOptions &o, std::string &co
 // The script runs as `plexo run --trace` would run it, its transcript on
 // standard output; a bad line ends the program.
 bool run_script(PageServer &pages, const std::string &script) {
-    std::ifstream file;
-    std::istream *in = &std::cin;
-    if (script != "-") {
-        file.open(script, std::ios::binary);
-        if (!file) {
-            std::cerr << "plexo: " << script << ": cannot open the script: " << std::strerror(errno)
-                      << "\n";
-            return false;
-        }
-        in = &file;
+    std::unique_ptr<platform::ScriptReader> in;
+    try {
+        in = std::make_unique<platform::ScriptReader>(script);
+    } catch (const platform::FileError &e) {
+        std::cerr << "plexo: " << script << ": cannot open the script: " << e.what() << "\n";
+        return false;
     }
     std::string line;
-    for (long number = 1; std::getline(*in, line); ++number) {
+    std::string fault;
+    for (long number = 1; in->next(line, fault); ++number) {
         try {
-            pages.run_script_line(line);
+            if (fault.empty()) pages.run_script_line(line);
         } catch (const BadLine &e) {
+            fault = e.what();
+        }
+        if (!fault.empty()) {
             std::fflush(stdout);
-            std::cerr << "plexo: " << script << ":" << number << ": " << e.what() << "\n";
+            std::cerr << "plexo: " << script << ":" << number << ": " << fault << "\n";
             return false;
         }
-    }
-    if (in->bad()) {
-        std::cerr << "plexo: " << script << ": cannot read the script\n";
-        return false;
     }
     return true;
 }
