@@ -97,7 +97,7 @@ describe('the patch page', () => {
     assert.equal(lines[0], 'out 1 64');
     assert.equal(lines[1], 'out 0 61');
     assert.deepEqual(lines.slice(-2), ['out 1 64', 'out 0 64']);
-    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-sharp').length === 0);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-sharp').length === 0);
     await shot(page, 'page-dragged-to-e4');
   });
 
@@ -109,12 +109,12 @@ describe('the patch page', () => {
     await pressAt(page, 93);  // E4
     await pressAt(page, 88);  // G4
     await waitForLog(page, ['out 1 64', 'out 0 60', 'out 1 64', 'out 0 64', 'out 1 64', 'out 0 67'], start);
-    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 3);
     await shot(page, 'page-chord-by-clicks');
     // a press on a held note takes it out of the chord
     await pressAt(page, 93);
     await waitForLog(page, ['out 1 0', 'out 0 64'], start + 6);
-    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 2);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 2);
 
     const before = (await logLines(page)).length;
     await page.fill('#message', 'chord 60 100 64 100 67 100');
@@ -123,7 +123,7 @@ describe('the patch page', () => {
     await waitForLog(page, ['out 1 0', 'out 0 60', 'out 1 0', 'out 0 67',
       'out 1 100', 'out 0 60', 'out 1 100', 'out 0 64', 'out 1 100', 'out 0 67'], before);
     assert.deepEqual(await outlets(page), [67, 100]);
-    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 3);
     assert.equal(await page.inputValue('[data-attribute="mode"] select'), '1');
     await shot(page, 'page-chord-message');
   });
@@ -142,7 +142,7 @@ describe('the patch page', () => {
   test('on/off attributes are switches that change the picture', async () => {
     const page = await begin();
     await page.locator('[data-attribute="clefs"] input[type=checkbox]').uncheck();
-    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-gclef').length === 0);
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-gclef').length === 0);
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     assert.deepEqual(state.attributes.find((a) => a.name === 'clefs').values, [0]);
     await shot(page, 'page-no-clefs');
@@ -158,14 +158,14 @@ describe('the patch page', () => {
     // five seconds arriving from the top down: written, one column of heads
     await page.fill('#message', 'chord 67 100 65 100 64 100 62 100 60 100');
     await page.press('#message', 'Enter');
-    await page.waitForFunction(() => document.querySelectorAll('#box svg g.pitchstaff-notehead').length === 5);
-    const columns = () => page.$$eval('#box svg g.pitchstaff-notehead', (gs) => [...new Set(gs.map((g) =>
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 5);
+    const columns = () => page.$$eval('#box svg use.pitchstaff-notehead', (gs) => [...new Set(gs.map((g) =>
       g.getAttribute('transform').match(/matrix\(\S+ 0 0 \S+ (\S+)/)[1]))].length);
     assert.equal(await columns(), 1);
     await shot(page, 'page-chord-written');
     await row.locator('input[type=checkbox]').check();
     // engraved: the seconds alternate between two columns
-    await page.waitForFunction(() => new Set([...document.querySelectorAll('#box svg g.pitchstaff-notehead')]
+    await page.waitForFunction(() => new Set([...document.querySelectorAll('#box svg use.pitchstaff-notehead')]
       .map((g) => g.getAttribute('transform').split(' ')[4])).size === 2);
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     assert.deepEqual(state.attributes.find((a) => a.name === 'engrave').values, [1]);
@@ -188,7 +188,7 @@ describe('the patch page', () => {
     await page.click('#presets [data-slot="2"] .recall');
     await page.waitForFunction(() => document.getElementById('out-pitch').value === '62');
     assert.equal((await logLines(page)).slice(start).at(-1), 'out 0 62');
-    await page.waitForFunction(() => !document.querySelector('#box svg g.pitchstaff-sharp'));
+    await page.waitForFunction(() => !document.querySelector('#box svg use.pitchstaff-sharp'));
     await shot(page, 'page-preset-recalled');
   });
 

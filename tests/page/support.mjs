@@ -119,8 +119,10 @@ export async function waitForLog(page, lines, from = 0) {
   }, [lines, from]);
 }
 
-// The current picture's glyph groups, by class, with their fills.
-export const glyphs = (page) => page.$$eval('#box svg g', (gs) => gs.map((g) => ({
-  kind: g.getAttribute('class'),
-  fills: [...g.querySelectorAll('path')].map((p) => p.getAttribute('fill')),
+// The current picture's glyphs (each a use of its document's definition),
+// by class, with the fills of what they use.
+export const glyphs = (page) => page.$$eval('#box svg use', (uses) => uses.map((u) => ({
+  kind: u.getAttribute('class'),
+  fills: [...document.getElementById(u.getAttributeNS('http://www.w3.org/1999/xlink', 'href').slice(1))
+    .querySelectorAll('path')].map((p) => p.getAttribute('fill')),
 })));

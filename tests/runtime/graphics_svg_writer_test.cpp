@@ -1,9 +1,14 @@
 // The vector back-end: the SVG document it writes of a paint is itself a
 // document this host reads back, of the box's size, holding the fills, the
 // lines and the glyphs' paths with their transforms and fills.
+#include "display/glyph_metrics.h"
+#include "plexo/runtime/graphics/svg_document.hpp"
 #include "runtime/graphics_fixture.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <map>
 
 using namespace graphics_test;
 
@@ -63,9 +68,11 @@ TEST_F(SvgWriter, WritesFillsLinesAndGlyphsAsADocumentThatReadsBack) {
     expect_contains(out, "<rect x=\"0\" y=\"0\" width=\"40\" height=\"120\" fill=\"#ffffff\" fill-opacity=\"1\"/>");
     expect_contains(out, "<line x1=\"6\" y1=\"27\" x2=\"34\" y2=\"27\" stroke=\"#0000ff\" stroke-opacity=\"0.5\" "
                          "stroke-width=\"1\" stroke-linecap=\"butt\"/>");
-    // the viewBox origin (2, 3) lands on the translation in force
-    expect_contains(out, "<g class=\"square\" transform=\"matrix(0.5 0 0 0.25 5 7) translate(-2 -3)\">");
-    expect_contains(out, "<path d=\"M 2 3 L 12 3 L 12 13 L 2 13 Z\" fill=\"#ff0000\"/>");
+    // the glyph is defined once, its viewBox origin (2, 3) moved to 0 0,
+    // and used where the transform in force puts it
+    expect_contains(out, "<defs>\n    <g id=\"glyph1\" transform=\"translate(-2 -3)\">\n"
+                         "      <path d=\"M 2 3 L 12 3 L 12 13 L 2 13 Z\" fill=\"#ff0000\"/>\n    </g>\n  </defs>");
+    expect_contains(out, "<use xlink:href=\"#glyph1\" class=\"square\" transform=\"matrix(0.5 0 0 0.25 5 7)\"/>");
 }
 
 // Colours outside 0..1 and coordinates that are no numbers must not make the
@@ -163,4 +170,182 @@ TEST_F(SvgWriter, TheDocumentInMemoryIsTheWrittenOne) {
     ASSERT_EQ(paint(recording.view, [](t_jgraphics *) {}), ERR_NONE);
     EXPECT_EQ(plexo_view_document(recording.view, &bytes, &length), PLEXO_ERR_NO_BACKEND);
     EXPECT_EQ(plexo_view_document(nullptr, &bytes, &length), ERR_INVALID_PTR);
+}
+
+namespace {
+
+// What a picture says of its glyphs: each group of `defs` by its number,
+// with its move of the origin and its content, and the uses in order.
+struct PictureGlyphs {
+    struct Group {
+        double dx = 0, dy = 0;
+        std::string content;
+    };
+    struct Use {
+        int group = 0;
+        std::string id;
+        double sx = 0, sy = 0, tx = 0, ty = 0;
+    };
+    std::map<int, Group> groups;
+    std::vector<Use> uses;
+};
+
+// The text between `open` and `close` from `at` on, `at` moved past it;
+// false when there is none.
+bool take_between(const std::string &text, std::size_t &at, const std::string &open,
+                  const std::string &close, std::string &between) {
+    std::size_t begin = text.find(open, at);
+    if (begin == std::string::npos) return false;
+    begin += open.size();
+    std::size_t end = text.find(close, begin);
+    if (end == std::string::npos) return false;
+    between = text.substr(begin, end - begin);
+    at = end + close.size();
+    return true;
+}
+
+PictureGlyphs glyphs_of(const std::string &picture) {
+    PictureGlyphs found;
+    std::size_t at = 0;
+    std::string head;
+    while (take_between(picture, at, "<g id=\"glyph", ">\n", head)) {
+        PictureGlyphs::Group group;
+        int number = std::atoi(head.c_str());
+        std::size_t move = head.find("translate(");
+        if (move != std::string::npos)
+            std::sscanf(head.c_str() + move, "translate(%lf %lf)", &group.dx, &group.dy);
+        take_between(picture, at, "", "    </g>\n", group.content);
+        EXPECT_TRUE(found.groups.emplace(number, group).second) << "group " << number << " twice";
+    }
+    at = 0;
+    std::string use;
+    while (take_between(picture, at, "<use ", "/>", use)) {
+        PictureGlyphs::Use u;
+        char id[128] = {};
+        EXPECT_EQ(std::sscanf(use.c_str(),
+                              "xlink:href=\"#glyph%d\" class=\"%127[^\"]\" transform=\"matrix(%lf 0 0 %lf %lf %lf)\"",
+                              &u.group, id, &u.sx, &u.sy, &u.tx, &u.ty),
+                  6)
+            << use;
+        u.id = id;
+        found.uses.push_back(u);
+    }
+    return found;
+}
+
+// Equal as far as nine significant digits tell.
+void expect_near_value(double written, double meant) {
+    EXPECT_NEAR(written, meant, 1e-8 * std::max(1.0, std::fabs(meant)));
+}
+
+void expect_same_outlines(const t_jsvg &written, const t_jsvg &meant) {
+    ASSERT_EQ(written.paths.size(), meant.paths.size());
+    for (std::size_t k = 0; k < meant.paths.size(); ++k) {
+        const plexo::graphics::GlyphPath &w = written.paths[k], &m = meant.paths[k];
+        ASSERT_EQ(w.fill.has_value(), m.fill.has_value());
+        if (m.fill) {
+            EXPECT_EQ(w.fill->r, m.fill->r);
+            EXPECT_EQ(w.fill->g, m.fill->g);
+            EXPECT_EQ(w.fill->b, m.fill->b);
+        }
+        ASSERT_EQ(w.outline.segments.size(), m.outline.segments.size());
+        for (std::size_t i = 0; i < m.outline.segments.size(); ++i) {
+            const plexo::graphics::Segment &ws = w.outline.segments[i], &ms = m.outline.segments[i];
+            ASSERT_EQ(ws.kind, ms.kind) << "segment " << i;
+            for (int p = 0; p < 3; ++p) {
+                expect_near_value(ws.p[p].x, ms.p[p].x);
+                expect_near_value(ws.p[p].y, ms.p[p].y);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// A chord of the object's own glyphs, drawn through transforms as the staff
+// draws them, comes out as one definition per document and one use per
+// glyph: the host's reader reads each definition back into the document's
+// outlines and fills, and the uses place them where the paint put them.
+TEST_F(SvgWriter, AChordReadsBackIntoTheOutlinesAndPlacesOfThePaint) {
+    const char *source = std::getenv("PLEXO_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "PLEXO_SOURCE_DIR is not set";
+    std::map<std::string, svg_ptr> documents;
+    for (const glyph_metrics &glyph : glyph_table) {
+        documents[glyph.id] = make_svg(read_file(std::string(source) + "/resources/" + glyph.id + ".svg"));
+        ASSERT_NE(documents[glyph.id], nullptr) << glyph.id;
+    }
+    documents["square"] = make_svg(offset_square_text);
+    auto place = [](t_jgraphics *g, t_jsvg *doc, double x, double y, double unit) {
+        jgraphics_save(g);
+        jgraphics_translate(g, x, y);
+        jgraphics_scale(g, unit, unit);
+        jsvg_render(doc, g);
+        jgraphics_restore(g);
+    };
+    resize(75, 198);
+    std::string out = draw([&](t_jgraphics *g) {
+        place(g, documents["pitchstaff-gclef"].get(), 6.52, 59.44, 0.26);
+        place(g, documents["pitchstaff-fclef"].get(), 6.52, 105.8, 0.26);
+        for (int note = 0; note < 40; ++note) {
+            double y = 190 - note * 4.37, unit = 0.26 + note * 1e-3;
+            place(g, documents["pitchstaff-notehead"].get(), 44.98 + (note % 2) * 7.1, y, unit);
+            if (note % 3 == 0) place(g, documents["pitchstaff-sharp"].get(), 30.3, y - 9.2, unit);
+            if (note % 7 == 1) place(g, documents["pitchstaff-flat"].get(), 31.7 - note / 3.0, y - 11, unit);
+        }
+        jgraphics_scale(g, -2, 0.5);
+        place(g, documents["square"].get(), -1.25e-7, 1e9, 3);
+    });
+    svg_ptr whole = make_svg(out);
+    EXPECT_NE(whole, nullptr) << out;
+
+    PictureGlyphs picture = glyphs_of(out);
+    std::vector<std::string> lines = op_lines(view_.view);
+    ASSERT_EQ(picture.uses.size(), lines.size());
+    std::map<int, std::string> group_document;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const plexo_draw_op *op = plexo_view_op(view_.view, static_cast<t_atom_long>(i));
+        const PictureGlyphs::Use &use = picture.uses[i];
+        ASSERT_EQ(op->kind, PLEXO_OP_GLYPH);
+        EXPECT_EQ(use.id, op->id);
+        expect_near_value(use.tx, op->v[0]);
+        expect_near_value(use.ty, op->v[1]);
+        expect_near_value(use.sx, op->v[2]);
+        expect_near_value(use.sy, op->v[3]);
+        auto [known, made] = group_document.emplace(use.group, use.id);
+        EXPECT_EQ(known->second, use.id) << "one group stands for one document";
+    }
+    ASSERT_EQ(picture.groups.size(), documents.size()) << "one definition per document";
+    for (const auto &[number, group] : picture.groups) {
+        const std::string &id = group_document[number];
+        SCOPED_TRACE(id);
+        ASSERT_EQ(documents.count(id), 1u);
+        const t_jsvg &meant = *documents[id];
+        expect_near_value(group.dx, -meant.view_box.x);
+        expect_near_value(group.dy, -meant.view_box.y);
+        svg_ptr written = make_svg("<svg xmlns=\"http://www.w3.org/2000/svg\">" + group.content + "</svg>");
+        ASSERT_NE(written, nullptr) << group.content;
+        expect_same_outlines(*written, meant);
+    }
+}
+
+// A repaint defines only the documents it draws, numbered afresh, and a
+// document made after another was destroyed (perhaps at the same address)
+// is written with its own outline.
+TEST_F(SvgWriter, ARepaintDefinesWhatItDrawsAsItIsNow) {
+    draw([&](t_jgraphics *g) {
+        jsvg_render(square_.get(), g);
+        jsvg_render(offset_square_.get(), g);
+    });
+    std::string out = draw([&](t_jgraphics *g) { jsvg_render(offset_square_.get(), g); });
+    expect_contains(out, "<g id=\"glyph1\" transform=\"translate(-2 -3)\">");
+    EXPECT_EQ(out.find("glyph2"), std::string::npos) << out;
+
+    svg_ptr first = make_svg("<svg id=\"shape\"><path d=\"M 0 0 H 5 V 5 Z\" fill=\"#00ff00\"/></svg>");
+    draw([&](t_jgraphics *g) { jsvg_render(first.get(), g); });
+    first.reset();
+    svg_ptr second = make_svg("<svg id=\"shape\"><path d=\"M 1 1 H 7 V 7 Z\" fill=\"#0000ff\"/></svg>");
+    out = draw([&](t_jgraphics *g) { jsvg_render(second.get(), g); });
+    expect_contains(out, "<path d=\"M 1 1 L 7 1 L 7 7 Z\" fill=\"#0000ff\"/>");
+    EXPECT_EQ(out.find("00ff00"), std::string::npos) << out;
 }

@@ -1,22 +1,41 @@
 // backend_svg.cpp: the vector back-end. It writes the paint as an SVG
 // document of the box's size: a rect per fill, a line per segment (1 unit
-// wide, butt caps), and per glyph a group carrying the glyph's transform
-// with the document's paths, their outlines rewritten in absolute commands.
+// wide, butt caps), and per glyph a `use` carrying the glyph's transform.
+// What a `use` draws is defined once per picture: a group, in `defs`, that
+// moves the document's viewBox origin to 0 0 and holds the document's
+// paths, their outlines rewritten in absolute commands. A document's group
+// is formatted on the first paint that draws it and kept while the paints
+// go on drawing it, so a repaint formats only the transforms.
 // Operations with coordinates that are not numbers are left out.
+//
+// Numbers are written as "%.9g" writes them (-0 as 0), by std::to_chars,
+// into one buffer per paint.
 #include "backend.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <initializer_list>
+#include <utility>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace plexo::graphics {
 namespace {
 
-std::string num(double v) {
-    if (v == 0) v = 0;
+void put(std::string &out, std::string_view text) { out.append(text); }
+
+void put_number(std::string &out, double v) {
+    if (v == 0) v = 0;  // -0 is written 0
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return text;
+    auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
+    if (error == std::errc()) out.append(text, end);
+}
+
+void put_count(std::string &out, int n) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
 }
 
 int channel(double c) {
@@ -24,16 +43,41 @@ int channel(double c) {
     return c >= 1 ? 255 : static_cast<int>(std::lround(c * 255));
 }
 
-std::string hex(int r, int g, int b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
-    return text;
+void put_hex(std::string &out, int r, int g, int b) {
+    constexpr char digits[] = "0123456789abcdef";
+    char text[7] = {'#'};
+    int k = 1;
+    for (int c : {r, g, b}) {
+        text[k++] = digits[(c >> 4) & 15];
+        text[k++] = digits[c & 15];
+    }
+    out.append(text, sizeof text);
 }
 
-std::string paint_attributes(const char *what, const t_jrgba &c) {
+// ` name="number"` for each.
+void put_attributes(std::string &out,
+                    std::initializer_list<std::pair<std::string_view, double>> attributes) {
+    for (auto [name, value] : attributes) {
+        out += ' ';
+        put(out, name);
+        put(out, "=\"");
+        put_number(out, value);
+        out += '"';
+    }
+}
+
+// ` fill="#rrggbb" fill-opacity="A"` (or stroke).
+void put_paint(std::string &out, std::string_view what, const t_jrgba &c) {
     double alpha = std::clamp(std::isnan(c.alpha) ? 0.0 : c.alpha, 0.0, 1.0);
-    return std::string(" ") + what + "=\"" + hex(channel(c.red), channel(c.green), channel(c.blue)) +
-           "\" " + what + "-opacity=\"" + num(alpha) + "\"";
+    put(out, " ");
+    put(out, what);
+    put(out, "=\"");
+    put_hex(out, channel(c.red), channel(c.green), channel(c.blue));
+    put(out, "\" ");
+    put(out, what);
+    put(out, "-opacity=\"");
+    put_number(out, alpha);
+    put(out, "\"");
 }
 
 // The length of the well-formed UTF-8 sequence that starts at text[i]
@@ -76,22 +120,55 @@ std::string escape(const std::string &text) {
     return out;
 }
 
-std::string point(Point p) { return num(p.x) + ' ' + num(p.y); }
+void put_point(std::string &out, Point p) {
+    put_number(out, p.x);
+    out += ' ';
+    put_number(out, p.y);
+}
 
-std::string path_text(const PathData &outline) {
-    std::string d;
+void put_path_data(std::string &out, const PathData &outline) {
+    bool first = true;
     for (const Segment &s : outline.segments) {
-        if (!d.empty()) d += ' ';
+        if (!first) out += ' ';
+        first = false;
         switch (s.kind) {
-        case Segment::move: d += "M " + point(s.p[0]); break;
-        case Segment::line: d += "L " + point(s.p[0]); break;
+        case Segment::move: put(out, "M "); put_point(out, s.p[0]); break;
+        case Segment::line: put(out, "L "); put_point(out, s.p[0]); break;
         case Segment::cubic:
-            d += "C " + point(s.p[0]) + ' ' + point(s.p[1]) + ' ' + point(s.p[2]);
+            put(out, "C ");
+            put_point(out, s.p[0]);
+            out += ' ';
+            put_point(out, s.p[1]);
+            out += ' ';
+            put_point(out, s.p[2]);
             break;
-        case Segment::close: d += 'Z'; break;
+        case Segment::close: out += 'Z'; break;
         }
     }
-    return d;
+}
+
+// What a document's group says after its id: the move of the viewBox
+// origin and the paths, up to and with the group's end.
+std::string group_text(const t_jsvg &doc) {
+    std::string out = "\"";
+    if (doc.view_box.x != 0 || doc.view_box.y != 0) {
+        put(out, " transform=\"translate(");
+        put_point(out, {-doc.view_box.x, -doc.view_box.y});
+        put(out, ")\"");
+    }
+    put(out, ">\n");
+    for (const GlyphPath &p : doc.paths) {
+        put(out, "      <path d=\"");
+        put_path_data(out, p.outline);
+        put(out, "\" fill=\"");
+        if (p.fill)
+            put_hex(out, p.fill->r, p.fill->g, p.fill->b);
+        else
+            put(out, "none");
+        put(out, "\"/>\n");
+    }
+    put(out, "    </g>\n");
+    return out;
 }
 
 class SvgBackend final : public Backend {
@@ -99,7 +176,9 @@ public:
     // A box whose size is no number has no picture; SVG reads a negative
     // size as an error, so one below 0 is written as 0.
     bool begin(double width, double height) override {
+        forget_unused_groups();
         body_.clear();
+        used_.clear();
         painted_ = all_finite({width, height});
         width_ = std::max(width, 0.0);
         height_ = std::max(height, 0.0);
@@ -108,27 +187,36 @@ public:
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
         if (!all_finite({x, y, w, h})) return;
-        body_ += "  <rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) +
-                 "\" height=\"" + num(h) + "\"" + paint_attributes("fill", c) + "/>\n";
+        put(body_, "  <rect");
+        put_attributes(body_, {{"x", x}, {"y", y}, {"width", w}, {"height", h}});
+        put_paint(body_, "fill", c);
+        put(body_, "/>\n");
     }
 
     void line(Point a, Point b, const t_jrgba &c) override {
         if (!all_finite({a.x, a.y, b.x, b.y})) return;
-        body_ += "  <line x1=\"" + num(a.x) + "\" y1=\"" + num(a.y) + "\" x2=\"" + num(b.x) +
-                 "\" y2=\"" + num(b.y) + "\"" + paint_attributes("stroke", c) +
-                 " stroke-width=\"1\" stroke-linecap=\"butt\"/>\n";
+        put(body_, "  <line");
+        put_attributes(body_, {{"x1", a.x}, {"y1", a.y}, {"x2", b.x}, {"y2", b.y}});
+        put_paint(body_, "stroke", c);
+        put(body_, " stroke-width=\"1\" stroke-linecap=\"butt\"/>\n");
     }
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
         if (!all_finite({t.sx, t.sy, t.tx, t.ty})) return;
-        body_ += "  <g class=\"" + escape(doc.id) + "\" transform=\"matrix(" + num(t.sx) + " 0 0 " +
-                 num(t.sy) + ' ' + num(t.tx) + ' ' + num(t.ty) + ") translate(" +
-                 num(-doc.view_box.x) + ' ' + num(-doc.view_box.y) + ")\">\n";
-        for (const GlyphPath &p : doc.paths) {
-            std::string fill = p.fill ? hex(p.fill->r, p.fill->g, p.fill->b) : "none";
-            body_ += "    <path d=\"" + path_text(p.outline) + "\" fill=\"" + fill + "\"/>\n";
-        }
-        body_ += "  </g>\n";
+        Group &group = group_of(doc);
+        put(body_, "  <use xlink:href=\"#glyph");
+        put_count(body_, group.number);
+        put(body_, "\" class=\"");
+        put(body_, group.id);
+        put(body_, "\" transform=\"matrix(");
+        put_number(body_, t.sx);
+        put(body_, " 0 0 ");
+        put_number(body_, t.sy);
+        body_ += ' ';
+        put_number(body_, t.tx);
+        body_ += ' ';
+        put_number(body_, t.ty);
+        put(body_, ")\"/>\n");
     }
 
     t_err write(const char *path) const override {
@@ -139,17 +227,71 @@ public:
 
     t_err document(std::string &text) const override {
         if (!painted_) return ERR_GENERIC;
-        std::string w = num(width_), h = num(height_);
-        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-               w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n" + body_ +
-               "</svg>\n";
+        text.clear();
+        put(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"");
+        put_number(text, width_);
+        put(text, "\" height=\"");
+        put_number(text, height_);
+        put(text, "\" viewBox=\"0 0 ");
+        put_point(text, {width_, height_});
+        put(text, "\">\n");
+        if (!used_.empty()) {
+            put(text, "  <defs>\n");
+            for (const Group *group : used_) {
+                put(text, "    <g id=\"glyph");
+                put_count(text, group->number);
+                put(text, group->text);
+            }
+            put(text, "  </defs>\n");
+        }
+        put(text, body_);
+        put(text, "</svg>\n");
         return ERR_NONE;
     }
 
 private:
+    // A document's group: formatted once, numbered in the order of the
+    // picture's first use of it.
+    struct Group {
+        std::string id;    // the document's id, escaped: the uses' class
+        std::string text;  // after the group's id
+        int number = 0;    // in this paint; 0 while unused
+    };
+
+    Group &group_of(const t_jsvg &doc) {
+        auto [at, made] = groups_.try_emplace(doc.serial);
+        Group &group = at->second;
+        if (made) {
+            group.id = escape(doc.id);
+            group.text = group_text(doc);
+        }
+        if (group.number == 0) {
+            used_.push_back(&group);
+            group.number = static_cast<int>(used_.size());
+        }
+        return group;
+    }
+
+    // Documents the last paint did not draw may be gone (a document's serial
+    // is never reused, so a kept group never stands for another document);
+    // the others are likely drawn again.
+    void forget_unused_groups() {
+        for (auto at = groups_.begin(); at != groups_.end();) {
+            if (at->second.number == 0) {
+                at = groups_.erase(at);
+            } else {
+                at->second.number = 0;
+                ++at;
+            }
+        }
+    }
+
     double width_ = 0, height_ = 0;
     std::string body_;
+    std::unordered_map<unsigned long long, Group> groups_;  // by document serial
+    std::vector<Group *> used_;                             // by number, from 1
     bool painted_ = false;
 };
 
