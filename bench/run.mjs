@@ -15,7 +15,7 @@ const extra = (process.env.BENCH_ARGS || '').split(/\s+/).filter(Boolean);
 const executables = ['note_bench', 'object_bench', 'chord_walks_bench'].map((n) => join(build, 'bin', n));
 
 // Our case name for a Google Benchmark name: "paint_cairo/126" is paint_cairo_126.
-const case_name = (name) => name.replace(/\/(iterations:\d+|manual_time)/g, "");
+const case_name = (name) => name.replace(/\/(iterations:\d+|manual_time)/g, "").replace(/\//g, "_");
 const to_ns = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
 
 // Each of our cases with its peer (the peer script's case name and what it is).
