@@ -12,9 +12,9 @@ CONFIGURE  := $(GENERATOR) -DPLEXO_WERROR=$(WERROR)
 
 # Debian packages the native build needs.
 DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev \
-        nlohmann-json3-dev libbenchmark-dev libcpp-httplib-dev
+        nlohmann-json3-dev libbenchmark-dev libcpp-httplib-dev valgrind
 
-.PHONY: all deps build asan test test-native test-asan demo serve clean
+.PHONY: all deps build asan test test-native test-memcheck test-asan demo serve clean
 
 all: build
 
@@ -43,6 +43,8 @@ $(BUILD)/build.ninja: Makefile $(BUILD)/.configure-options | deps
 	cmake -S . -B $(BUILD) $(CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@touch $@
 
+# gcc's UBSan, not clang's: clang's -fsanitize=function reports every
+# handler call through the host's generic method pointer (see CMakeLists.txt).
 $(ASAN_BUILD)/build.ninja: Makefile $(ASAN_BUILD)/.configure-options | deps
 	cmake -S . -B $(ASAN_BUILD) $(CONFIGURE) -DCMAKE_BUILD_TYPE=Debug -DPLEXO_SANITIZE=ON \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
@@ -55,13 +57,68 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-native: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE memcheck
+
+# The scripts and the demo scripts under valgrind's memcheck.
+test-memcheck: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L memcheck
 
 test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-native test-asan test-windows test-page
+test: test-native test-memcheck test-asan test-windows test-page test-fuzz
+
+# ---- Fuzzing: the libFuzzer targets of fuzz/ in a clang tree of their own.
+# `make fuzz` runs each for FUZZ_TIME seconds on a copy of its seed corpus
+# (new inputs land in $(FUZZ_BUILD)/corpus/NAME; a finding is written to
+# $(FUZZ_BUILD)/findings/). `make test` runs each for FUZZ_TEST_TIME
+# seconds, its seeds first, so that a target that no longer builds or
+# crashes on its corpus fails the tests.
+
+FUZZ_BUILD     ?= build-fuzz
+FUZZ_TIME      ?= 120
+FUZZ_TEST_TIME ?= 5
+FUZZ_TARGETS   := svg_documents note_names scripts patch_files
+FUZZ_DEPS      := clang libclang-rt-14-dev cmake ninja-build pkg-config libgtest-dev \
+                  libcairo2-dev nlohmann-json3-dev
+
+.PHONY: fuzz-deps fuzz-build fuzz test-fuzz
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps DEPS="$(FUZZ_DEPS)"
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+fuzz-build: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Seeds beside each target's own corpus in fuzz/corpus/NAME.
+FUZZ_SEEDS_svg_documents := resources
+FUZZ_SEEDS_note_names    :=
+FUZZ_SEEDS_scripts       := tests/app/scripts examples
+FUZZ_SEEDS_patch_files   := tests/app/patches
+
+# run_fuzz SECONDS: each target on its dictionary, seeds and earlier finds.
+define run_fuzz
+	@mkdir -p $(FUZZ_BUILD)/findings $(foreach t,$(FUZZ_TARGETS),$(FUZZ_BUILD)/corpus/$(t))
+	@set -e; $(foreach t,$(FUZZ_TARGETS),\
+	  echo "fuzz_$(t): $(1) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(FUZZ_BUILD)/bin/fuzz_$(t) -max_total_time=$(1) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+	    -dict=fuzz/$(t).dict -artifact_prefix=$(FUZZ_BUILD)/findings/$(t)- \
+	    $(FUZZ_BUILD)/corpus/$(t) fuzz/corpus/$(t) $(FUZZ_SEEDS_$(t)) >$(FUZZ_BUILD)/fuzz_$(t).log 2>&1 \
+	    || { tail -40 $(FUZZ_BUILD)/fuzz_$(t).log; echo "fuzz_$(t) failed: see $(FUZZ_BUILD)/fuzz_$(t).log"; exit 1; }; \
+	  grep -E '^(Done|#[0-9]+ *DONE)' $(FUZZ_BUILD)/fuzz_$(t).log | tail -1;)
+endef
+
+fuzz: fuzz-build
+	$(call run_fuzz,$(FUZZ_TIME))
+
+test-fuzz: fuzz-build
+	$(call run_fuzz,$(FUZZ_TEST_TIME))
 
 demo: build
 	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD); else echo "built $(BUILD)"; fi
@@ -81,7 +138,7 @@ serve: build
 	$(BUILD)/bin/plexo serve --port $(PORT) $(SCRIPT)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) out dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD) out dist
 
 # ---- Windows: the module as a 64-bit DLL, cross-built with mingw-w64 and
 # tested under Wine in a prefix of its own inside the Windows tree.

@@ -7,9 +7,11 @@
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/memcheck.cmake)
 execute_process(COMMAND ${EMULATOR} ${PLEXO} run --modules ${MODULES} ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+memcheck_verdict("${status}")
 string(REPLACE "\r\n" "\n" out "${out}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${SCRIPT} ended with status ${status}:\n${err}")

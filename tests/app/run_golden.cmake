@@ -12,8 +12,12 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PATCHES} DESTINATION ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/memcheck.cmake)
 
 set(update "$ENV{PLEXO_UPDATE_GOLDEN}")
+if(DEFINED VALGRIND)
+  set(update "")  # a run under memcheck only checks
+endif()
 if(DEFINED SCRIPT)
   get_filename_component(dir ${SCRIPT} DIRECTORY)
   get_filename_component(name ${SCRIPT} NAME_WE)
@@ -35,6 +39,7 @@ endif()
 execute_process(COMMAND ${EMULATOR} ${PLEXO} ${command}
   WORKING_DIRECTORY ${WORK}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+memcheck_verdict("${status}")
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 # Messages name the script by its path; golden files hold its name alone.

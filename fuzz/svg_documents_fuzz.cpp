@@ -1,12 +1,7 @@
-// graphics_fuzz_documents.cpp: a libFuzzer harness for the text the drawing
-// services read from plug-ins: SVG documents and the path data inside them.
-// Not a ctest; build and run it by hand, for instance for a minute:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     tests/runtime/graphics_fuzz_documents.cpp \
-//     plexo/runtime/graphics/svg_document.cpp plexo/runtime/graphics/path_data.cpp \
-//     -o /tmp/fuzz_documents
-//   /tmp/fuzz_documents -max_total_time=60 -max_len=4096
-// Each input is read both as a whole document and as bare path data.
+// svg_documents_fuzz.cpp: the text the drawing services read from plug-ins,
+// SVG documents and the path data inside them. Each input is read both as a
+// whole document and as bare path data; every segment read must be of a
+// kind the back-ends know.
 #include "plexo/runtime/graphics/svg_document.hpp"
 
 #include <cstddef>
