@@ -1,8 +1,8 @@
 // The outline language of SVG paths, turned into absolute segments: each
 // command, relative and absolute, the implicit repetitions, the smooth
 // reflections, curves made cubic, and what is kept of broken text.
-// The parser is private to the runtime, so its source is compiled in here.
-#include "plexo/runtime/graphics/path_data.cpp"
+// The parser is private to the runtime; the test is built with its source.
+#include "plexo/runtime/graphics/path_data.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A graphics context turns the host's drawing calls into device-space
 // operations (coordinates already through the current transform) and hands
 // each to the back-ends of its view: the recording (always), and one that
-// makes a picture (cairo raster, SVG vector, and later GDI+ raster).
+// makes a picture (cairo raster, SVG vector, GDI+ raster).
 #pragma once
 
 #include "../internal.hpp"
@@ -82,6 +82,12 @@ inline bool all_finite(std::initializer_list<double> values) {
         if (!std::isfinite(v)) return false;
     return true;
 }
+
+// A colour component as every picture takes it: NaN is 0, and a value
+// outside 0..1 is held at the nearer end.
+inline double colour_unit(double c) { return std::isnan(c) ? 0 : std::clamp(c, 0.0, 1.0); }
+// The same component as a byte of 0..255, rounded.
+inline int colour_byte(double c) { return static_cast<int>(std::lround(colour_unit(c) * 255)); }
 
 // The pixel size of a raster picture of a box `width` x `height` at `scale`:
 // rounded up, at least 1 each way; false beyond 32767 pixels a side (what

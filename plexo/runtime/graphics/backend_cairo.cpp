@@ -94,8 +94,6 @@ const std::vector<CairoOutline> &outlines_of(const t_jsvg &doc) {
     return *static_cast<const std::vector<CairoOutline> *>(doc.renderer_cache.get());
 }
 
-double unit(double c) { return std::isnan(c) ? 0 : std::clamp(c, 0.0, 1.0); }
-
 // One drawing operation as the back-end was handed it.
 struct Operation {
     enum Kind { fill, line, glyph } kind = fill;
@@ -113,7 +111,8 @@ struct Operation {
 };
 
 void set_colour(cairo_t *cr, const t_jrgba &c) {
-    cairo_set_source_rgba(cr, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+    cairo_set_source_rgba(cr, colour_unit(c.red), colour_unit(c.green), colour_unit(c.blue),
+                          colour_unit(c.alpha));
 }
 
 class CairoBackend final : public Backend {

@@ -45,7 +45,7 @@ bool gdiplus_started() {
     return started;
 }
 
-BYTE channel(double c) { return static_cast<BYTE>(std::lround((std::isnan(c) ? 0 : std::clamp(c, 0.0, 1.0)) * 255)); }
+BYTE channel(double c) { return static_cast<BYTE>(colour_byte(c)); }
 
 Gdiplus::Color gdiplus_colour(const t_jrgba &c) {
     return Gdiplus::Color(channel(c.alpha), channel(c.red), channel(c.green), channel(c.blue));

@@ -38,11 +38,6 @@ void put_count(std::string &out, int n) {
     out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
 }
 
-int channel(double c) {
-    if (!(c > 0)) return 0;
-    return c >= 1 ? 255 : static_cast<int>(std::lround(c * 255));
-}
-
 void put_hex(std::string &out, int r, int g, int b) {
     constexpr char digits[] = "0123456789abcdef";
     char text[7] = {'#'};
@@ -68,11 +63,11 @@ void put_attributes(std::string &out,
 
 // ` fill="#rrggbb" fill-opacity="A"` (or stroke).
 void put_paint(std::string &out, std::string_view what, const t_jrgba &c) {
-    double alpha = std::clamp(std::isnan(c.alpha) ? 0.0 : c.alpha, 0.0, 1.0);
+    double alpha = colour_unit(c.alpha);
     put(out, " ");
     put(out, what);
     put(out, "=\"");
-    put_hex(out, channel(c.red), channel(c.green), channel(c.blue));
+    put_hex(out, colour_byte(c.red), colour_byte(c.green), colour_byte(c.blue));
     put(out, "\" ");
     put(out, what);
     put(out, "-opacity=\"");
