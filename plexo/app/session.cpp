@@ -17,13 +17,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string &reason) { throw BadLine(reason); }
 
-// The number of words after the command must lie in [low, high].
-void expect_arguments(const std::vector<std::string> &w, size_t low, size_t high,
-                      const char *usage) {
-    size_t n = w.size() - 1;
-    if (n < low) fail("missing arguments (usage: " + std::string(usage) + ")");
-    if (n > high) fail("too many arguments (usage: " + std::string(usage) + ")");
-}
+constexpr size_t any_number = std::numeric_limits<size_t>::max();
 
 t_atom_long integer_word(const std::string &word, const char *what) {
     WordValue v = classify_word(word);
@@ -177,28 +171,51 @@ void Session::close_patch() {
     current_ = nullptr;
 }
 
-const std::map<std::string, Session::Command, std::less<>> &Session::commands() {
-    static const std::map<std::string, Command, std::less<>> table = {
-        {".new", &Session::cmd_new},
-        {".legacy", &Session::cmd_legacy},
-        {".in", &Session::cmd_in},
-        {".attr", &Session::cmd_attr},
-        {".get", &Session::cmd_get},
-        {".mousedown", &Session::cmd_mouse},
-        {".mousedrag", &Session::cmd_mouse},
-        {".mouseup", &Session::cmd_mouse},
-        {".size", &Session::cmd_size},
-        {".paint", &Session::cmd_paint},
-        {".draw", &Session::cmd_draw},
-        {".preset", &Session::cmd_preset},
-        {".getvalue", &Session::cmd_getvalue},
-        {".setvalue", &Session::cmd_setvalue},
-        {".assist", &Session::cmd_assist},
-        {".inletinfo", &Session::cmd_inletinfo},
-        {".save", &Session::cmd_save},
-        {".load", &Session::cmd_load},
-        {".fail-alloc", &Session::cmd_fail_alloc},
-        {".free", &Session::cmd_free},
+// The one table of the host commands: the run, the count errors and the
+// table in docs/plexo.md (a test holds the two together) all read it.
+const std::vector<Session::Command> &Session::commands() {
+    static const std::vector<Command> table = {
+        {".new", ".new CLASS [@NAME VALUE...]...", 1, any_number, &Session::cmd_new,
+         "makes a box from a saved dictionary holding the attributes; it becomes the current box"},
+        {".legacy", ".legacy CLASS ARG...", 1, any_number, &Session::cmd_legacy,
+         "makes a box from the older argument form through the class's `stdargs`"},
+        {".in", ".in N MESSAGE", 2, any_number, &Session::cmd_in,
+         "sends MESSAGE to inlet N"},
+        {".attr", ".attr NAME VALUE...", 1, any_number, &Session::cmd_attr,
+         "sets an attribute as the inspector does"},
+        {".get", ".get NAME", 1, 1, &Session::cmd_get,
+         "prints `NAME V...`"},
+        {".mousedown", ".mousedown X Y", 2, 2, &Session::cmd_mouse,
+         "a press of the pointer at X Y, in the box's coordinates"},
+        {".mousedrag", ".mousedrag X Y", 2, 2, &Session::cmd_mouse,
+         "the pointer dragged to X Y"},
+        {".mouseup", ".mouseup X Y", 2, 2, &Session::cmd_mouse,
+         "the pointer released at X Y (a box without a release handler lets it pass)"},
+        {".size", ".size W H", 2, 2, &Session::cmd_size,
+         "sets the width and height of `patching_rect`"},
+        {".paint", ".paint FILE.png|FILE.svg", 1, 1, &Session::cmd_paint,
+         "paints the box into a `.png` or `.svg` file"},
+        {".draw", ".draw", 0, 0, &Session::cmd_draw,
+         "prints the drawing operations of a paint"},
+        {".preset", ".preset store|recall N", 2, 2, &Session::cmd_preset,
+         "store: collects a preset from every box into slot N, printing each record; recall: "
+         "recalls it"},
+        {".getvalue", ".getvalue", 0, 0, &Session::cmd_getvalue,
+         "prints `value A...`"},
+        {".setvalue", ".setvalue A...", 0, any_number, &Session::cmd_setvalue,
+         "writes a parameter-storage value"},
+        {".assist", ".assist in|out N", 2, 2, &Session::cmd_assist,
+         "prints the help text of inlet or outlet N"},
+        {".inletinfo", ".inletinfo N", 1, 1, &Session::cmd_inletinfo,
+         "prints the cold-inlet flag of inlet N"},
+        {".save", ".save FILE", 1, 1, &Session::cmd_save,
+         "writes the patch as a JSON file (see [patch-format.md](patch-format.md))"},
+        {".load", ".load FILE", 1, 1, &Session::cmd_load,
+         "reads a patch file; it replaces every box and forgets the preset slots"},
+        {".fail-alloc", ".fail-alloc [N]", 0, 1, &Session::cmd_fail_alloc,
+         "the host allocator refuses the next N requests (default 1)"},
+        {".free", ".free", 0, 0, &Session::cmd_free,
+         "frees the current box; after it there is no current box"},
     };
     return table;
 }
@@ -216,15 +233,37 @@ struct RefusalNote {
     }
 };
 
+std::string Session::command_table() {
+    // a bar inside a cell is escaped, so that it does not end the cell
+    auto cell = [](const char *text) {
+        std::string escaped;
+        for (const char *p = text; *p; ++p) {
+            if (*p == '|') escaped += '\\';
+            escaped += *p;
+        }
+        return escaped;
+    };
+    std::string table = "| Command | What the host does |\n|---|---|\n";
+    for (const Command &command : commands())
+        table += "| `" + cell(command.usage) + "` | " + cell(command.what) + " |\n";
+    return table;
+}
+
 void Session::run_line(std::string_view line) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) return;
     Words w = split_words(line);
     RefusalNote note;
     if (kind == LineKind::message) return send_message(0, w, 0);
-    auto found = commands().find(w[0]);
-    if (found == commands().end()) fail("unknown command " + w[0]);
-    (this->*found->second)(w);
+    const std::vector<Command> &table = commands();
+    auto found = std::find_if(table.begin(), table.end(),
+                              [&](const Command &c) { return w[0] == c.name; });
+    if (found == table.end()) fail("unknown command " + w[0]);
+    const Command &command = *found;
+    size_t n = w.size() - 1;
+    if (n < command.least) fail("missing arguments (usage: " + std::string(command.usage) + ")");
+    if (n > command.most) fail("too many arguments (usage: " + std::string(command.usage) + ")");
+    (this->*command.run)(w);
 }
 
 t_object *Session::current() const {
@@ -247,7 +286,6 @@ void Session::send_message(t_atom_long inlet, const Words &w, size_t first) {
 }
 
 void Session::cmd_new(const Words &w) {
-    if (w.size() < 2) fail("missing arguments (usage: .new CLASS [@NAME VALUE...]...)");
     t_class *c = class_named(w[1]);
     DictionaryPtr saved = dictionary_of(w, 2);
     t_object *box = plexo_box_new(c, saved.get());
@@ -256,7 +294,6 @@ void Session::cmd_new(const Words &w) {
 }
 
 void Session::cmd_legacy(const Words &w) {
-    if (w.size() < 2) fail("missing arguments (usage: .legacy CLASS ARG...)");
     t_class *c = class_named(w[1]);
     std::vector<t_atom> args = atoms_of(w, 2);
     t_err status = ERR_NONE;
@@ -267,7 +304,6 @@ void Session::cmd_legacy(const Words &w) {
 }
 
 void Session::cmd_in(const Words &w) {
-    if (w.size() < 3) fail("missing arguments (usage: .in N MESSAGE)");
     t_atom_long inlet = integer_word(w[1], "the inlet");
     t_atom_long count = plexo_box_inlet_count(current());
     if (inlet < 0 || inlet >= count)
@@ -276,7 +312,6 @@ void Session::cmd_in(const Words &w) {
 }
 
 void Session::cmd_attr(const Words &w) {
-    if (w.size() < 2) fail("missing arguments (usage: .attr NAME VALUE...)");
     t_object *box = current();
     t_symbol *name = gensym(w[1].c_str());
     if (!class_attr_get(box->o_class, name)) fail("box has no attribute " + w[1]);
@@ -285,7 +320,6 @@ void Session::cmd_attr(const Words &w) {
 }
 
 void Session::cmd_get(const Words &w) {
-    expect_arguments(w, 1, 1, ".get NAME");
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
     t_err status = plexo_attr_get(current(), gensym(w[1].c_str()), &argc, &argv);
@@ -302,7 +336,6 @@ void Session::cmd_get(const Words &w) {
 // A box without a "mouseup" handler lets the release pass, as a patcher
 // does; a missing press or drag handler is reported.
 void Session::cmd_mouse(const Words &w) {
-    expect_arguments(w, 2, 2, (w[0] + " X Y").c_str());
     double x = number_word(w[1], "X");
     double y = number_word(w[2], "Y");
     std::string kind = w[0].substr(1);
@@ -311,7 +344,6 @@ void Session::cmd_mouse(const Words &w) {
 }
 
 void Session::cmd_size(const Words &w) {
-    expect_arguments(w, 2, 2, ".size W H");
     double width = number_word(w[1], "W");
     double height = number_word(w[2], "H");
     if (width <= 0 || height <= 0) fail("the width and height must be greater than 0");
@@ -333,7 +365,6 @@ void Session::cmd_size(const Words &w) {
 }
 
 void Session::cmd_paint(const Words &w) {
-    expect_arguments(w, 1, 1, ".paint FILE.png|FILE.svg");
     const std::string &file = file_name(w[1]);
     int kind = ends_with(file, ".png") ? PLEXO_VIEW_PNG
                : ends_with(file, ".svg") ? PLEXO_VIEW_SVG
@@ -357,7 +388,6 @@ void Session::cmd_paint(const Words &w) {
 }
 
 void Session::cmd_draw(const Words &w) {
-    expect_arguments(w, 0, 0, ".draw");
     ViewPtr v = paint_box(current(), PLEXO_VIEW_RECORDING, 1.0);
     char text[256];
     for (t_atom_long i = 0; i < plexo_view_op_count(v.get()); ++i) {
@@ -367,7 +397,6 @@ void Session::cmd_draw(const Words &w) {
 }
 
 void Session::cmd_preset(const Words &w) {
-    expect_arguments(w, 2, 2, ".preset store|recall N");
     t_atom_long slot = integer_word(w[2], "the preset slot");
     if (w[1] == "store") return store_preset(slot);
     if (w[1] != "recall") fail("expected store or recall but found " + w[1]);
@@ -396,7 +425,6 @@ void Session::store_preset(t_atom_long slot) {
 
 // The value array is the object's allocation, handed to the host.
 void Session::cmd_getvalue(const Words &w) {
-    expect_arguments(w, 0, 0, ".getvalue");
     int32_t argc = 0;
     t_atom *argv = nullptr;
     t_err status = plexo_box_getvalueof(current(), &argc, &argv);
@@ -419,7 +447,6 @@ void Session::cmd_setvalue(const Words &w) {
 }
 
 void Session::cmd_assist(const Words &w) {
-    expect_arguments(w, 2, 2, ".assist in|out N");
     if (w[1] != "in" && w[1] != "out") fail("expected in or out but found " + w[1]);
     t_atom_long index = integer_word(w[2], "the index");
     char text[PLEXO_ASSIST_TEXT_SIZE] = "";
@@ -430,7 +457,6 @@ void Session::cmd_assist(const Words &w) {
 }
 
 void Session::cmd_inletinfo(const Words &w) {
-    expect_arguments(w, 1, 1, ".inletinfo N");
     t_atom_long index = integer_word(w[1], "the index");
     char flag = 0;
     check_handler(plexo_box_inletinfo(current(), index, &flag), "inletinfo");
@@ -438,7 +464,6 @@ void Session::cmd_inletinfo(const Words &w) {
 }
 
 void Session::cmd_save(const Words &w) {
-    expect_arguments(w, 1, 1, ".save FILE");
     try {
         save_patch(file_name(w[1]), boxes_);
     } catch (const PatchError &e) {
@@ -449,7 +474,6 @@ void Session::cmd_save(const Words &w) {
 // Everything is read and made before the open patch is replaced, so a bad
 // file leaves the patch as it was.
 void Session::cmd_load(const Words &w) {
-    expect_arguments(w, 1, 1, ".load FILE");
     std::vector<t_object *> loaded;
     try {
         loaded = load_patch(file_name(w[1]));
@@ -465,14 +489,12 @@ void Session::replace_patch(const std::vector<t_object *> &boxes) {
 }
 
 void Session::cmd_fail_alloc(const Words &w) {
-    expect_arguments(w, 0, 1, ".fail-alloc [N]");
     t_atom_long count = w.size() > 1 ? integer_word(w[1], "the count") : 1;
     if (count < 0) fail("the count must not be negative");
     plexo_sysmem_fail_next(count);
 }
 
 void Session::cmd_free(const Words &w) {
-    expect_arguments(w, 0, 0, ".free");
     t_object *box = current();
     std::erase(boxes_, box);
     plexo_box_free(box);

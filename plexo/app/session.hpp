@@ -41,10 +41,23 @@ public:
     const std::vector<t_object *> &boxes() const { return boxes_; }
     t_object *current_box() const { return current_; }
 
+    // The host commands as the table of docs/plexo.md shows them: one
+    // Markdown row a command, its usage and what it does.
+    static std::string command_table();
+
 private:
     using Words = std::vector<std::string>;
-    using Command = void (Session::*)(const Words &);
-    static const std::map<std::string, Command, std::less<>> &commands();
+    // One host command: its name, what a count error and the docs show as
+    // its usage, how many words may follow it, the member that carries it
+    // out, and what it does in the words of the docs.
+    struct Command {
+        const char *name;
+        const char *usage;
+        size_t least, most;
+        void (Session::*run)(const Words &);
+        const char *what;
+    };
+    static const std::vector<Command> &commands();  // in the docs' order
 
     void send_message(t_atom_long inlet, const Words &w, size_t first);
     t_object *current() const;
