@@ -387,7 +387,7 @@ void Session::cmd_paint(const Words &w) {
     }
 }
 
-void Session::cmd_draw(const Words &w) {
+void Session::cmd_draw(const Words &) {
     ViewPtr v = paint_box(current(), PLEXO_VIEW_RECORDING, 1.0);
     char text[256];
     for (t_atom_long i = 0; i < plexo_view_op_count(v.get()); ++i) {
@@ -424,7 +424,7 @@ void Session::store_preset(t_atom_long slot) {
 }
 
 // The value array is the object's allocation, handed to the host.
-void Session::cmd_getvalue(const Words &w) {
+void Session::cmd_getvalue(const Words &) {
     int32_t argc = 0;
     t_atom *argv = nullptr;
     t_err status = plexo_box_getvalueof(current(), &argc, &argv);
@@ -494,7 +494,7 @@ void Session::cmd_fail_alloc(const Words &w) {
     plexo_sysmem_fail_next(count);
 }
 
-void Session::cmd_free(const Words &w) {
+void Session::cmd_free(const Words &) {
     t_object *box = current();
     std::erase(boxes_, box);
     plexo_box_free(box);
