@@ -197,3 +197,25 @@ page-deps:
 test-page: build page-deps
 	cd $(PAGE_DIR) && PLEXO=$(abspath $(BUILD))/bin/plexo \
 	  PAGE_SCREENSHOTS=$(abspath $(BUILD))/page-screenshots node --test </dev/null
+
+# ---- Formatting: a .clang-format per dialect, the top one for the object's
+# rooms (note/, object/, display/, host/), plexo/'s for the stand-in host.
+# `make format-check` lists what clang-format would change; `make format`
+# changes it. Neither is part of `make test` until the tree is formatted.
+
+FORMAT_DIRS  := note object display host plexo
+# written by tools/make_glyphs.py, which lays it out itself
+FORMAT_SKIP  := display/glyph_metrics.h
+FORMAT_FILES  = $(filter-out $(FORMAT_SKIP),$(shell find $(FORMAT_DIRS) -type f \
+                  \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) | sort))
+
+.PHONY: format-deps format-check format
+
+format-deps:
+	@$(MAKE) --no-print-directory deps DEPS=clang-format
+
+format-check: format-deps
+	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+format: format-deps
+	clang-format -i $(FORMAT_FILES)
