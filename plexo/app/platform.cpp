@@ -102,16 +102,37 @@ public:
     NewFile &operator=(const NewFile &) = delete;
 
     const std::string &path() const { return path_; }
-    void keep_mode_of(const Resolved &) {}
-    void move_over(const fs::path &target) {
-        if (!MoveFileExA(path_.c_str(), target.string().c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // The new file takes the replaced one's attributes (hidden, system,
+    // archive), and ReplaceFile its security, as the mode is kept elsewhere.
+    void keep_mode_of(const Resolved &r) {
+        replaces_ = r.status.type() == fs::file_type::regular;
+        if (!replaces_) return;
+        DWORD attributes = GetFileAttributesA(r.path.string().c_str());
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept) &&
+            !SetFileAttributesA(path_.c_str(), attributes & kept))
             refuse(windows_reason(GetLastError()));
+    }
+    void move_over(const fs::path &target) {
+        // the bytes reach the disk before the name does
+        HANDLE written = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (written != INVALID_HANDLE_VALUE) {
+            FlushFileBuffers(written);
+            CloseHandle(written);
+        }
+        bool moved = replaces_ ? ReplaceFileA(target.string().c_str(), path_.c_str(), nullptr,
+                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                               : MoveFileExA(path_.c_str(), target.string().c_str(),
+                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!moved) refuse(windows_reason(GetLastError()));
         path_.clear();
     }
 
 private:
     std::string path_;
+    bool replaces_ = false;
 };
 
 bool may_write(const Resolved &r, std::string &reason) {

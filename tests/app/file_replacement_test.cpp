@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -247,6 +249,20 @@ TEST(WindowsDeviceNames, AreToldInAnyCaseWithOrWithoutAnExtension) {
 }
 
 #ifdef _WIN32
+
+// The replaced file's attributes stay, as its mode does elsewhere.
+TEST_F(FileReplacement, AFileKeepsItsAttributes) {
+    for (const char *command : commands) {
+        if (std::string(command) == ".paint" && !paints()) continue;
+        SCOPED_TRACE(command);
+        fs::path kept = dir_ / "kept.png";
+        std::ofstream(kept) << "earlier";
+        ASSERT_TRUE(SetFileAttributesA(kept.string().c_str(), FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_EQ(write(command, kept), "");
+        EXPECT_NE(read_file(kept), "earlier");
+        EXPECT_TRUE(GetFileAttributesA(kept.string().c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    }
+}
 
 // Opening a device name reaches the device: a picture "written" to nul was
 // nothing at all, and a script read from it was empty.
