@@ -25,7 +25,7 @@
 namespace plexo_app {
 namespace {
 
-using json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;
 
 // A refused request: its status and the reason the page shows.
 struct Refusal : std::runtime_error {
@@ -51,7 +51,7 @@ const std::string *find_pair(const std::vector<std::pair<std::string, std::strin
     return nullptr;
 }
 
-HttpResponse answer(int status, const json &body) {
+HttpResponse answer(int status, const Json &body) {
     HttpResponse r;
     r.status = status;
     r.body = body.dump();
@@ -59,7 +59,7 @@ HttpResponse answer(int status, const json &body) {
 }
 
 HttpResponse refused(int status, const std::string &why) {
-    return answer(status, json{{"error", why}});
+    return answer(status, Json{{"error", why}});
 }
 
 // A host symbol ends at a zero byte and a script line at a line end: text
@@ -71,7 +71,7 @@ bool has_control_character(std::string_view text) {
 }
 
 // The body as a JSON object, nested no deeper than a request needs.
-json body_object(const HttpRequest &request) {
+Json body_object(const HttpRequest &request) {
     const std::string *type = request.header("Content-Type");
     std::string media = type ? type->substr(0, type->find(';')) : "";
     while (!media.empty() && media.back() == ' ') media.pop_back();
@@ -81,14 +81,14 @@ json body_object(const HttpRequest &request) {
         refuse(413, "the body is longer than " + std::to_string(PageServer::max_body_bytes) +
                         " bytes");
     constexpr int max_depth = 6;
-    json::parser_callback_t guard = [](int depth, json::parse_event_t, json &) {
+    Json::parser_callback_t guard = [](int depth, Json::parse_event_t, Json &) {
         if (depth > max_depth) throw std::length_error("depth");
         return true;
     };
-    json value;
+    Json value;
     try {
-        value = json::parse(request.body, guard);
-    } catch (const json::exception &) {
+        value = Json::parse(request.body, guard);
+    } catch (const Json::exception &) {
         refuse(400, "the body is not valid JSON");
     } catch (const std::length_error &) {
         refuse(400, "the body is nested too deeply");
@@ -97,14 +97,14 @@ json body_object(const HttpRequest &request) {
     return value;
 }
 
-const json &member(const json &object, const char *key) {
+const Json &member(const Json &object, const char *key) {
     auto found = object.find(key);
     if (found == object.end()) refuse(400, std::string("missing \"") + key + "\"");
     return *found;
 }
 
-double number_member(const json &object, const char *key, double low, double high) {
-    const json &v = member(object, key);
+double number_member(const Json &object, const char *key, double low, double high) {
+    const Json &v = member(object, key);
     if (!v.is_number()) refuse(400, std::string("\"") + key + "\" must be a number");
     double x = v.get<double>();
     if (!(x >= low && x <= high))
@@ -113,8 +113,8 @@ double number_member(const json &object, const char *key, double low, double hig
     return x;
 }
 
-int64_t integer_member(const json &object, const char *key, int64_t low, int64_t high) {
-    const json &v = member(object, key);
+int64_t integer_member(const Json &object, const char *key, int64_t low, int64_t high) {
+    const Json &v = member(object, key);
     if (!v.is_number_integer()) refuse(400, std::string("\"") + key + "\" must be an integer");
     int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
                                                                                   : v.get<int64_t>();
@@ -124,8 +124,8 @@ int64_t integer_member(const json &object, const char *key, int64_t low, int64_t
     return x;
 }
 
-const std::string &text_member(const json &object, const char *key) {
-    const json &v = member(object, key);
+const std::string &text_member(const Json &object, const char *key) {
+    const Json &v = member(object, key);
     if (!v.is_string()) refuse(400, std::string("\"") + key + "\" must be a string");
     return v.get_ref<const std::string &>();
 }
@@ -138,8 +138,8 @@ std::string number_word(double x) {
     return text;
 }
 
-json json_of_atoms(t_atom_long argc, const t_atom *argv) {
-    json values = json::array();
+Json json_of_atoms(t_atom_long argc, const t_atom *argv) {
+    Json values = Json::array();
     for (t_atom_long i = 0; i < argc; ++i) {
         const t_atom &a = argv[i];
         if (a.a_type == ATOM_LONG)
@@ -153,22 +153,22 @@ json json_of_atoms(t_atom_long argc, const t_atom *argv) {
 }
 
 // A property's atoms, or an empty array when the attribute lacks it.
-json property_of(t_object *attr, const char *property) {
+Json property_of(t_object *attr, const char *property) {
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
-    if (plexo_attr_property(attr, property, &argc, &argv) != ERR_NONE) return json::array();
+    if (plexo_attr_property(attr, property, &argc, &argv) != ERR_NONE) return Json::array();
     return json_of_atoms(argc, argv);
 }
 
 bool flag_of(t_object *attr, const char *property) {
-    json v = property_of(attr, property);
+    Json v = property_of(attr, property);
     return !v.empty() && v[0].is_number() && v[0].get<double>() != 0;
 }
 
 std::string text_of(t_object *attr, const char *property) {
-    json v = property_of(attr, property);
+    Json v = property_of(attr, property);
     std::string text;
-    for (const json &item : v) {
+    for (const Json &item : v) {
         if (!text.empty()) text += ' ';
         text += item.is_string() ? item.get<std::string>() : item.dump();
     }
@@ -182,11 +182,11 @@ bool inspected(t_object *attr) {
            property_of(attr, "alias").empty();
 }
 
-json attribute_values(t_object *box, const char *name) {
+Json attribute_values(t_object *box, const char *name) {
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
     t_err status = plexo_attr_get(box, gensym(name), &argc, &argv);
-    json values = status == ERR_NONE ? json_of_atoms(argc, argv) : json::array();
+    Json values = status == ERR_NONE ? json_of_atoms(argc, argv) : Json::array();
     sysmem_freeptr(argv);
     return values;
 }
@@ -244,16 +244,16 @@ void PageServer::on_line(const std::string &line) {
         std::fputc('\n', echo_);
         std::fflush(echo_);
     }
-    if (line == "redraw") return push_event(json{{"kind", "redraw"}}.dump());
+    if (line == "redraw") return push_event(Json{{"kind", "redraw"}}.dump());
     if (line.rfind("notify ", 0) == 0) return;
-    if (line.rfind("error ", 0) == 0) return push_event(json{{"kind", "error"}, {"line", line}}.dump());
+    if (line.rfind("error ", 0) == 0) return push_event(Json{{"kind", "error"}, {"line", line}}.dump());
     long outlet = 0;
     long long value = 0;
     int used = 0;
     if (std::sscanf(line.c_str(), "out %ld %lld%n", &outlet, &value, &used) == 2 &&
         used == static_cast<int>(line.size()))
         return push_event(
-            json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}.dump());
+            Json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}.dump());
     printed_.push_back(line);
 }
 
@@ -396,7 +396,7 @@ HttpResponse PageServer::run_for_page(const std::string &line) {
     } catch (const BadLine &e) {
         refuse(400, e.what());
     }
-    return answer(200, json{{"lines", printed_}, {"value", stored_value()}});
+    return answer(200, Json{{"lines", printed_}, {"value", stored_value()}});
 }
 
 // Everything the page builds itself from: the inspector comes from the
@@ -404,12 +404,12 @@ HttpResponse PageServer::run_for_page(const std::string &line) {
 HttpResponse PageServer::get_state() {
     t_object *box = patch_->current_box();
     t_class *c = box->o_class;
-    json attributes = json::array();
+    Json attributes = Json::array();
     for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
         t_object *attr = plexo_class_attr_at(c, i);
         if (!inspected(attr)) continue;
         const char *name = plexo_attr_name(attr);
-        attributes.push_back(json{{"name", name},
+        attributes.push_back(Json{{"name", name},
                                   {"label", text_of(attr, "label")},
                                   {"category", text_of(attr, "category")},
                                   {"style", text_of(attr, "style")},
@@ -418,9 +418,9 @@ HttpResponse PageServer::get_state() {
                                   {"enum", property_of(attr, "enumvals")},
                                   {"values", attribute_values(box, name)}});
     }
-    json help = json::object();
+    Json help = Json::object();
     for (int which : {1, 2}) {
-        json texts = json::array();
+        Json texts = Json::array();
         t_atom_long count = which == 1 ? plexo_box_inlet_count(box) : plexo_box_outlet_count(box);
         for (t_atom_long i = 0; i < count; ++i) {
             char text[PLEXO_ASSIST_TEXT_SIZE] = "";
@@ -430,9 +430,9 @@ HttpResponse PageServer::get_state() {
         }
         help[which == 1 ? "inlets" : "outlets"] = texts;
     }
-    json rect = attribute_values(box, "patching_rect");
-    return answer(200, json{{"class", plexo_box_class_name(box)},
-                            {"size", rect.size() == 4 ? json{rect[2], rect[3]} : json::array()},
+    Json rect = attribute_values(box, "patching_rect");
+    return answer(200, Json{{"class", plexo_box_class_name(box)},
+                            {"size", rect.size() == 4 ? Json{rect[2], rect[3]} : Json::array()},
                             {"attributes", attributes},
                             {"inlets", help["inlets"]},
                             {"outlets", help["outlets"]},
@@ -468,7 +468,7 @@ HttpResponse PageServer::get_patch() {
 // {"inlet": 0 or 1, "line": a message line of the script grammar}. Host
 // commands stay with scripts: some of them read and write files.
 HttpResponse PageServer::post_message(const HttpRequest &request) {
-    json body = body_object(request);
+    Json body = body_object(request);
     int64_t inlet = integer_member(body, "inlet", 0, plexo_box_inlet_count(patch_->current_box()) - 1);
     const std::string &line = text_member(body, "line");
     if (line.size() > max_line_bytes)
@@ -484,14 +484,14 @@ HttpResponse PageServer::post_message(const HttpRequest &request) {
     // a message naming an attribute sets it, and the host repaints the box
     // after a change of an attribute that is drawn
     t_object *attr = class_attr_get(patch_->current_box()->o_class, gensym(words[0].c_str()));
-    if (inlet == 0 && attr && flag_of(attr, "paint")) push_event(json{{"kind", "redraw"}}.dump());
+    if (inlet == 0 && attr && flag_of(attr, "paint")) push_event(Json{{"kind", "redraw"}}.dump());
     return r;
 }
 
 // {"kind": "mousedown" | "mousedrag" | "mouseup", "x": X, "y": Y} in box
 // units from its top-left corner.
 HttpResponse PageServer::post_mouse(const HttpRequest &request) {
-    json body = body_object(request);
+    Json body = body_object(request);
     const std::string &kind = text_member(body, "kind");
     if (kind != "mousedown" && kind != "mousedrag" && kind != "mouseup")
         refuse(400, "\"kind\" must be mousedown, mousedrag or mouseup");
@@ -503,18 +503,18 @@ HttpResponse PageServer::post_mouse(const HttpRequest &request) {
 // {"name": an attribute of the inspector, "values": [numbers or texts]}, set
 // as the inspector does.
 HttpResponse PageServer::post_attribute(const HttpRequest &request) {
-    json body = body_object(request);
+    Json body = body_object(request);
     const std::string &name = text_member(body, "name");
     if (name.size() > 256 || has_control_character(name)) refuse(400, "no such attribute");
     t_object *box = patch_->current_box();
     t_object *attr = class_attr_get(box->o_class, gensym(name.c_str()));
     if (!attr || !inspected(attr)) refuse(404, "the inspector has no attribute " + name);
-    const json &values = member(body, "values");
+    const Json &values = member(body, "values");
     if (!values.is_array() || values.empty() || values.size() > max_atoms)
         refuse(400, "\"values\" must be an array of 1 to " + std::to_string(max_atoms) + " values");
     std::vector<t_atom> atoms(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
-        const json &v = values[i];
+        const Json &v = values[i];
         if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
             refuse(400, "an integer beyond the 64-bit range");
         } else if (v.is_number_integer()) {
@@ -531,24 +531,24 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
     t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
                                   atoms.data());
     if (status != ERR_NONE) refuse(422, "the box refused the value of " + name);
-    if (flag_of(attr, "paint")) push_event(json{{"kind", "redraw"}}.dump());
-    return answer(200, json{{"values", attribute_values(box, name.c_str())},
+    if (flag_of(attr, "paint")) push_event(Json{{"kind", "redraw"}}.dump());
+    return answer(200, Json{{"values", attribute_values(box, name.c_str())},
                             {"value", stored_value()}});
 }
 
 // {"width": W, "height": H}: the size of the box's patching_rect.
 HttpResponse PageServer::post_size(const HttpRequest &request) {
-    json body = body_object(request);
+    Json body = body_object(request);
     double w = number_member(body, "width", 1, max_box_side);
     double h = number_member(body, "height", 1, max_box_side);
     HttpResponse r = run_for_page(".size " + number_word(w) + " " + number_word(h));
-    push_event(json{{"kind", "redraw"}}.dump());
+    push_event(Json{{"kind", "redraw"}}.dump());
     return r;
 }
 
 // {"action": "store" | "recall", "slot": N}.
 HttpResponse PageServer::post_preset(const HttpRequest &request) {
-    json body = body_object(request);
+    Json body = body_object(request);
     const std::string &action = text_member(body, "action");
     if (action != "store" && action != "recall") refuse(400, "\"action\" must be store or recall");
     int64_t slot = integer_member(body, "slot", 1, max_preset_slot);
@@ -576,15 +576,15 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
     if (boxes.size() != 1 || !is_pitchstaff(boxes[0]))
         reject("the page holds a patch of one pitchstaff box");
     // as the page's own resizing is bounded, so is a loaded box
-    json rect = attribute_values(boxes[0], "patching_rect");
+    Json rect = attribute_values(boxes[0], "patching_rect");
     for (size_t i = 2; i < rect.size(); ++i)
         if (!rect[i].is_number() || !(rect[i].get<double>() >= 1 && rect[i].get<double>() <= max_box_side))
             reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);
-    push_event(json{{"kind", "patch"}}.dump());
-    push_event(json{{"kind", "redraw"}}.dump());
-    return answer(200, json{{"value", stored_value()}});
+    push_event(Json{{"kind", "patch"}}.dump());
+    push_event(Json{{"kind", "redraw"}}.dump());
+    return answer(200, Json{{"value", stored_value()}});
 }
 
 }  // namespace plexo_app
