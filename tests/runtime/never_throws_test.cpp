@@ -486,6 +486,20 @@ const Case cases[] = {
          t_err status = plexo_box_paint(the_box(), the_view());
          return outcome(status == ERR_NONE, status == ERR_GENERIC);
      }},
+    {"plexo_box_paint of a picture, twice", [] {
+         plexo_view *v;
+         {
+             Unarmed u;
+             v = plexo_view_new(PLEXO_VIEW_PNG, 2);
+         }
+         // the second paint repeats the first, which a raster view makes
+         // from what it kept of the first
+         t_err first = plexo_box_paint(the_box(), v);
+         t_err second = plexo_box_paint(the_box(), v);
+         plexo_view_free(v);
+         return outcome(first == ERR_NONE && second == ERR_NONE,
+                        first == ERR_GENERIC || second == ERR_GENERIC);
+     }},
     {"plexo_draw_op_format", [] {
          char line[128];
          int length = plexo_draw_op_format(plexo_view_op(the_view(), 0), line, sizeof line);

@@ -205,8 +205,16 @@ private:
         cairo_surface_mark_dirty(surface_);
         for (const Operation &op : current_) draw(op);
         cairo_surface_flush(surface_);
+        forget_snapshot();  // until the new one is whole
         snapshot_.assign(pixels, pixels + bytes);
         snapshot_at_ = done;
+    }
+
+    // No snapshot: the next paint draws from nothing. The array keeps its
+    // room, so that taking the next snapshot seldom asks for memory.
+    void forget_snapshot() {
+        snapshot_.clear();
+        snapshot_at_ = 0;
     }
 
     // The paint under way is complete: if it only repeated the last one, the
@@ -218,6 +226,7 @@ private:
         } else if (last_.empty() && snapshot_at_ != current_.size()) {
             unsigned char *pixels = cairo_image_surface_get_data(surface_);
             cairo_surface_flush(surface_);
+            forget_snapshot();  // until the new one is whole
             snapshot_.assign(pixels, pixels + static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
                                                   static_cast<std::size_t>(cairo_image_surface_get_height(surface_)));
             snapshot_at_ = current_.size();

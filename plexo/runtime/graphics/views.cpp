@@ -136,7 +136,9 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
     v->painting = &g;
     plexo::graphics::hold_documents();
     paint(box, v->object);
-    for (plexo::graphics::Backend *b : g.backends) b->end();
+    plexo::guarded([&] {
+        for (plexo::graphics::Backend *b : g.backends) b->end();
+    });
     plexo::graphics::release_documents();
     v->painting = nullptr;
     plexo::graphics::detach_line_drawers(g);
