@@ -88,9 +88,10 @@ FUZZ_DEPS      := clang libclang-rt-14-dev cmake ninja-build pkg-config libgtest
 fuzz-deps:
 	@$(MAKE) --no-print-directory deps DEPS="$(FUZZ_DEPS)"
 
-$(FUZZ_BUILD)/build.ninja: | fuzz-deps
-	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXO_FUZZ=ON \
+$(FUZZ_BUILD)/build.ninja: Makefile $(FUZZ_BUILD)/.configure-options | fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) $(CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXO_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	@touch $@
 
 fuzz-build: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
