@@ -20,6 +20,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace plexo_app {
@@ -226,12 +227,35 @@ int PageServer::port() const { return port_; }
 
 void PageServer::run_script_line(std::string_view line) {
     std::lock_guard lock(host_mutex_);
-    patch_->run_line(line);
+    run_line(line);
+}
+
+// A store starts its slot afresh (its records are printed as it runs); a
+// load forgets every slot, as the session does.
+void PageServer::run_line(std::string_view line) {
+    std::vector<std::string> w = split_words(line);
+    bool store = w.size() == 3 && w[0] == ".preset" && w[1] == "store" &&
+                 classify_word(w[2]).kind == WordKind::integer;
+    long slot = store ? static_cast<long>(classify_word(w[2]).integer) : 0;
+    std::optional<std::string> earlier;
+    if (store) {
+        if (auto found = slots_.find(slot); found != slots_.end()) earlier = found->second;
+        slots_[slot].clear();
+    }
+    try {
+        patch_->run_line(line);
+    } catch (const BadLine &) {
+        // a store that fails keeps what the slot held
+        if (store && earlier) slots_[slot] = *earlier;
+        if (store && !earlier) slots_.erase(slot);
+        throw;
+    }
+    if (!w.empty() && w[0] == ".load") slots_.clear();
 }
 
 void PageServer::ensure_box() {
     std::lock_guard lock(host_mutex_);
-    if (!patch_->current_box()) patch_->run_line(".new pitchstaff");
+    if (!patch_->current_box()) run_line(".new pitchstaff");
     if (!is_pitchstaff(patch_->current_box()))
         throw BadLine("the current box is no pitchstaff box, which the page needs");
 }
@@ -254,6 +278,12 @@ void PageServer::on_line(const std::string &line) {
         used == static_cast<int>(line.size()))
         return push_event(
             Json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}.dump());
+    long slot = 0;
+    int at = 0;
+    if (std::sscanf(line.c_str(), "preset %ld: %n", &slot, &at) == 1 && at > 0) {
+        std::string &holds = slots_[slot];
+        holds += (holds.empty() ? "" : "; ") + line.substr(static_cast<size_t>(at));
+    }
     printed_.push_back(line);
 }
 
@@ -392,7 +422,7 @@ std::string PageServer::stored_value() {
 
 HttpResponse PageServer::run_for_page(const std::string &line) {
     try {
-        patch_->run_line(line);
+        run_line(line);
     } catch (const BadLine &e) {
         refuse(400, e.what());
     }
@@ -431,12 +461,15 @@ HttpResponse PageServer::get_state() {
         help[which == 1 ? "inlets" : "outlets"] = texts;
     }
     Json rect = attribute_values(box, "patching_rect");
+    Json slots = Json::object();
+    for (const auto &[slot, holds] : slots_) slots[std::to_string(slot)] = holds;
     return answer(200, Json{{"class", plexo_box_class_name(box)},
                             {"size", rect.size() == 4 ? Json{rect[2], rect[3]} : Json::array()},
                             {"attributes", attributes},
                             {"inlets", help["inlets"]},
                             {"outlets", help["outlets"]},
                             {"value", stored_value()},
+                            {"presets", slots},
                             {"event", last_event()}});
 }
 
@@ -582,6 +615,7 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
             reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);
+    slots_.clear();
     push_event(Json{{"kind", "patch"}}.dump());
     push_event(Json{{"kind", "redraw"}}.dump());
     return answer(200, Json{{"value", stored_value()}});

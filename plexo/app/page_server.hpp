@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -119,6 +120,8 @@ private:
     // printed, or the reason it was refused (400).
     HttpResponse run_for_page(const std::string &line);
     std::string stored_value();
+    // Every line reaches the patch here, so that the preset slots are known.
+    void run_line(std::string_view line);
     void on_line(const std::string &line);
     void push_event(std::string data);
     bool allowed_host(const std::string *host) const;
@@ -130,6 +133,9 @@ private:
     std::unique_ptr<Transcript> transcript_;
     std::unique_ptr<Session> patch_;
     std::vector<std::string> printed_;  // lines a command printed, for its answer
+    // What each preset slot holds, as its store printed it, so that a page
+    // opened later shows the slots the patch has.
+    std::map<long, std::string> slots_;
 
     mutable std::mutex events_mutex_;
     std::condition_variable events_ready_;

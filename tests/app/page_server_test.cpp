@@ -197,6 +197,8 @@ TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(json::parse(r.body)["lines"],
               json::parse(R"(["preset 3: pitchstaff chord 60 100 64 100"])"));
+    EXPECT_EQ(json::parse(ask(get("/api/state")).body)["presets"],
+              json::parse(R"({"3": "pitchstaff chord 60 100 64 100"})"));
     ASSERT_EQ(ask(message("clear")).status, 200);
     mark = pages_->last_event();
     ASSERT_EQ(ask(post("/api/preset", R"({"action":"recall","slot":3})")).status, 200);
@@ -212,6 +214,9 @@ TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(events_after(mark).at(0)["kind"], "patch");
     EXPECT_EQ(ask(get("/api/patch")).body, saved.body);
+    // a load forgets the preset slots, as the session does
+    EXPECT_EQ(json::parse(ask(get("/api/state")).body)["presets"], json::object());
+    EXPECT_EQ(ask(post("/api/preset", R"({"action":"recall","slot":3})")).status, 400);
 }
 
 TEST_F(PageRequests, TheLoopbackNameAndOurOwnOriginAreWelcome) {
@@ -378,8 +383,14 @@ TEST_F(PageRequests, AScriptRunsFirstAndThePageMakesABoxWhereNoneIsLeft) {
     PageServer scripted;
     scripted.run_script_line(".new pitchstaff @mode 1");
     scripted.run_script_line("chord 60 100");
+    scripted.run_script_line(".preset store 2");
     scripted.ensure_box();
     ASSERT_EQ(scripted.patch().boxes().size(), 1u);
+    // the page shows the slots the script stored
+    scripted.set_port(port);
+    json state = json::parse(scripted.handle(get("/api/state")).body);
+    EXPECT_EQ(state["presets"], json::parse(R"({"2": "pitchstaff chord 60 100"})"));
+    EXPECT_EQ(state["attributes"][0]["values"], json::parse("[1]"));
     PageServer emptied;
     emptied.run_script_line(".new pitchstaff");
     emptied.run_script_line(".free");

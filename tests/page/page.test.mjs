@@ -189,6 +189,12 @@ describe('the patch page', () => {
     await page.waitForFunction(() => document.getElementById('out-pitch').value === '62');
     assert.equal((await logLines(page)).slice(start).at(-1), 'out 0 62');
     await page.waitForFunction(() => !document.querySelector('#box svg use.pitchstaff-sharp'));
+    // a page opened later shows the slot too
+    await page.reload();
+    await page.waitForSelector('body[data-ready="yes"]');
+    assert.equal(await page.textContent('#presets [data-slot="2"] output'), 'pitchstaff int 62');
+    assert.equal(await page.isEnabled('#presets [data-slot="2"] .recall'), true);
+    assert.equal(await page.isEnabled('#presets [data-slot="3"] .recall'), false);
     await shot(page, 'page-preset-recalled');
   });
 

@@ -268,6 +268,7 @@ const page = (() => {
     $('class-name').textContent = data.class;
     state.attributes = data.attributes;
     buildInspector(data.attributes);
+    showPresets(data.presets || {});
     return data;
   }
 
@@ -297,9 +298,7 @@ const page = (() => {
         const data = await send('/api/preset', { action: 'store', slot });
         if (!data) return;
         const prefix = `preset ${slot}: `;
-        readout.value = data.lines.filter((l) => l.startsWith(prefix)).map((l) => l.slice(prefix.length)).join('; ');
-        readout.title = readout.value;
-        recall.disabled = false;
+        showSlot(slot, data.lines.filter((l) => l.startsWith(prefix)).map((l) => l.slice(prefix.length)).join('; '));
       });
       recall.addEventListener('click', () => send('/api/preset', { action: 'recall', slot }));
       row.append(name, store, recall, readout);
@@ -307,12 +306,20 @@ const page = (() => {
     }
   }
 
-  // A load forgets the preset slots, as the host's does.
-  function forgetPresets() {
-    for (const row of $('presets').children) {
-      row.querySelector('output').value = '';
-      row.querySelector('.recall').disabled = true;
-    }
+  // A slot's readout, or none for a slot never stored.
+  function showSlot(slot, holds) {
+    const row = $('presets').querySelector(`[data-slot="${slot}"]`);
+    if (!row) return;
+    const readout = row.querySelector('output');
+    readout.value = holds ?? '';
+    readout.title = readout.value;
+    row.querySelector('.recall').disabled = holds === undefined;
+  }
+
+  // The slots the patch has (a script may have stored some); a load
+  // forgets them, as the host's does.
+  function showPresets(presets) {
+    for (let slot = 1; slot <= slots; ++slot) showSlot(slot, presets[String(slot)]);
   }
 
   async function savePatch() {
@@ -332,7 +339,6 @@ const page = (() => {
     const data = await request('/api/patch', await file.text(), true);
     if (!data) return;
     log(`loaded ${file.name}`, 'sent');
-    forgetPresets();
     await loadState();
     redraw();
   }
