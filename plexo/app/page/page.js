@@ -38,7 +38,7 @@ const page = (() => {
     return data;
   }
 
-  function send(path, body, mergeKey) {
+  function send(path, body, mergeKey, raw) {
     if (mergeKey && waiting && waiting.key === mergeKey) {
       waiting.body = body;
       return waiting.promise;
@@ -46,7 +46,7 @@ const page = (() => {
     const item = { key: mergeKey, body };
     item.promise = queue.then(() => {
       if (waiting === item) waiting = null;
-      return request(path, item.body);
+      return request(path, item.body, raw);
     });
     waiting = mergeKey ? item : null;
     queue = item.promise.catch(() => null);
@@ -163,8 +163,10 @@ const page = (() => {
     return text.trim().split(/\s+/).filter(Boolean).map((w) => (/^-?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?$/i.test(w) ? Number(w) : w));
   }
 
+  // Changes of one attribute that wait their turn are joined (a colour
+  // picker dragged across its field).
   function setAttribute(name, values) {
-    return send('/api/attribute', { name, values }).then((data) => {
+    return send('/api/attribute', { name, values }, `attribute ${name}`).then((data) => {
       if (data) showValues(name, data.values);
       return data;
     });
@@ -212,7 +214,6 @@ const page = (() => {
         setAttribute(attr.name, style === 'rgba' ? [...rgb, Number(alpha.value)] : rgb);
       };
       picker.addEventListener('input', apply);
-      picker.addEventListener('change', apply);
       alpha.addEventListener('change', apply);
       span.append(picker);
       if (style === 'rgba') span.append(alpha);
@@ -323,6 +324,7 @@ const page = (() => {
   }
 
   async function savePatch() {
+    await queue; // what was asked before is in the saved patch
     const answer = await fetch('/api/patch');
     if (!answer.ok) { log(`the patch could not be saved (${answer.status})`, 'error'); return; }
     const url = URL.createObjectURL(new Blob([await answer.text()], { type: 'application/json' }));
@@ -336,7 +338,8 @@ const page = (() => {
   }
 
   async function loadPatch(file) {
-    const data = await request('/api/patch', await file.text(), true);
+    // in turn with every other request, so that none made before lands after
+    const data = await send('/api/patch', await file.text(), null, true);
     if (!data) return;
     log(`loaded ${file.name}`, 'sent');
     await loadState();
