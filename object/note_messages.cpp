@@ -112,7 +112,7 @@ t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_a
     if (note_from_name(&x->box.b_ob, s, &x->note) != NOTE_OK)
         return NOTE_BAD_NAME;
     if (usable_count(argc, argv) >= 1)
-        x->velocity = int32_from_long(atom_getlong(&argv[0]));
+        x->velocity = int32_from_atom(&argv[0]);
     pitchstaff_send_note(x);
     pitchstaff_notify_modified(x);
     redraw(x);

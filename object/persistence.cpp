@@ -175,14 +175,15 @@ t_err pitchstaff_setvalueof(pitchstaff_instance *x, int32_t argc, t_atom *argv)
 }
 
 /* Position x y (atoms 0 and 1) and, from a sixth atom, the display mode
- * become dictionary entries; the size is the class's own. */
+ * become dictionary entries; the size is the class's own. The position is
+ * taken as every number is: an integer's low 32 bits, a float saturated. */
 t_err pitchstaff_stdargs(t_dictionary *d, t_symbol *, int32_t argc, t_atom *argv)
 {
     if (!d || !argv || argc < 4)
         return ERR_NONE;
     std::array<t_atom, 4> rect{};
-    atom_setlong(&rect[0], int32_from_long(atom_getlong(&argv[0])));
-    atom_setlong(&rect[1], int32_from_long(atom_getlong(&argv[1])));
+    atom_setlong(&rect[0], int32_from_atom(&argv[0]));
+    atom_setlong(&rect[1], int32_from_atom(&argv[1]));
     atom_setlong(&rect[2], default_box_width);
     atom_setlong(&rect[3], default_box_height);
     dictionary_appendatoms(d, common_symbol(COMMON_SYM_PATCHING_RECT), 4, rect.data());

@@ -22,3 +22,15 @@ chord 1e999 1e999 -2147483648 -2147483648
 .setvalue -1e999 1e999
 .getvalue
 .preset store 1
+# a velocity after a note name is taken as at the right inlet: an integer's
+# low 32 bits, a float saturated
+.new pitchstaff
+C4 1e999
+C4 -1e999
+C4 2.5e9
+C4 4294967396
+# so is the position of a box in the older argument form
+.legacy pitchstaff 1e999 -2.5e9 30 40
+.get patching_rect
+.legacy pitchstaff 4294967306 -4294967316 30 40
+.get patching_rect
