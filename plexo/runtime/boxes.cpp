@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr t_rect fallback_rect{0, 0, 75, 198};
 
 using Constructor = void *(*)(t_symbol *, int16_t, t_atom *);
 using StdargsHandler = t_err (*)(t_dictionary *, t_symbol *, int32_t, t_atom *);
@@ -64,9 +63,9 @@ t_err add_box_attribute(t_class *c, const char *name, const char *type, t_atom_l
 }
 
 // The rectangle a new box starts with: the class's "default" of
-// patching_rect when it has four values, else 0 0 75 198.
+// patching_rect when it has four values, else the host's default.
 t_rect default_rect(t_class *c) {
-    t_rect r = fallback_rect;
+    t_rect r = plexo::default_box_rect;
     const plexo::Property *p =
         plexo::find_property(class_attr_get(c, plexo::intern("patching_rect")), "default");
     if (p && p->atoms.size() >= 4)
@@ -150,18 +149,22 @@ t_rect box_rect(t_object *box) {
 extern "C" {
 
 // The box attributes are "patching_rect" (four float64 values kept in the
-// box state; "default" 0 0 75 198, which the class may override, and "save"
-// 1) and "style" (a symbol). "bordercolor" and "rounded" are not box
-// attributes of this host: a class that wants them makes them itself.
+// box state; "default" default_box_rect, 0 0 75 198, which the class may
+// override, and "save" 1) and "style" (a symbol). "bordercolor" and
+// "rounded" are not box attributes of this host: a class that wants them
+// makes them itself.
 PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long) {
     if (!c) return ERR_INVALID_PTR;
     plexo::class_state(c).box = true;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
         t_err status = add_box_attribute(c, "patching_rect", "float64", 4,
                                          plexo::to_method(rect_get), plexo::to_method(rect_set));
+        const t_rect &r = plexo::default_box_rect;
+        t_atom rect[4];
+        for (int i = 0; double v : {r.x, r.y, r.width, r.height}) atom_setfloat(&rect[i++], v);
         if (status == ERR_NONE)
-            status = class_attr_addattr_parse(c, "patching_rect", "default",
-                                              plexo::intern("float64"), 0, "0. 0. 75. 198.");
+            status = class_attr_addattr_atoms(c, "patching_rect", "default",
+                                              plexo::intern("float64"), 0, 4, rect);
         if (status == ERR_NONE)
             status = class_attr_addattr_parse(c, "patching_rect", "save", plexo::intern("long"), 0,
                                               "1");

@@ -87,6 +87,10 @@ struct Inlet {
     int16_t index;
 };
 
+// A new box's place and size unless its class's "patching_rect" default
+// says otherwise: 75 units wide, 198 high.
+constexpr t_rect default_box_rect{0, 0, 75, 198};
+
 // What the host keeps of a plug-in object (t_object::o_host; boxes also
 // point b_host at it): inlets, outlets and, for boxes, the box state.
 struct ObjectState {
@@ -94,7 +98,7 @@ struct ObjectState {
     t_atom_long inlet_count = 1;                 // inlet 0 always exists
     bool is_box = false;
     t_atom_long box_flags = 0;
-    t_rect rect{0, 0, 75, 198};
+    t_rect rect = default_box_rect;
     t_symbol *style = nullptr;
     bool ready = false;
     std::string class_name;
