@@ -2,6 +2,7 @@
 // nothing points back into it, which texts are refused, and the count of
 // documents made.
 #include "display/glyph_metrics.h"
+#include "plexo/runtime/graphics/svg_document.hpp"
 #include "runtime/graphics_fixture.h"
 
 #include <cstdlib>
@@ -163,6 +164,49 @@ TEST_F(Documents, PathsTakeTheirFillFromStyleAttributeOrAncestors) {
     for (const char *path : expected) EXPECT_NE(out.find(path), std::string::npos) << path << "\n" << out;
     EXPECT_EQ(out.find("M 9 9"), std::string::npos) << out;
     EXPECT_EQ(out.find("M 8 8"), std::string::npos) << out;
+}
+
+// Entities may stand in any kept attribute, several in one tag.
+TEST_F(Documents, EntitiesInSeveralAttributesOfOneTagAreEachDecoded) {
+    svg_ptr svg = make_svg("<svg id=\"e&#x26;f\"><path fill=\"&#x23;0000ff\" style=\"fill:&#x23;00ff00\" "
+                           "d=\"M&#32;1 0 L&#x20;1&#9;1\"/></svg>");
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(glyph_line(svg.get()), "glyph e&f 0 0 1 1 -");
+    std::string out = picture(svg.get());
+    EXPECT_NE(out.find("<path d=\"M 1 0 L 1 1\" fill=\"#00ff00\"/>"), std::string::npos) << out;
+}
+
+// A recoloured glyph is the same text but for its fill: its outline is read
+// once and given again, exactly as read, broken path data included.
+TEST_F(Documents, AnOutlineReadAgainIsTheOneReadFirst) {
+    const std::string outlines[] = {
+        "m 18.02 0.05 c -8.454 0 -17.552 7.568 -17.552 14.734 s 3.381 7.166 8.695 7.166 "
+        "q 4 -1 8.454 -7.568 t 0.1 0.2 a 3 2 30 1 0 4 -4.321e-1 z h 1.000000000000001 v -2",
+        "M 1 1 L 2 2 3.25e+1 x 4 4",  // an error after two lines
+    };
+    for (const std::string &d : outlines) {
+        SCOPED_TRACE(d);
+        auto text = [&](const char *fill) {
+            return "<svg id=\"again\"><path style=\"fill:#" + std::string(fill) + "\" d=\"" + d + "\"/></svg>";
+        };
+        svg_ptr first = make_svg(text("123456")), again = make_svg(text("abcdef"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(first->paths.size(), 1u);
+        ASSERT_EQ(again->paths.size(), 1u);
+        const plexo::graphics::PathData &a = first->paths[0].outline, &b = again->paths[0].outline;
+        EXPECT_GE(a.segments.size(), 2u);
+        EXPECT_EQ(a.complete, b.complete);
+        ASSERT_EQ(a.segments.size(), b.segments.size());
+        for (std::size_t i = 0; i < a.segments.size(); ++i) {
+            EXPECT_EQ(a.segments[i].kind, b.segments[i].kind);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(a.segments[i].p[k].x, b.segments[i].p[k].x) << i;
+                EXPECT_EQ(a.segments[i].p[k].y, b.segments[i].p[k].y) << i;
+            }
+        }
+        EXPECT_EQ(again->paths[0].fill->r, 0xab) << "the fill is the new one";
+    }
 }
 
 // The object's own glyph documents, as the module carries them.

@@ -9,6 +9,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 namespace plexo::graphics {
 namespace {
@@ -76,26 +79,30 @@ bool decode_entity(std::string_view name, std::string &out) {
 }
 
 // An attribute value with its entities replaced; unknown ones stay as written.
+// Only for values that hold an '&': the others are their own text.
 std::string decode_value(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
     constexpr std::size_t longest_entity = 10;  // "#x10FFFF" and the names fit
-    for (std::size_t i = 0; i < raw.size(); ++i) {
+    while (!raw.empty()) {
+        std::size_t amp = raw.find('&');
+        out.append(raw.substr(0, amp));
+        if (amp == std::string_view::npos) break;
+        raw.remove_prefix(amp + 1);
         // only a short look ahead, so that a run of bare '&' stays linear
-        std::size_t semicolon =
-            raw[i] == '&' ? raw.substr(i + 1, longest_entity).find(';') : std::string_view::npos;
-        if (semicolon != std::string_view::npos && decode_entity(raw.substr(i + 1, semicolon), out)) {
-            i += semicolon + 1;
+        std::size_t semicolon = raw.substr(0, longest_entity).find(';');
+        if (semicolon != std::string_view::npos && decode_entity(raw.substr(0, semicolon), out)) {
+            raw.remove_prefix(semicolon + 1);
             continue;
         }
-        out += raw[i];
+        out += '&';
     }
     return out;
 }
 
 struct Attribute {
     std::string_view name;
-    std::string value;
+    std::string_view value;  // into the text, or into the tag's decoded values
 };
 
 // The attributes the document keeps; the others are read over and dropped,
@@ -107,15 +114,31 @@ bool is_kept_attribute(std::string_view name) {
     return false;
 }
 
+// One step of the reader. A document is read with one Tag, which keeps its
+// room from tag to tag; it is not copied, as its values may point into its
+// own decoded text.
 struct Tag {
     enum Kind { start, end, other, text, finished, error };
     Kind kind = other;
     std::string_view name;
     std::vector<Attribute> attributes;
+    std::list<std::string> decoded;  // values that held entities (a list: they stay put)
     bool self_closing = false;
     bool blank_text = true;  // for text: whether it is only blanks
 
-    const std::string *attribute(std::string_view wanted) const {
+    Tag() = default;
+    Tag(const Tag &) = delete;
+    Tag &operator=(const Tag &) = delete;
+
+    void reset() {
+        kind = other;
+        name = {};
+        attributes.clear();
+        decoded.clear();
+        self_closing = false;
+        blank_text = true;
+    }
+    const std::string_view *attribute(std::string_view wanted) const {
         for (const Attribute &a : attributes)
             if (a.name == wanted) return &a.value;
         return nullptr;
@@ -126,16 +149,17 @@ class XmlReader {
 public:
     explicit XmlReader(std::string_view text) : s_(text) {}
 
-    Tag next() {
-        Tag t;
-        if (i_ >= s_.size()) return t.kind = Tag::finished, t;
-        if (s_[i_] != '<') return read_text(t);
-        if (starts("<?")) return skip_to("?>", t);
-        if (starts("<!--")) return skip_to("-->", t);
-        if (starts("<![CDATA[")) return skip_to("]]>", t);
-        if (starts("<!")) return skip_declaration(t);
-        if (starts("</")) return read_end(t);
-        return read_start(t);
+    // Reads the next step into `t`: false once the text is finished.
+    bool next(Tag &t) {
+        t.reset();
+        if (i_ >= s_.size()) return t.kind = Tag::finished, false;
+        if (s_[i_] != '<') return read_text(t), true;
+        if (starts("<?")) return skip_to("?>", t), true;
+        if (starts("<!--")) return skip_to("-->", t), true;
+        if (starts("<![CDATA[")) return skip_to("]]>", t), true;
+        if (starts("<!")) return skip_declaration(t), true;
+        if (starts("</")) return read_end(t), true;
+        return read_start(t), true;
     }
 
 private:
@@ -207,8 +231,13 @@ private:
         std::string_view raw = s_.substr(i_, end - i_);
         i_ = end + 1;
         if (is_kept_attribute(a.name) && !t.attribute(a.name)) {
-            a.value = decode_value(raw);
-            t.attributes.push_back(std::move(a));
+            if (raw.find('&') == std::string_view::npos) {
+                a.value = raw;
+            } else {
+                t.decoded.push_back(decode_value(raw));
+                a.value = t.decoded.back();
+            }
+            t.attributes.push_back(a);
         }
         return true;
     }
@@ -315,8 +344,8 @@ std::optional<std::string_view> style_fill(std::string_view style) {
 // attribute, else the inherited one.
 std::optional<Rgb> element_fill(const Tag &t, std::optional<Rgb> inherited) {
     std::optional<std::optional<Rgb>> own;
-    if (const std::string *fill = t.attribute("fill")) own = parse_fill(*fill);
-    if (const std::string *style = t.attribute("style"))
+    if (const std::string_view *fill = t.attribute("fill")) own = parse_fill(*fill);
+    if (const std::string_view *style = t.attribute("style"))
         if (auto declared = style_fill(*style))
             if (auto parsed = parse_fill(*declared)) own = parsed;
     return own ? *own : inherited;
@@ -345,12 +374,51 @@ std::string first_fill_marker(std::string_view text) {
 }
 
 void read_root(const Tag &t, t_jsvg &doc) {
-    if (const std::string *id = t.attribute("id")) doc.id = *id;
-    if (const std::string *w = t.attribute("width")) doc.width = leading_number(*w).value_or(0);
-    if (const std::string *h = t.attribute("height")) doc.height = leading_number(*h).value_or(0);
+    if (const std::string_view *id = t.attribute("id")) doc.id = *id;
+    if (const std::string_view *w = t.attribute("width")) doc.width = leading_number(*w).value_or(0);
+    if (const std::string_view *h = t.attribute("height")) doc.height = leading_number(*h).value_or(0);
     std::optional<ViewBox> box;
-    if (const std::string *v = t.attribute("viewBox")) box = parse_view_box(*v);
+    if (const std::string_view *v = t.attribute("viewBox")) box = parse_view_box(*v);
     doc.view_box = box.value_or(ViewBox{0, 0, doc.width, doc.height});
+}
+
+// Parsed outlines by their path data. A recoloured glyph differs from the
+// one before only in its fill, and every box builds its documents from the
+// same texts: so each outline is parsed once and copied after that. Outlines
+// are kept for the host's life up to a limit (glyphs are few and small:
+// 4 MiB of text and segments, 4096 outlines); past it the cache starts
+// again. The host calls from one thread.
+class OutlineCache {
+public:
+    PathData outline(std::string_view d) {
+        auto found = outlines_.find(d);
+        if (found != outlines_.end()) return found->second;
+        PathData parsed = parse_path_data(d);
+        std::size_t bytes = d.size() + parsed.segments.size() * sizeof(Segment);
+        if (bytes > limit_bytes) return parsed;
+        if (bytes_ + bytes > limit_bytes || outlines_.size() >= limit_outlines) {
+            outlines_.clear();
+            bytes_ = 0;
+        }
+        outlines_.emplace(std::string(d), parsed);
+        bytes_ += bytes;
+        return parsed;
+    }
+
+private:
+    static constexpr std::size_t limit_bytes = 4 << 20;
+    static constexpr std::size_t limit_outlines = 4096;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, PathData, Hash, std::equal_to<>> outlines_;
+    std::size_t bytes_ = 0;  // of the texts and segments kept
+};
+
+PathData cached_outline(std::string_view d) {
+    static OutlineCache cache;
+    return cache.outline(d);
 }
 
 struct Open {
@@ -371,8 +439,8 @@ bool take_start(const Tag &t, std::vector<Open> &open, bool &root_seen, t_jsvg &
     bool hidden = (!open.empty() && open.back().hidden) || is_definition(name);
     std::optional<Rgb> fill = element_fill(t, inherited);
     if (name == "path" && !hidden) {
-        const std::string *d = t.attribute("d");
-        doc.paths.push_back({parse_path_data(d ? *d : std::string_view{}), fill});
+        const std::string_view *d = t.attribute("d");
+        doc.paths.push_back({cached_outline(d ? *d : std::string_view{}), fill});
     }
     if (!t.self_closing) open.push_back({t.name, fill, hidden});
     return true;
@@ -385,7 +453,8 @@ std::unique_ptr<t_jsvg> parse_svg_document(std::string_view text) {
     XmlReader reader(text);
     std::vector<Open> open;
     bool root_seen = false;
-    for (Tag t = reader.next(); t.kind != Tag::finished; t = reader.next()) {
+    Tag t;
+    while (reader.next(t)) {
         switch (t.kind) {
         case Tag::error:
             return nullptr;
