@@ -67,7 +67,7 @@ test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-native test-memcheck test-asan test-windows test-page test-fuzz
+test: format-check test-native test-memcheck test-asan test-windows test-page test-fuzz
 
 # ---- Fuzzing: the libFuzzer targets of fuzz/ in a clang tree of their own.
 # `make fuzz` runs each for FUZZ_TIME seconds on a copy of its seed corpus
@@ -201,8 +201,8 @@ test-page: build page-deps
 
 # ---- Formatting: a .clang-format per dialect, the top one for the object's
 # rooms (note/, object/, display/, host/), plexo/'s for the stand-in host.
-# `make format-check` lists what clang-format would change; `make format`
-# changes it. Neither is part of `make test` until the tree is formatted.
+# `make format-check` (part of `make test`) lists what clang-format would
+# change and fails if anything would; `make format` changes it.
 
 FORMAT_DIRS  := note object display host plexo
 # written by tools/make_glyphs.py, which lays it out itself

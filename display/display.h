@@ -25,20 +25,20 @@ enum {
 
 /* A box's own glyph documents, built from the module's glyph texts. */
 struct glyph_set {
-    t_jrgba color;                    /* the colour they were last built with */
-    t_jsvg *documents[GLYPH_COUNT];   /* any of them may be absent */
+    t_jrgba color;                  /* the colour they were last built with */
+    t_jsvg *documents[GLYPH_COUNT]; /* any of them may be absent */
 };
 
 /* A box as one paint sees it. */
 struct staff_view {
-    t_object *box;              /* the console lines of a missing clef name it */
-    int32_t mode;               /* 0: the current note alone, 1: the chord */
-    char clefs;                 /* clefs drawn when non-zero */
-    char staffs;                /* staff lines drawn when non-zero */
-    const note_record *note;    /* the current note */
-    t_linklist *chord;          /* chord_entry blocks in arrival order */
-    t_jsvg *const *glyphs;      /* GLYPH_COUNT documents, any of them absent */
-    char engrave;               /* non-zero: notes laid out as an engraver sets them */
+    t_object *box;           /* the console lines of a missing clef name it */
+    int32_t mode;            /* 0: the current note alone, 1: the chord */
+    char clefs;              /* clefs drawn when non-zero */
+    char staffs;             /* staff lines drawn when non-zero */
+    const note_record *note; /* the current note */
+    t_linklist *chord;       /* chord_entry blocks in arrival order */
+    t_jsvg *const *glyphs;   /* GLYPH_COUNT documents, any of them absent */
+    char engrave;            /* non-zero: notes laid out as an engraver sets them */
 };
 
 /* glyphs */
@@ -48,8 +48,8 @@ void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
 void glyph_set_free(glyph_set *set);
 
 /* the box: background, staves, clefs, then the note or the chord */
-void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect,
-                  const t_jrgba *bgcolor, const t_jrgba *fgcolor);
+void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
+                  const t_jrgba *fgcolor);
 
 /* notes on the staves */
 void paint_note(const staff_view *x, t_jgraphics *g, line_drawer *d, note_record note,

@@ -41,8 +41,8 @@ constexpr double ledger_reach_right = anchor_ledger_right - (anchor_head + head.
 
 /* Accidental columns are as wide as the wider sign and stand side by side;
  * the first ends a quarter of a staff space before the heads. */
-constexpr double accidental_column_width =
-    std::max(glyph_table[GLYPH_SHARP].width, glyph_table[GLYPH_FLAT].width);
+constexpr double accidental_column_width = std::max(glyph_table[GLYPH_SHARP].width,
+                                                    glyph_table[GLYPH_FLAT].width);
 constexpr double accidental_right = anchor_head - space_units / 4;
 constexpr double ledger_beside_sign = anchor_head - space_units / 8;
 
@@ -52,21 +52,21 @@ constexpr double ledger_beside_sign = anchor_head - space_units / 8;
  * positions from its bottom to its top. */
 struct staff_span {
     int64_t bottom, top;
-    bool main;   /* the two around middle C, which count even when hidden */
+    bool main; /* the two around middle C, which count even when hidden */
 };
 
 constexpr std::array<staff_span, 4> staff_spans = {{
-    {2, 10, true},      /* treble */
-    {-10, -2, true},    /* bass */
-    {16, 24, false},    /* treble, two octaves up */
-    {-24, -16, false},  /* bass, two octaves down */
+    {2, 10, true},     /* treble */
+    {-10, -2, true},   /* bass */
+    {16, 24, false},   /* treble, two octaves up */
+    {-24, -16, false}, /* bass, two octaves down */
 }};
 
 /* A box never shows a place further than this from middle C: its height is
  * less than 66 staff spaces (the staff space is a 33rd of the height,
  * truncated), so half of it is less than 66 positions. */
 constexpr int64_t farthest_place = 66;
-constexpr std::size_t ledger_place_count = farthest_place + 1;   /* the even ones */
+constexpr std::size_t ledger_place_count = farthest_place + 1; /* the even ones */
 
 /* ---- the layout ---- */
 
@@ -75,8 +75,8 @@ struct engraved_note {
     const note_record *note;
     int64_t position;
     int32_t step;
-    int column;             /* head column: 0 normal, 1 right */
-    int accidental_column;  /* 0 nearest the heads; -1 without a sign */
+    int column;            /* head column: 0 normal, 1 right */
+    int accidental_column; /* 0 nearest the heads; -1 without a sign */
 };
 
 int accidental_slot(const note_record &note)
@@ -187,7 +187,7 @@ bool ledger_range(int64_t position, bool staffs_shown, int64_t *low, int64_t *hi
             distance = d;
         }
     }
-    const int64_t even = position - (((position % 2) + 2) % 2);   /* rounded down */
+    const int64_t even = position - (((position % 2) + 2) % 2); /* rounded down */
     if (position > nearest->top) {
         *low = nearest->top + 2;
         *high = even;

@@ -21,7 +21,7 @@ int32_t chord_displacement(int64_t number, int32_t step, int32_t *prev_step,
                            int32_t *prev_displacement, int32_t *prev_number)
 {
     if (number - static_cast<int64_t>(*prev_number) > 6)
-        *prev_step = -7;   /* far above the one before: nothing to avoid */
+        *prev_step = -7; /* far above the one before: nothing to avoid */
     int32_t displacement = 0;
     const int32_t rise = step - *prev_step;
     if (step == *prev_step)
@@ -42,15 +42,15 @@ int32_t natural_number_of(const note_record &note)
     return display_saturate(note.letter + 12 * octave);
 }
 
-void draw_accidental(const staff_view *x, t_jgraphics *g, const note_record &note,
-                     double left, double y, double glyph_unit)
+void draw_accidental(const staff_view *x, t_jgraphics *g, const note_record &note, double left,
+                     double y, double glyph_unit)
 {
     if (note.accidental == 1 && x->glyphs[GLYPH_SHARP])
         draw_glyph(g, x->glyphs[GLYPH_SHARP], left,
                    y - glyph_table[GLYPH_SHARP].line_y * glyph_unit, glyph_unit);
     else if (note.accidental == -1 && x->glyphs[GLYPH_FLAT])
-        draw_glyph(g, x->glyphs[GLYPH_FLAT], left,
-                   y - glyph_table[GLYPH_FLAT].line_y * glyph_unit, glyph_unit);
+        draw_glyph(g, x->glyphs[GLYPH_FLAT], left, y - glyph_table[GLYPH_FLAT].line_y * glyph_unit,
+                   glyph_unit);
 }
 
 /* One ledger-line place: m staff spaces below middle C (negative: above),
@@ -112,9 +112,9 @@ void paint_note(const staff_view *x, t_jgraphics *g, line_drawer *d, note_record
                 int32_t *prev_displacement, int32_t *prev_number)
 {
     const int32_t step = diatonic_step(note);
-    const int32_t displacement =
-        x->mode ? chord_displacement(note.number, step, prev_step, prev_displacement, prev_number)
-                : 0;
+    const int32_t displacement = x->mode ? chord_displacement(note.number, step, prev_step,
+                                                              prev_displacement, prev_number)
+                                         : 0;
     const double y = note_y(note, step, staff_mid, staff_space);
     if (x->glyphs[GLYPH_NOTEHEAD])
         draw_glyph(g, x->glyphs[GLYPH_NOTEHEAD],
@@ -122,7 +122,8 @@ void paint_note(const staff_view *x, t_jgraphics *g, line_drawer *d, note_record
                    y - glyph_table[GLYPH_NOTEHEAD].line_y * glyph_unit, glyph_unit);
     const double accidental_left = x->mode ? anchor_chord_accidental : anchor_accidental;
     draw_accidental(x, g, note,
-                    accidental_left * glyph_unit + anchor_accidental_shift * displacement * glyph_unit,
+                    accidental_left * glyph_unit +
+                        anchor_accidental_shift * displacement * glyph_unit,
                     y, glyph_unit);
     paint_ledger_lines(x, d, natural_number_of(note), glyph_unit, staff_mid, staff_space);
 }

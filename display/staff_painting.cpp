@@ -14,11 +14,11 @@ namespace {
 /* The staff geometry of one paint. staff_mid and staff_space hold whole
  * numbers; one diatonic step is half a staff_space. */
 struct staff_geometry {
-    double staff_mid;    /* y of the middle-C line */
-    double staff_space;  /* distance between adjacent staff lines */
-    double glyph_unit;   /* one glyph document unit */
-    double left;         /* x where staff lines start */
-    double right;        /* x where staff lines end */
+    double staff_mid;   /* y of the middle-C line */
+    double staff_space; /* distance between adjacent staff lines */
+    double glyph_unit;  /* one glyph document unit */
+    double left;        /* x where staff lines start */
+    double right;       /* x where staff lines end */
 };
 
 /* Sizes are truncated to integers as the host's boxes are measured in
@@ -86,15 +86,14 @@ void draw_clefs(const staff_view *x, t_jgraphics *g, const staff_geometry &geo)
 
 /* Every chord entry in list order; the displacement of seconds is worked out
  * afresh at every paint from the list's content and order alone. */
-void draw_chord(const staff_view *x, t_jgraphics *g, line_drawer *d,
-                const staff_geometry &geo)
+void draw_chord(const staff_view *x, t_jgraphics *g, line_drawer *d, const staff_geometry &geo)
 {
     int32_t prev_step = -7;
     int32_t prev_displacement = 0;
     int32_t prev_number = -9999;
     for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry)) {
-        paint_note(x, g, d, entry->note, geo.glyph_unit, geo.staff_mid, geo.staff_space,
-                   &prev_step, &prev_displacement, &prev_number);
+        paint_note(x, g, d, entry->note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
+                   &prev_displacement, &prev_number);
     }
 }
 
@@ -115,8 +114,8 @@ void draw_current_note(const staff_view *x, t_jgraphics *g, line_drawer *d,
 void draw_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, const staff_geometry &geo,
                 double box_height)
 {
-    if (x->engrave && paint_engraved_notes(x, g, d, geo.glyph_unit, geo.staff_mid,
-                                           geo.staff_space, box_height))
+    if (x->engrave &&
+        paint_engraved_notes(x, g, d, geo.glyph_unit, geo.staff_mid, geo.staff_space, box_height))
         return;
     if (x->mode)
         draw_chord(x, g, d, geo);
@@ -129,13 +128,13 @@ void draw_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, const staff
 /* Paints the box filling `rect` (its size in the view) in the given
  * colours; the glyphs are drawn as the view holds them. Allocates nothing
  * but the host's line drawer. */
-void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect,
-                  const t_jrgba *bgcolor, const t_jrgba *fgcolor)
+void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
+                  const t_jrgba *fgcolor)
 {
     fill_background(g, *bgcolor, *rect);
     line_drawer *d = qd_new(g);
     if (!d)
-        return;   /* the host could make no drawer: the background is all */
+        return; /* the host could make no drawer: the background is all */
     const staff_geometry geo = geometry_for(*rect);
     qd_SetForeJColor(d, fgcolor);
     if (x->staffs)

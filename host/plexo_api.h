@@ -43,9 +43,9 @@ extern "C" {
 
 /* ---- Basic types -------------------------------------------------------- */
 
-typedef int64_t t_atom_long;   /* the host's integer: 64 bits everywhere */
-typedef double t_atom_float;   /* the host's float */
-typedef int32_t t_err;         /* status: 0 success, negative failure */
+typedef int64_t t_atom_long; /* the host's integer: 64 bits everywhere */
+typedef double t_atom_float; /* the host's float */
+typedef int32_t t_err;       /* status: 0 success, negative failure */
 
 enum {
     ERR_NONE = 0,
@@ -71,8 +71,8 @@ typedef void *(*t_method)(void *, ...);
 /* An interned text: the same text always gives the same symbol, so symbols
  * compare by identity. Symbols live as long as the host. */
 struct t_symbol {
-    const char *s_name;   /* the text, zero-terminated; never changes */
-    t_object *s_thing;    /* the object bound to this symbol, or null */
+    const char *s_name; /* the text, zero-terminated; never changes */
+    t_object *s_thing;  /* the object bound to this symbol, or null */
 };
 
 /* Interns `text` (copied by the host) and returns its symbol; null when
@@ -130,16 +130,16 @@ PLEXO_API t_object *atom_getobj(const t_atom *a);
 
 /* The header every host object begins with. */
 struct t_object {
-    t_class *o_class;     /* the object's class */
-    t_outlet *o_outlet;   /* the object's outlets, leftmost first */
-    void *o_host;         /* the host's own per-object state; never touch */
+    t_class *o_class;   /* the object's class */
+    t_outlet *o_outlet; /* the object's outlets, leftmost first */
+    void *o_host;       /* the host's own per-object state; never touch */
 };
 
 /* A class, as far as an object may see it. */
 struct t_class {
-    t_symbol *c_sym;      /* the class name */
-    int32_t c_flags;      /* CLASS_FLAG_* bits; an object may OR bits in */
-    void *c_host;         /* the host's own class state; never touch */
+    t_symbol *c_sym; /* the class name */
+    int32_t c_flags; /* CLASS_FLAG_* bits; an object may OR bits in */
+    void *c_host;    /* the host's own class state; never touch */
 };
 
 /* With this flag the host passes each new box's saved dictionary among the
@@ -192,8 +192,8 @@ PLEXO_API t_class *class_new(const char *name, t_method construct, t_method dest
 /* Binds `handler` to the message `name` with the argument-type code `code`;
  * `unused` must be 0. A later binding of the same name replaces the earlier.
  * ERR_GENERIC for a code not listed above, and nothing is bound. */
-PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name,
-                                int16_t code, t_atom_long unused);
+PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, int16_t code,
+                                t_atom_long unused);
 /* Registers the class in the name space `name_space` (gensym("box") for box
  * classes). After this, boxes of the class can be made. */
 PLEXO_API t_err class_register(t_symbol *name_space, t_class *c);
@@ -257,8 +257,8 @@ PLEXO_API t_object *attr_offset_array_new(const char *name, t_symbol *type, t_at
                                           t_atom_long flags, t_method get, t_method set,
                                           t_atom_long count_offset, t_atom_long offset);
 /* An attribute kept by its own accessors, with no field. */
-PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long flags,
-                                  t_method get, t_method set);
+PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long flags, t_method get,
+                                  t_method set);
 /* A plain value object, named `name`, holding the values that `format`
  * describes ("s": a symbol, "l": an integer, "f": a double, one per letter),
  * used for sticky properties; null for a letter not listed. The caller owns
@@ -284,11 +284,11 @@ PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name);
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
                                          t_symbol *type, t_atom_long flags, const char *text);
 PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const char *prop,
-                                          t_symbol *type, t_atom_long flags,
-                                          const char *format, ...);
+                                          t_symbol *type, t_atom_long flags, const char *format,
+                                          ...);
 PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const char *prop,
-                                         t_symbol *type, t_atom_long flags,
-                                         t_atom_long argc, t_atom *argv);
+                                         t_symbol *type, t_atom_long flags, t_atom_long argc,
+                                         t_atom *argv);
 /* Marks the attribute as a style attribute: the box's style may supply it. */
 PLEXO_API t_err class_attr_setstyle(t_class *c, const char *attr);
 /* Maps the attribute to the style entry `entry`. */
@@ -326,9 +326,9 @@ typedef struct t_pt {
 
 /* The header a box record begins with (after it come the object's fields). */
 typedef struct t_jbox {
-    t_object b_ob;          /* the object header */
-    t_object *b_firstin;    /* the object that owns the box's left inlet */
-    void *b_host;           /* the host's own box state; never touch */
+    t_object b_ob;       /* the object header */
+    t_object *b_firstin; /* the object that owns the box's left inlet */
+    void *b_host;        /* the host's own box state; never touch */
 } t_jbox;
 
 /* Makes `c` a box class: adds the box attributes "patching_rect" (x, y, width,

@@ -23,9 +23,9 @@ typedef struct t_jrgba {
     double red, green, blue, alpha;
 } t_jrgba;
 
-typedef struct t_jgraphics t_jgraphics;   /* a graphics context */
-typedef struct t_jsvg t_jsvg;             /* a parsed SVG document */
-typedef struct line_drawer line_drawer;   /* a host object that draws lines */
+typedef struct t_jgraphics t_jgraphics; /* a graphics context */
+typedef struct t_jsvg t_jsvg;           /* a parsed SVG document */
+typedef struct line_drawer line_drawer; /* a host object that draws lines */
 
 /* The graphics context of the paint under way in `view`; the host keeps
  * ownership and the object never releases it. Null outside a paint. */
@@ -40,14 +40,12 @@ PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour);
 /* The setter the host offers for colour attributes of four float64 values:
  * stores the atoms (missing components stay as they were, a fifth and more
  * go nowhere). ERR_GENERIC for an attribute kept in no field. */
-PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
-                                       t_atom *argv);
+PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc, t_atom *argv);
 
 /* Filling: set a source colour, add a rectangle to the path, fill it (the
  * path is then empty). */
 PLEXO_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *colour);
-PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width,
-                                   double height);
+PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height);
 PLEXO_API void jgraphics_fill(t_jgraphics *g);
 
 /* The transform stack: save pushes the current transform and source colour,
@@ -86,7 +84,6 @@ PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_at
 PLEXO_API line_drawer *qd_new(t_jgraphics *g);
 PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour);
 PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2);
-
 
 #ifdef __cplusplus
 }

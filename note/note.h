@@ -10,13 +10,13 @@
 
 /* One spelled note. Always copied whole; it owns no pointer. */
 struct note_record {
-    uint8_t kind;          /* 1: from a number, 2: from a name */
-    int64_t number;        /* MIDI number; negative: spelled with a flat */
-    t_symbol *name;        /* the spelled name, or the very symbol parsed */
-    int32_t pitch_class;   /* letter + accidental */
-    int32_t octave;        /* middle C (60) lies in octave 5 */
-    int32_t accidental;    /* -1 flat, 0 none, +1 sharp */
-    int32_t letter;        /* pitch class of the letter: C 0, D 2, ... B 11 */
+    uint8_t kind;        /* 1: from a number, 2: from a name */
+    int64_t number;      /* MIDI number; negative: spelled with a flat */
+    t_symbol *name;      /* the spelled name, or the very symbol parsed */
+    int32_t pitch_class; /* letter + accidental */
+    int32_t octave;      /* middle C (60) lies in octave 5 */
+    int32_t accidental;  /* -1 flat, 0 none, +1 sharp */
+    int32_t letter;      /* pitch class of the letter: C 0, D 2, ... B 11 */
 };
 
 enum {

@@ -33,8 +33,7 @@ t_symbol *spell_name(int32_t letter, int32_t accidental, int32_t written_octave)
     if (accidental == 0)
         snprintf_zero(text, sizeof text, "%c%d", letter_char, octave);
     else
-        snprintf_zero(text, sizeof text, "%c%c%d", letter_char, accidental > 0 ? '#' : 'b',
-                      octave);
+        snprintf_zero(text, sizeof text, "%c%c%d", letter_char, accidental > 0 ? '#' : 'b', octave);
     return gensym(text);
 }
 
@@ -125,7 +124,10 @@ constexpr bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 enum class octave_read { number, no_number, end_of_text };
 
@@ -156,7 +158,10 @@ octave_read read_octave(const char *text, int64_t *value)
     return octave_read::number;
 }
 
-constexpr bool fits_32_bits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+constexpr bool fits_32_bits(int64_t v)
+{
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
 
 }  // namespace
 

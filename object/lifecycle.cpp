@@ -10,11 +10,11 @@ namespace {
 
 /* Drawn with its first inlet, no box frame, inlets drawn last, growing in
  * height, highlighted when selected. */
-constexpr t_atom_long box_flags =
-    JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWY | JBOX_HILITE;
+constexpr t_atom_long box_flags = JBOX_DRAWFIRSTIN | JBOX_NODRAWBOX | JBOX_DRAWINLAST | JBOX_GROWY |
+                                  JBOX_HILITE;
 static_assert(box_flags == 0x10027);
 
-constexpr int32_t first_note = 60;   /* C4 */
+constexpr int32_t first_note = 60; /* C4 */
 
 /* The chord list, owning its entries as plain blocks. */
 t_linklist *make_chord_list()
@@ -31,7 +31,7 @@ void make_inlets_and_outlets(pitchstaff_instance *x)
 {
     intin(x, 1);
     x->velocity_outlet = intout(x);
-    intout(x);   /* the left (pitch) outlet: the box header leads to it */
+    intout(x); /* the left (pitch) outlet: the box header leads to it */
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ t_class *make_class()
     t_class *c = class_new("pitchstaff", as_method(&pitchstaff_new), as_method(&pitchstaff_free),
                            static_cast<t_atom_long>(sizeof(pitchstaff_instance)), nullptr,
                            ARGS_MESSAGE, 0);
-    c->c_flags |= CLASS_FLAG_DICTIONARY_ARG;   /* the constructor needs the saved dictionary */
+    c->c_flags |= CLASS_FLAG_DICTIONARY_ARG; /* the constructor needs the saved dictionary */
     jbox_initclass(c, 0);
     bind_messages(c);
     add_attributes(c);

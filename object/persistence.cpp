@@ -49,7 +49,7 @@ int32_t write_chord_atoms(pitchstaff_instance *x, t_atom *out, int32_t room)
  * keeps only its first ones in the preset. */
 constexpr int32_t preset_atoms = 256;
 constexpr int32_t preset_header = 3;
-constexpr int32_t preset_max_entries = (preset_atoms - preset_header) / 2;   /* 126 */
+constexpr int32_t preset_max_entries = (preset_atoms - preset_header) / 2; /* 126 */
 
 /* Fills atoms 2 on with the message that restores the state; returns the
  * record's count. */
@@ -58,8 +58,7 @@ int32_t write_preset_message(pitchstaff_instance *x, t_atom *record)
     t_atom *message = &record[2];
     if (x->mode) {
         atom_setsym(message, common_symbol(COMMON_SYM_CHORD));
-        return preset_header +
-               write_chord_atoms(x, &record[preset_header], 2 * preset_max_entries);
+        return preset_header + write_chord_atoms(x, &record[preset_header], 2 * preset_max_entries);
     }
     if (x->note.kind == NOTE_KIND_NUMBER) {
         atom_setsym(message, common_symbol(COMMON_SYM_INT));
@@ -145,8 +144,8 @@ t_err pitchstaff_getvalueof(pitchstaff_instance *x, int32_t *argc, t_atom **argv
         *argc = std::max(0, std::min(*argc, needed));
     } else {
         *argc = needed;
-        *argv = static_cast<t_atom *>(
-            sysmem_newptr(static_cast<t_atom_long>(needed) * static_cast<t_atom_long>(sizeof(t_atom))));
+        *argv = static_cast<t_atom *>(sysmem_newptr(static_cast<t_atom_long>(needed) *
+                                                    static_cast<t_atom_long>(sizeof(t_atom))));
         if (!*argv)
             return ERR_OUT_OF_MEM;
     }

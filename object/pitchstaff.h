@@ -19,19 +19,19 @@ constexpr t_atom_long default_box_width = 75;
 constexpr t_atom_long default_box_height = 198;
 
 struct pitchstaff_instance {
-    t_jbox box;                 /* first: the instance is the host's box */
-    note_record note;           /* the current note */
-    int32_t velocity;           /* sent before every pitch; never clamped */
-    int32_t mode;               /* 0 monophonic, 1 polyphonic */
-    char clefs;                 /* clefs drawn when non-zero */
-    char staffs;                /* staff lines drawn when non-zero */
-    char engrave;               /* notes laid out as an engraver sets them when non-zero */
-    note_record last_note;      /* the note picked at the previous mouse event */
+    t_jbox box;            /* first: the instance is the host's box */
+    note_record note;      /* the current note */
+    int32_t velocity;      /* sent before every pitch; never clamped */
+    int32_t mode;          /* 0 monophonic, 1 polyphonic */
+    char clefs;            /* clefs drawn when non-zero */
+    char staffs;           /* staff lines drawn when non-zero */
+    char engrave;          /* notes laid out as an engraver sets them when non-zero */
+    note_record last_note; /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;
-    glyph_set glyphs;           /* built in the foreground colour */
-    t_linklist *chord;          /* chord_entry blocks, owned by the list */
-    t_outlet *velocity_outlet;  /* the right outlet */
+    glyph_set glyphs;          /* built in the foreground colour */
+    t_linklist *chord;         /* chord_entry blocks, owned by the list */
+    t_outlet *velocity_outlet; /* the right outlet */
 };
 
 /* Module-wide state, made once by ext_main and never released. */

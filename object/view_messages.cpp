@@ -65,8 +65,14 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
 
     t_rect rect{};
     jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
-    const staff_view staves{reinterpret_cast<t_object *>(x), x->mode, x->clefs, x->staffs,
-                            &x->note, x->chord, x->glyphs.documents, x->engrave};
+    const staff_view staves{reinterpret_cast<t_object *>(x),
+                            x->mode,
+                            x->clefs,
+                            x->staffs,
+                            &x->note,
+                            x->chord,
+                            x->glyphs.documents,
+                            x->engrave};
     paint_staves(&staves, g, &rect, &bgcolor, &fgcolor);
 }
 

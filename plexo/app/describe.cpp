@@ -83,7 +83,8 @@ std::string docs_text(t_class *c) {
     std::string resource = std::string(c->c_sym->s_name) + "-docs";
     void *data = nullptr;
     uint32_t size = 0;
-    if (!module || jgraphics_get_resource_data(module, resource.c_str(), 0, nullptr, &data, &size) != ERR_NONE)
+    if (!module ||
+        jgraphics_get_resource_data(module, resource.c_str(), 0, nullptr, &data, &size) != ERR_NONE)
         return "";
     return std::string(static_cast<const char *>(data), size);
 }
@@ -150,10 +151,10 @@ std::string type_in_words(t_object *attr) {
     if (style == "enumindex") return "integer, one of " + enumeration_of(attr);
     if (style == "onoff") return "on/off: 0 or 1";
     if (style == "rgba") return "colour: red green blue alpha, each 0 to 1";
-    std::string one = type == "long" || type == "char" ? "integer"
+    std::string one = type == "long" || type == "char"         ? "integer"
                       : type == "float32" || type == "float64" ? "number"
-                      : type == "symbol" ? "word"
-                      : type;
+                      : type == "symbol"                       ? "word"
+                                                               : type;
     return size > 1 ? std::to_string(size) + " " + one + "s" : one;
 }
 
@@ -181,7 +182,8 @@ void write_messages(std::ostringstream &page, t_class *c, const DocsSource &docs
 void write_ports(std::ostringstream &page, t_object *box, bool inlets) {
     page << (inlets ? "## Inlets\n\n| Inlet | Help |\n" : "## Outlets\n\n| Outlet | Help |\n")
          << "|---|---|\n";
-    t_atom_long count = box ? (inlets ? plexo_box_inlet_count(box) : plexo_box_outlet_count(box)) : 0;
+    t_atom_long count =
+        box ? (inlets ? plexo_box_inlet_count(box) : plexo_box_outlet_count(box)) : 0;
     for (t_atom_long i = 0; i < count; ++i) {
         char text[PLEXO_ASSIST_TEXT_SIZE] = "";
         plexo_box_assist(box, inlets ? 1 : 2, i, text);
@@ -208,7 +210,9 @@ void write_attributes(std::ostringstream &page, t_class *c, const DocsSource &do
         }
         std::string alias = property_text(attr, "alias");
         std::string label = property_text(attr, "label");
-        if (!alias.empty()) label += (label.empty() ? "" : " ") + std::string("(second name of ") + code(alias) + ")";
+        if (!alias.empty())
+            label +=
+                (label.empty() ? "" : " ") + std::string("(second name of ") + code(alias) + ")";
         auto found = docs.attributes.find(name);
         auto [what, rest] = found == docs.attributes.end() ? std::pair<std::string, std::string>{}
                                                            : split_first_paragraph(found->second);
@@ -241,7 +245,8 @@ bool is_paint_line(const std::string &line) { return line.rfind(".paint ", 0) ==
 std::string play_example(const std::string &title, const std::string &script,
                          const std::string &pictures) {
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> out(std::tmpfile(), &std::fclose);
-    if (!out) throw DescribeError("no temporary file for the transcript of example \"" + title + "\"");
+    if (!out)
+        throw DescribeError("no temporary file for the transcript of example \"" + title + "\"");
     {
         FolderGuard folder;
         if (!pictures.empty()) std::filesystem::current_path(pictures);
@@ -254,8 +259,8 @@ std::string play_example(const std::string &title, const std::string &script,
             try {
                 patch.run_line(line);
             } catch (const BadLine &e) {
-                throw DescribeError("example \"" + title + "\", line " + std::to_string(number) + ": " +
-                                     e.what());
+                throw DescribeError("example \"" + title + "\", line " + std::to_string(number) +
+                                    ": " + e.what());
             }
         }
     }
@@ -277,7 +282,8 @@ void write_example(std::ostringstream &page, const DocsBlock &b, const std::stri
         return;
     }
     size_t end = b.body.find("\n```", start + open.size() - 1);
-    if (end == std::string::npos) throw DescribeError("example \"" + b.name + "\" has no end to its script");
+    if (end == std::string::npos)
+        throw DescribeError("example \"" + b.name + "\" has no end to its script");
     std::string script = b.body.substr(start + open.size(), end + 1 - start - open.size());
     std::string before = trim_blank_lines(b.body.substr(0, start));
     std::string after = trim_blank_lines(b.body.substr(std::min(b.body.size(), end + 4)));
@@ -307,7 +313,8 @@ void check_names(t_class *c, const DocsSource &docs) {
         bool found = false;
         for (t_atom_long i = 0; i < plexo_class_attr_count(c) && !found; ++i)
             found = name == plexo_attr_name(plexo_class_attr_at(c, i));
-        if (!found) throw DescribeError("the docs source describes an attribute the class lacks: " + name);
+        if (!found)
+            throw DescribeError("the docs source describes an attribute the class lacks: " + name);
     }
 }
 
@@ -359,7 +366,8 @@ std::string describe_class(t_class *c, const std::string &pictures) {
     }
     if (box) plexo_box_free(box);
     std::string text = page.str();
-    while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') text.pop_back();
+    while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+        text.pop_back();
     return text;
 }
 

@@ -23,9 +23,9 @@ constexpr const char *usage_text =
     "       plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]\n";
 
 struct Options {
-    bool help = false;     // --help anywhere: the usage, nothing else
+    bool help = false;  // --help anywhere: the usage, nothing else
     bool trace = false;
-    bool echo = false;     // each script line before what it causes
+    bool echo = false;  // each script line before what it causes
     double scale = 1.0;
     std::string modules;   // a path list; empty: the default
     std::string pictures;  // where describe paints the examples' pictures

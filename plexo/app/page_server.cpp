@@ -79,8 +79,8 @@ Json body_object(const HttpRequest &request) {
     if (!same_text_any_case(media, "application/json"))
         refuse(415, "the body must be application/json");
     if (request.body.size() > PageServer::max_body_bytes)
-        refuse(413, "the body is longer than " + std::to_string(PageServer::max_body_bytes) +
-                        " bytes");
+        refuse(413,
+               "the body is longer than " + std::to_string(PageServer::max_body_bytes) + " bytes");
     constexpr int max_depth = 6;
     Json::parser_callback_t guard = [](int depth, Json::parse_event_t, Json &) {
         if (depth > max_depth) throw std::length_error("depth");
@@ -117,8 +117,9 @@ double number_member(const Json &object, const char *key, double low, double hig
 int64_t integer_member(const Json &object, const char *key, int64_t low, int64_t high) {
     const Json &v = member(object, key);
     if (!v.is_number_integer()) refuse(400, std::string("\"") + key + "\" must be an integer");
-    int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
-                                                                                  : v.get<int64_t>();
+    int64_t x = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)
+                    ? INT64_MAX
+                    : v.get<int64_t>();
     if (x < low || x > high)
         refuse(400, std::string("\"") + key + "\" must lie from " + std::to_string(low) + " to " +
                         std::to_string(high));
@@ -196,9 +197,7 @@ struct ViewCloser {
     void operator()(plexo_view *v) const { plexo_view_free(v); }
 };
 
-bool is_pitchstaff(t_object *box) {
-    return box && box->o_class == plexo_class_find("pitchstaff");
-}
+bool is_pitchstaff(t_object *box) { return box && box->o_class == plexo_class_find("pitchstaff"); }
 
 }  // namespace
 
@@ -211,8 +210,8 @@ const std::string *HttpRequest::param(std::string_view name) const {
 }
 
 PageServer::PageServer(std::FILE *echo) : echo_(echo) {
-    transcript_ = std::make_unique<Transcript>([this](const std::string &line) { on_line(line); },
-                                               true);
+    transcript_ =
+        std::make_unique<Transcript>([this](const std::string &line) { on_line(line); }, true);
     patch_ = std::make_unique<Session>(*transcript_, 1.0);
 }
 
@@ -270,7 +269,8 @@ void PageServer::on_line(const std::string &line) {
     }
     if (line == "redraw") return push_event(Json{{"kind", "redraw"}}.dump());
     if (line.rfind("notify ", 0) == 0) return;
-    if (line.rfind("error ", 0) == 0) return push_event(Json{{"kind", "error"}, {"line", line}}.dump());
+    if (line.rfind("error ", 0) == 0)
+        return push_event(Json{{"kind", "error"}, {"line", line}}.dump());
     long outlet = 0;
     long long value = 0;
     int used = 0;
@@ -335,7 +335,8 @@ bool PageServer::allowed_host(const std::string *host) const {
 
 bool PageServer::allowed_origin(const std::string &origin) const {
     std::string port = ":" + std::to_string(port_);
-    return origin == "http://127.0.0.1" + port || same_text_any_case(origin, "http://localhost" + port);
+    return origin == "http://127.0.0.1" + port ||
+           same_text_any_case(origin, "http://localhost" + port);
 }
 
 struct PageServer::Route {
@@ -382,11 +383,14 @@ HttpResponse PageServer::dispatch(const HttpRequest &request) {
                  answer.first_event = std::min<uint64_t>(std::stoull(*after), last);
              return answer;
          }},
-        {"POST", "/api/message", [](PageServer &s, const HttpRequest &r) { return s.post_message(r); }},
+        {"POST", "/api/message",
+         [](PageServer &s, const HttpRequest &r) { return s.post_message(r); }},
         {"POST", "/api/mouse", [](PageServer &s, const HttpRequest &r) { return s.post_mouse(r); }},
-        {"POST", "/api/attribute", [](PageServer &s, const HttpRequest &r) { return s.post_attribute(r); }},
+        {"POST", "/api/attribute",
+         [](PageServer &s, const HttpRequest &r) { return s.post_attribute(r); }},
         {"POST", "/api/size", [](PageServer &s, const HttpRequest &r) { return s.post_size(r); }},
-        {"POST", "/api/preset", [](PageServer &s, const HttpRequest &r) { return s.post_preset(r); }},
+        {"POST", "/api/preset",
+         [](PageServer &s, const HttpRequest &r) { return s.post_preset(r); }},
         {"POST", "/api/patch", [](PageServer &s, const HttpRequest &r) { return s.post_patch(r); }},
     };
     bool path_known = false;
@@ -502,7 +506,8 @@ HttpResponse PageServer::get_patch() {
 // commands stay with scripts: some of them read and write files.
 HttpResponse PageServer::post_message(const HttpRequest &request) {
     Json body = body_object(request);
-    int64_t inlet = integer_member(body, "inlet", 0, plexo_box_inlet_count(patch_->current_box()) - 1);
+    int64_t inlet =
+        integer_member(body, "inlet", 0, plexo_box_inlet_count(patch_->current_box()) - 1);
     const std::string &line = text_member(body, "line");
     if (line.size() > max_line_bytes)
         refuse(413, "a message line is at most " + std::to_string(max_line_bytes) + " bytes");
@@ -565,8 +570,8 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
                                   atoms.data());
     if (status != ERR_NONE) refuse(422, "the box refused the value of " + name);
     if (flag_of(attr, "paint")) push_event(Json{{"kind", "redraw"}}.dump());
-    return answer(200, Json{{"values", attribute_values(box, name.c_str())},
-                            {"value", stored_value()}});
+    return answer(200,
+                  Json{{"values", attribute_values(box, name.c_str())}, {"value", stored_value()}});
 }
 
 // {"width": W, "height": H}: the size of the box's patching_rect.
@@ -611,7 +616,8 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
     // as the page's own resizing is bounded, so is a loaded box
     Json rect = attribute_values(boxes[0], "patching_rect");
     for (size_t i = 2; i < rect.size(); ++i)
-        if (!rect[i].is_number() || !(rect[i].get<double>() >= 1 && rect[i].get<double>() <= max_box_side))
+        if (!rect[i].is_number() ||
+            !(rect[i].get<double>() >= 1 && rect[i].get<double>() <= max_box_side))
             reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);

@@ -33,7 +33,8 @@ constexpr int max_depth = 6;
 // texts that would become symbols hold neither, nor any other control
 // character, and stay short enough to be quoted in a message.
 void check_text(const std::string &file, const std::string &where, const std::string &text) {
-    if (text.size() > max_text) fail(file, where + ": text longer than " + std::to_string(max_text));
+    if (text.size() > max_text)
+        fail(file, where + ": text longer than " + std::to_string(max_text));
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f) fail(file, where + ": text holds a control character");
 }
@@ -58,8 +59,9 @@ Json json_of_atom(const std::string &file, const std::string &attr, const t_atom
         case ATOM_LONG: return a.a_w.w_long;
         case ATOM_FLOAT:
             if (!std::isfinite(a.a_w.w_float))
-                fail(file, "attribute " + attr + " holds a number that is not finite, "
-                                                 "which a patch file cannot keep");
+                fail(file, "attribute " + attr +
+                               " holds a number that is not finite, "
+                               "which a patch file cannot keep");
             return a.a_w.w_float;
         case ATOM_SYM:
             check_text(file, "attribute " + attr, a.a_w.w_sym->s_name);
@@ -92,8 +94,9 @@ Json json_of_box(const std::string &file, t_object *box) {
 // One attribute a line, its values on that line, so that a patch reads and
 // compares well as text.
 std::string patch_text(const std::string &file, const std::vector<t_object *> &boxes) {
-    std::string text = "{\n  \"format\": \"" + std::string(format_name) + "\",\n  \"version\": " +
-                       std::to_string(format_version) + ",\n  \"boxes\": [";
+    std::string text = "{\n  \"format\": \"" + std::string(format_name) +
+                       "\",\n  \"version\": " + std::to_string(format_version) +
+                       ",\n  \"boxes\": [";
     for (size_t i = 0; i < boxes.size(); ++i) {
         Json box = json_of_box(file, boxes[i]);
         text += std::string(i ? "," : "") + "\n    {\n      \"class\": " + box["class"].dump() +
@@ -151,7 +154,8 @@ Json parse_text(const std::string &file, const std::string &text) {
         // syntax errors, and numbers beyond the double range
         std::string what = e.what();
         size_t at = what.find("] ");
-        fail(file, "not valid JSON (" + printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
+        fail(file, "not valid JSON (" +
+                       printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
     } catch (const std::length_error &) {
         if (too_deep) fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");
         if (twice.empty()) throw;
@@ -191,7 +195,8 @@ t_atom atom_of(const std::string &where, const Json &v, const char *type, const 
         fail(file, where + ": " + integer_fault(v));
     if (!fits_type(v, type)) {
         if (v.is_number()) fail(file, where + ": " + integer_fault(v));
-        fail(file, where + ": a " + std::string(type) + " attribute cannot hold a JSON " + type_name(v));
+        fail(file,
+             where + ": a " + std::string(type) + " attribute cannot hold a JSON " + type_name(v));
     }
     if (v.is_number_integer()) {
         atom_setlong(&a, v.get<int64_t>());
@@ -263,10 +268,12 @@ BoxPlan plan_box(const std::string &file, size_t index, const Json &box) {
 }
 
 std::vector<BoxPlan> plan_patch(const std::string &file, const Json &root) {
-    if (!root.is_object()) fail(file, std::string("expected a JSON object, found a ") + type_name(root));
+    if (!root.is_object())
+        fail(file, std::string("expected a JSON object, found a ") + type_name(root));
     check_members(file, "the patch", root, {"format", "version", "boxes"});
     const Json &format = member(file, "the patch", root, "format");
-    if (format != format_name) fail(file, std::string("not a patch file (\"format\" is not \"") + format_name + "\")");
+    if (format != format_name)
+        fail(file, std::string("not a patch file (\"format\" is not \"") + format_name + "\")");
     const Json &version = member(file, "the patch", root, "version");
     if (version != format_version)
         fail(file, "unsupported version " + version.dump() + " (this plexo reads version 1)");
@@ -308,7 +315,8 @@ void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
     std::string text = patch_text(path, boxes);
     std::string refused;
     if (text.size() > max_file_bytes)
-        refused = std::to_string(text.size()) + " bytes, more than " + std::to_string(max_file_bytes);
+        refused =
+            std::to_string(text.size()) + " bytes, more than " + std::to_string(max_file_bytes);
     try {
         if (refused.empty()) plan_patch(path, parse_text(path, text));
     } catch (const PatchError &e) {

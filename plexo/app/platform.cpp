@@ -81,7 +81,8 @@ std::string windows_reason(DWORD code) {
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, text, sizeof text, nullptr);
     std::string reason(text, n);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
         reason.pop_back();
     return reason.empty() ? "error " + std::to_string(code) : reason;
 }
@@ -108,8 +109,8 @@ public:
         replaces_ = r.status.type() == fs::file_type::regular;
         if (!replaces_) return;
         DWORD attributes = GetFileAttributesA(r.path.string().c_str());
-        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept) &&
             !SetFileAttributesA(path_.c_str(), attributes & kept))
             refuse(windows_reason(GetLastError()));
@@ -235,8 +236,8 @@ bool is_windows_device_name(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::string stem;
     for (char c : name) stem += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static constexpr std::array<const char *, 6> devices = {"con", "prn", "aux", "nul", "conin$",
-                                                            "conout$"};
+    static constexpr std::array<const char *, 6> devices = {"con", "prn",    "aux",
+                                                            "nul", "conin$", "conout$"};
     for (const char *d : devices)
         if (stem == d) return true;
     return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
@@ -255,8 +256,8 @@ std::string file_name_fault(std::string_view name) {
 std::string write_bytes(const std::string &path, const std::string &bytes) {
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) return system_reason(errno);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                   std::fflush(f) == 0;
+    bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
     int error = errno;
     bool closed = std::fclose(f) == 0;
     if (!closed && written) error = errno;
@@ -307,10 +308,10 @@ std::string read_regular_file(const std::string &path, std::size_t max_bytes, co
         close(descriptor);
         refuse("cannot read the file: " + system_reason(error));
     }
-    fs::file_type type = S_ISREG(st.st_mode)   ? fs::file_type::regular
-                         : S_ISDIR(st.st_mode) ? fs::file_type::directory
-                         : S_ISFIFO(st.st_mode) ? fs::file_type::fifo
-                         : S_ISSOCK(st.st_mode) ? fs::file_type::socket
+    fs::file_type type = S_ISREG(st.st_mode)                          ? fs::file_type::regular
+                         : S_ISDIR(st.st_mode)                        ? fs::file_type::directory
+                         : S_ISFIFO(st.st_mode)                       ? fs::file_type::fifo
+                         : S_ISSOCK(st.st_mode)                       ? fs::file_type::socket
                          : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? fs::file_type::character
                                                                       : fs::file_type::unknown;
     auto read_some = [&](char *buffer, std::size_t n) {

@@ -128,7 +128,8 @@ HttpShell::~HttpShell() { stop(); }
 
 int HttpShell::bind(int port) {
     httplib::Server &s = parts_->server;
-    int bound = port > 0 && s.bind_to_port("127.0.0.1", port) ? port : s.bind_to_any_port("127.0.0.1");
+    int bound =
+        port > 0 && s.bind_to_port("127.0.0.1", port) ? port : s.bind_to_any_port("127.0.0.1");
     if (bound > 0) parts_->pages.set_port(bound);
     return bound > 0 ? bound : -1;
 }

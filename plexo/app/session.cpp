@@ -69,8 +69,7 @@ DictionaryPtr dictionary_of(const std::vector<std::string> &w, size_t first) {
     if (!d) fail("no memory for the box's dictionary");
     size_t i = first;
     while (i < w.size()) {
-        if (w[i].size() < 2 || w[i][0] != '@')
-            fail("expected @NAME VALUE... but found " + w[i]);
+        if (w[i].size() < 2 || w[i][0] != '@') fail("expected @NAME VALUE... but found " + w[i]);
         size_t end = i + 1;
         while (end < w.size() && !(w[end].size() > 1 && w[end][0] == '@')) ++end;
         if (end == i + 1) fail("attribute " + w[i] + " has no value");
@@ -107,7 +106,8 @@ ViewPtr paint_box(t_object *box, int kind, double scale) {
     if (!v) fail("the host could not make a view");
     t_err status = plexo_box_paint(box, v.get());
     check_handler(status, "paint");
-    if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot paint that kind of picture");
+    if (status == PLEXO_ERR_NO_BACKEND)
+        fail("this build of plexo cannot paint that kind of picture");
     // a vector picture has no pixels: only a size that is no number stops it
     if (status != ERR_NONE && kind == PLEXO_VIEW_SVG)
         fail("the box cannot be painted as an SVG at its size (its width and height must be "
@@ -121,8 +121,10 @@ ViewPtr paint_box(t_object *box, int kind, double scale) {
 // Edits (insertions, deletions, substitutions) from a to b, letters of
 // either case taken as equal.
 size_t edit_distance(const std::string &a, const std::string &b) {
-    auto same = [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
-                                            std::tolower(static_cast<unsigned char>(y)); };
+    auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    };
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -130,7 +132,8 @@ size_t edit_distance(const std::string &a, const std::string &b) {
         row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
             size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -143,7 +146,8 @@ std::string unknown_class_reason(const std::string &name) {
     std::vector<std::string> names;
     for (t_atom_long i = 0; t_class *c = plexo_class_at(i); ++i) {
         names.push_back(c->c_sym->s_name);
-        for (t_atom_long k = 0; const char *alias = plexo_class_alias(c, k); ++k) names.push_back(alias);
+        for (t_atom_long k = 0; const char *alias = plexo_class_alias(c, k); ++k)
+            names.push_back(alias);
     }
     std::string reason = "unknown class " + name;
     if (names.empty()) return reason + " (no classes are loaded: see --modules)";
@@ -179,29 +183,24 @@ const std::vector<Session::Command> &Session::commands() {
          "makes a box from a saved dictionary holding the attributes; it becomes the current box"},
         {".legacy", ".legacy CLASS ARG...", 1, any_number, &Session::cmd_legacy,
          "makes a box from the older argument form through the class's `stdargs`"},
-        {".in", ".in N MESSAGE", 2, any_number, &Session::cmd_in,
-         "sends MESSAGE to inlet N"},
+        {".in", ".in N MESSAGE", 2, any_number, &Session::cmd_in, "sends MESSAGE to inlet N"},
         {".attr", ".attr NAME VALUE...", 1, any_number, &Session::cmd_attr,
          "sets an attribute as the inspector does"},
-        {".get", ".get NAME", 1, 1, &Session::cmd_get,
-         "prints `NAME V...`"},
+        {".get", ".get NAME", 1, 1, &Session::cmd_get, "prints `NAME V...`"},
         {".mousedown", ".mousedown X Y", 2, 2, &Session::cmd_mouse,
          "a press of the pointer at X Y, in the box's coordinates"},
-        {".mousedrag", ".mousedrag X Y", 2, 2, &Session::cmd_mouse,
-         "the pointer dragged to X Y"},
+        {".mousedrag", ".mousedrag X Y", 2, 2, &Session::cmd_mouse, "the pointer dragged to X Y"},
         {".mouseup", ".mouseup X Y", 2, 2, &Session::cmd_mouse,
          "the pointer released at X Y (a box without a release handler lets it pass)"},
         {".size", ".size W H", 2, 2, &Session::cmd_size,
          "sets the width and height of `patching_rect`"},
         {".paint", ".paint FILE.png|FILE.svg", 1, 1, &Session::cmd_paint,
          "paints the box into a `.png` or `.svg` file"},
-        {".draw", ".draw", 0, 0, &Session::cmd_draw,
-         "prints the drawing operations of a paint"},
+        {".draw", ".draw", 0, 0, &Session::cmd_draw, "prints the drawing operations of a paint"},
         {".preset", ".preset store|recall N", 2, 2, &Session::cmd_preset,
          "store: collects a preset from every box into slot N, printing each record; recall: "
          "recalls it"},
-        {".getvalue", ".getvalue", 0, 0, &Session::cmd_getvalue,
-         "prints `value A...`"},
+        {".getvalue", ".getvalue", 0, 0, &Session::cmd_getvalue, "prints `value A...`"},
         {".setvalue", ".setvalue A...", 0, any_number, &Session::cmd_setvalue,
          "writes a parameter-storage value"},
         {".assist", ".assist in|out N", 2, 2, &Session::cmd_assist,
@@ -256,8 +255,8 @@ void Session::run_line(std::string_view line) {
     RefusalNote note;
     if (kind == LineKind::message) return send_message(0, w, 0);
     const std::vector<Command> &table = commands();
-    auto found = std::find_if(table.begin(), table.end(),
-                              [&](const Command &c) { return w[0] == c.name; });
+    auto found =
+        std::find_if(table.begin(), table.end(), [&](const Command &c) { return w[0] == c.name; });
     if (found == table.end()) fail("unknown command " + w[0]);
     const Command &command = *found;
     size_t n = w.size() - 1;
@@ -366,7 +365,7 @@ void Session::cmd_size(const Words &w) {
 
 void Session::cmd_paint(const Words &w) {
     const std::string &file = file_name(w[1]);
-    int kind = ends_with(file, ".png") ? PLEXO_VIEW_PNG
+    int kind = ends_with(file, ".png")   ? PLEXO_VIEW_PNG
                : ends_with(file, ".svg") ? PLEXO_VIEW_SVG
                                          : PLEXO_VIEW_NONE;
     if (kind == PLEXO_VIEW_NONE) fail("picture file names end in .png or .svg: " + file);

@@ -16,9 +16,7 @@ std::string format_atom(const t_atom &a) {
         case ATOM_LONG:
             std::snprintf(buffer, sizeof buffer, "%" PRId64, a.a_w.w_long);
             return buffer;
-        case ATOM_FLOAT:
-            std::snprintf(buffer, sizeof buffer, "%.6g", a.a_w.w_float);
-            return buffer;
+        case ATOM_FLOAT: std::snprintf(buffer, sizeof buffer, "%.6g", a.a_w.w_float); return buffer;
         case ATOM_SYM: return a.a_w.w_sym ? a.a_w.w_sym->s_name : "";
         case ATOM_OBJ: return "<object>";
         default: return "<nothing>";
@@ -74,8 +72,7 @@ void Transcript::on_redraw(void *context, t_object *) {
     if (self->trace_) self->line("redraw");
 }
 
-void Transcript::on_console(void *context, const char *class_name, const char *text,
-                            int is_error) {
+void Transcript::on_console(void *context, const char *class_name, const char *text, int is_error) {
     auto *self = static_cast<Transcript *>(context);
     if (!is_error) {
         if (self->out_) std::fflush(self->out_);

@@ -17,8 +17,7 @@ PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, 
                           [&] { return plexo::attribute_set_values(box, attr, argc, argv); });
 }
 
-PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
-                               t_atom **argv) {
+PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc, t_atom **argv) {
     if (!box || !argc || !argv) return ERR_INVALID_PTR;
     t_object *attr = class_attr_get(box->o_class, name);
     *argc = 0;

@@ -34,8 +34,8 @@ t_object *wrap_attribute(std::unique_ptr<plexo::Attribute> impl) {
 }
 
 // Throws std::bad_alloc; callers are guarded.
-std::unique_ptr<plexo::Attribute> new_attribute(const char *name, t_symbol *type,
-                                                t_atom_long flags, t_method get, t_method set) {
+std::unique_ptr<plexo::Attribute> new_attribute(const char *name, t_symbol *type, t_atom_long flags,
+                                                t_method get, t_method set) {
     auto impl = std::make_unique<plexo::Attribute>();
     impl->name = plexo::intern(name);
     impl->type = type;
@@ -141,8 +141,8 @@ PLEXO_API t_object *attr_offset_array_new(const char *name, t_symbol *type, t_at
     });
 }
 
-PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long flags,
-                                  t_method get, t_method set) {
+PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long flags, t_method get,
+                                  t_method set) {
     if (!name || !type) return nullptr;
     return plexo::guarded(nullptr, [&] {
         std::unique_ptr<plexo::Attribute> a = new_attribute(name, type, flags, get, set);
@@ -235,9 +235,8 @@ PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const ch
     return status;
 }
 
-PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const char *prop,
-                                         t_symbol *, t_atom_long, t_atom_long argc,
-                                         t_atom *argv) {
+PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const char *prop, t_symbol *,
+                                         t_atom_long, t_atom_long argc, t_atom *argv) {
     if (argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
         return give_property(c, attr, prop, std::vector<t_atom>(argv, argv + argc));
@@ -322,8 +321,7 @@ PLEXO_API t_object *object_clone(t_object *x) {
                           [&] { return wrap_attribute(std::make_unique<plexo::Attribute>(*a)); });
 }
 
-PLEXO_API t_err object_attr_obsolete_getter(void *, t_object *, t_atom_long *argc,
-                                            t_atom **argv) {
+PLEXO_API t_err object_attr_obsolete_getter(void *, t_object *, t_atom_long *argc, t_atom **argv) {
     if (argc) *argc = 0;
     if (argv) *argv = nullptr;
     return ERR_NONE;
@@ -359,8 +357,7 @@ PLEXO_API t_err attr_dictionary_process(void *x, t_dictionary *d) {
     });
 }
 
-PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
-                                       t_atom *argv) {
+PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc, t_atom *argv) {
     plexo::Attribute *a = plexo::as_attribute(attr);
     if (!x || !a || !a->stored) return ERR_GENERIC;
     if (argc > 0 && !argv) return ERR_INVALID_PTR;

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 using Constructor = void *(*)(t_symbol *, int16_t, t_atom *);
 using StdargsHandler = t_err (*)(t_dictionary *, t_symbol *, int32_t, t_atom *);
 
@@ -34,8 +33,7 @@ t_err rect_set(void *x, t_object *, t_atom_long argc, t_atom *argv) {
     plexo::ObjectState *state = plexo::object_state(static_cast<t_object *>(x));
     if (!state || !state->is_box) return ERR_GENERIC;
     if (argc > 0 && !argv) return ERR_INVALID_PTR;
-    double *values[4] = {&state->rect.x, &state->rect.y, &state->rect.width,
-                         &state->rect.height};
+    double *values[4] = {&state->rect.x, &state->rect.y, &state->rect.width, &state->rect.height};
     for (t_atom_long i = 0; i < argc && i < 4; ++i) *values[i] = atom_getfloat(argv + i);
     return ERR_NONE;
 }
@@ -69,8 +67,8 @@ t_rect default_rect(t_class *c) {
     const plexo::Property *p =
         plexo::find_property(class_attr_get(c, plexo::intern("patching_rect")), "default");
     if (p && p->atoms.size() >= 4)
-        r = {atom_getfloat(&p->atoms[0]), atom_getfloat(&p->atoms[1]),
-             atom_getfloat(&p->atoms[2]), atom_getfloat(&p->atoms[3])};
+        r = {atom_getfloat(&p->atoms[0]), atom_getfloat(&p->atoms[1]), atom_getfloat(&p->atoms[2]),
+             atom_getfloat(&p->atoms[3])};
     return r;
 }
 
@@ -84,7 +82,8 @@ bool dictionary_sets(t_class *c, t_dictionary *d, t_object *attr) {
 }
 
 bool listed_as_legacy(t_class *c, t_object *attr) {
-    auto *table = reinterpret_cast<t_hashtab *>(class_extra_lookup(c, plexo::intern("legacydefaults")));
+    auto *table =
+        reinterpret_cast<t_hashtab *>(class_extra_lookup(c, plexo::intern("legacydefaults")));
     t_object *value = nullptr;
     return table && hashtab_lookup(table, plexo::as_attribute(attr)->name, &value) == ERR_NONE;
 }
@@ -166,8 +165,8 @@ PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long) {
             status = class_attr_addattr_atoms(c, "patching_rect", "default",
                                               plexo::intern("float64"), 0, 4, rect);
         if (status == ERR_NONE)
-            status = class_attr_addattr_parse(c, "patching_rect", "save", plexo::intern("long"), 0,
-                                              "1");
+            status =
+                class_attr_addattr_parse(c, "patching_rect", "save", plexo::intern("long"), 0, "1");
         if (status == ERR_NONE)
             status = add_box_attribute(c, "style", "symbol", 1, plexo::to_method(style_get),
                                        plexo::to_method(style_set));
@@ -286,7 +285,8 @@ PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved) {
     if (!c) return nullptr;
     t_dictionary *empty = saved ? nullptr : dictionary_new();
     if (!saved && !empty) return nullptr;
-    t_object *box = plexo::guarded(nullptr, [&] { return construct_box(c, saved ? saved : empty); });
+    t_object *box =
+        plexo::guarded(nullptr, [&] { return construct_box(c, saved ? saved : empty); });
     object_free(empty);
     if (!box) return nullptr;
     bool named = plexo::guarded(false, [&] {
@@ -311,8 +311,8 @@ PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *a
         if (status) *status = ERR_GENERIC;
         return nullptr;
     }
-    t_err result = plexo::method_as<StdargsHandler>(stdargs)(d, c->c_sym,
-                                                             static_cast<int32_t>(argc), argv);
+    t_err result =
+        plexo::method_as<StdargsHandler>(stdargs)(d, c->c_sym, static_cast<int32_t>(argc), argv);
     t_object *box = plexo_box_new(c, d);
     object_free(d);
     if (status) *status = box ? result : ERR_GENERIC;

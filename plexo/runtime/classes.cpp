@@ -250,7 +250,9 @@ PLEXO_API t_class *plexo_class_at(t_atom_long index) {
     return registered_classes()[static_cast<std::size_t>(index)];
 }
 
-PLEXO_API void *plexo_class_module(t_class *c) { return c ? plexo::class_state(c).module : nullptr; }
+PLEXO_API void *plexo_class_module(t_class *c) {
+    return c ? plexo::class_state(c).module : nullptr;
+}
 
 PLEXO_API const char *plexo_class_alias(t_class *c, t_atom_long index) {
     if (!c || index < 0) return nullptr;

@@ -102,8 +102,7 @@ PLEXO_API t_atom_long plexo_dictionary_key_count(t_dictionary *d) {
 
 PLEXO_API t_symbol *plexo_dictionary_key_at(t_dictionary *d, t_atom_long index) {
     std::vector<Entry> *entries = entries_of(d);
-    if (!entries || index < 0 || index >= static_cast<t_atom_long>(entries->size()))
-        return nullptr;
+    if (!entries || index < 0 || index >= static_cast<t_atom_long>(entries->size())) return nullptr;
     return (*entries)[index].key;
 }
 

@@ -131,8 +131,7 @@ PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
     });
 }
 
-PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
-                                 char *text) {
+PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index, char *text) {
     const plexo::Method *m = direct_method(box, "assist");
     if (!m) return PLEXO_ERR_NO_HANDLER;
     plexo::method_as<AssistHandler>(m->handler)(box, box, which, index, text);

@@ -65,8 +65,8 @@ private:
     };
 
     static std::size_t hash(const void *element) {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(element) >> 4) *
-                                        0x9E3779B97F4A7C15ull >> 20);
+        return static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(element) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
     }
 
     // The element's slot, or the empty slot where it would go.
@@ -203,7 +203,8 @@ PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
 
 PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) {
     List *list = list_of(l);
-    if (!list || index < 0 || index >= static_cast<t_atom_long>(list->elements.size())) return nullptr;
+    if (!list || index < 0 || index >= static_cast<t_atom_long>(list->elements.size()))
+        return nullptr;
     list->place = static_cast<std::size_t>(index);
     return list->elements[list->place];
 }

@@ -21,7 +21,7 @@ namespace {
 struct Module {
     std::string name;
     fs::path resource_dir;
-    void *library = nullptr;  // null for modules linked into the program
+    void *library = nullptr;                             // null for modules linked into the program
     std::map<std::string, std::vector<char>> resources;  // by lower-case name
 };
 
@@ -110,7 +110,8 @@ t_err load_module(const char *path, char *error, size_t error_size) {
         write_error(error, error_size, reason);
         return ERR_GENERIC;
     }
-    auto entry = reinterpret_cast<void (*)(void *)>(plexo::platform::find_symbol(library, "ext_main"));
+    auto entry =
+        reinterpret_cast<void (*)(void *)>(plexo::platform::find_symbol(library, "ext_main"));
     if (!entry) {
         write_error(error, error_size, std::string(path) + ": no ext_main");
         return ERR_GENERIC;
@@ -128,7 +129,8 @@ t_err load_module_dir(const char *dir, char *error, size_t error_size) {
         if (e.is_regular_file(ec) && e.path().extension() == plexo_module_suffix())
             files.push_back(e.path());
     if (ec) {
-        write_error(error, error_size, std::string("cannot read ") + (dir ? dir : "") + ": " + ec.message());
+        write_error(error, error_size,
+                    std::string("cannot read ") + (dir ? dir : "") + ": " + ec.message());
         return ERR_GENERIC;
     }
     std::sort(files.begin(), files.end());
@@ -179,8 +181,8 @@ PLEXO_API t_err plexo_module_register_static(const char *name, const char *resou
 }
 
 // The resource types are not looked at: a module has one kind of resource.
-PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_atom_long,
-                                            t_atom *, void **data, uint32_t *size) {
+PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_atom_long, t_atom *,
+                                            void **data, uint32_t *size) {
     if (data) *data = nullptr;
     if (size) *size = 0;
     if (!name || !data || !size) return ERR_INVALID_PTR;
@@ -190,7 +192,8 @@ PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_at
     const void *native = nullptr;
     uint32_t native_size = 0;
     // an empty resource is no resource, wherever it is kept
-    if (m.library && plexo::platform::find_native_resource(m.library, name, &native, &native_size) &&
+    if (m.library &&
+        plexo::platform::find_native_resource(m.library, name, &native, &native_size) &&
         native_size > 0) {
         *data = const_cast<void *>(native);
         *size = native_size;

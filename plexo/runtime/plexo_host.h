@@ -20,10 +20,10 @@ extern "C" {
 
 /* Status of host-side calls, beside the ERR_* values. */
 enum {
-    PLEXO_ERR_NO_HANDLER = -20,      /* the box's class has no such handler */
-    PLEXO_ERR_NOT_UNDERSTOOD = -21,  /* the message reached no handler */
-    PLEXO_ERR_NO_BACKEND = -22,      /* this build cannot paint that kind */
-    PLEXO_ERR_IO = -23,              /* a file could not be read or written */
+    PLEXO_ERR_NO_HANDLER = -20,     /* the box's class has no such handler */
+    PLEXO_ERR_NOT_UNDERSTOOD = -21, /* the message reached no handler */
+    PLEXO_ERR_NO_BACKEND = -22,     /* this build cannot paint that kind */
+    PLEXO_ERR_IO = -23,             /* a file could not be read or written */
 };
 
 /* ---- Words -------------------------------------------------------------- */
@@ -38,7 +38,7 @@ enum {
     PLEXO_WORD_SYMBOL = 0,
     PLEXO_WORD_INTEGER = 1,
     PLEXO_WORD_FLOAT = 2,
-    PLEXO_WORD_TOO_LARGE = 3,  /* an integer outside 64 bits: refused, not wrapped */
+    PLEXO_WORD_TOO_LARGE = 3, /* an integer outside 64 bits: refused, not wrapped */
 };
 /* Reads the NUL-terminated `word` by its spelling alone: returns its
  * PLEXO_WORD_* kind and writes an integer to `integer`, a float to `real`. */
@@ -117,8 +117,7 @@ PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved);
  * null) when the class has no "stdargs"; otherwise *status is what
  * "stdargs" returned, or ERR_GENERIC when no box was made. `status` may be
  * null. */
-PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *argv,
-                                         t_err *status);
+PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *argv, t_err *status);
 /* Frees the box (object_free). */
 PLEXO_API void plexo_box_free(t_object *box);
 /* The box's class name as the host records it. */
@@ -137,8 +136,8 @@ PLEXO_API t_atom_long plexo_box_outlet_count(t_object *box);
  * refused with the console error no inlet N and ERR_GENERIC; a null box or
  * selector, a negative count or atoms missing give ERR_INVALID_PTR.
  * Otherwise returns the handler's status (0 for handlers without one). */
-PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
-                           int16_t argc, t_atom *argv);
+PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
+                           t_atom *argv);
 /* Sets an attribute as the inspector does, through its setter (a second
  * name reaches the attribute it names): the setter's status, ERR_GENERIC
  * when the class has no such attribute, or ERR_INVALID_PTR (and no setter
@@ -146,14 +145,12 @@ PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
 PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv);
 /* Reads an attribute through its getter; the caller frees *argv with
  * sysmem_freeptr. ERR_GENERIC when the class has no such attribute. */
-PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
-                               t_atom **argv);
+PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc, t_atom **argv);
 
 /* Direct calls to a box's handlers; PLEXO_ERR_NO_HANDLER when absent.
  * `text` must hold PLEXO_ASSIST_TEXT_SIZE bytes; getvalueof returns the
  * handler's status, and an array it allocates is the caller's. */
-PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
-                                 char *text);
+PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index, char *text);
 PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag);
 PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv);
 PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv);
@@ -224,16 +221,16 @@ PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *l
 
 /* A recorded drawing operation (the last paint of a recording view). */
 enum {
-    PLEXO_OP_FILL = 1,   /* v: x y w h r g b a */
-    PLEXO_OP_COLOR = 2,  /* v: r g b a */
-    PLEXO_OP_LINE = 3,   /* v: x1 y1 x2 y2 */
-    PLEXO_OP_GLYPH = 4,  /* v: x y sx sy; id and fill */
+    PLEXO_OP_FILL = 1,  /* v: x y w h r g b a */
+    PLEXO_OP_COLOR = 2, /* v: r g b a */
+    PLEXO_OP_LINE = 3,  /* v: x1 y1 x2 y2 */
+    PLEXO_OP_GLYPH = 4, /* v: x y sx sy; id and fill */
 };
 typedef struct plexo_draw_op {
     int kind;
     double v[8];
-    char id[64];         /* glyph: the id of the document's root element */
-    char fill[8];        /* glyph: six characters after "fill:#" */
+    char id[64];  /* glyph: the id of the document's root element */
+    char fill[8]; /* glyph: six characters after "fill:#" */
 } plexo_draw_op;
 /* The operations of the view's last paint; an operation is a pointer into
  * the view, valid until its next paint; null past the last. */

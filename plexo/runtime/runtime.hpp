@@ -42,18 +42,18 @@ struct Method {
 
 // What the host keeps of a class (t_class::c_host).
 struct ClassState {
-    t_method construct = nullptr;                  // plug-in classes
-    t_method destroy = nullptr;                    // void destroy(x)
+    t_method construct = nullptr;                    // plug-in classes
+    t_method destroy = nullptr;                      // void destroy(x)
     void (*internal_destroy)(t_object *) = nullptr;  // internal classes
     std::size_t size = 0;
     std::vector<int16_t> arg_types;
-    std::vector<Method> methods;                   // binding order
-    SymbolMap<std::size_t> method_index;           // a method's place in `methods`
-    std::vector<t_object *> attributes;            // owned, in the order added
+    std::vector<Method> methods;          // binding order
+    SymbolMap<std::size_t> method_index;  // a method's place in `methods`
+    std::vector<t_object *> attributes;   // owned, in the order added
     // each of `attributes` by name, the first of a name; made again when the
     // attributes or any attribute's name changed since
     SymbolMap<t_object *> attribute_index;
-    std::uint64_t attribute_index_made = 0;        // attribute_changes() then; 0: never
+    std::uint64_t attribute_index_made = 0;                 // attribute_changes() then; 0: never
     std::vector<std::pair<t_symbol *, t_object *>> extras;  // owned
     std::vector<std::pair<t_symbol *, t_object *>> sticky;  // owned value objects
     std::vector<std::string> aliases;
@@ -121,11 +121,11 @@ struct Attribute {
     t_symbol *name = nullptr;
     t_symbol *type = nullptr;
     t_atom_long flags = 0;
-    t_method get = nullptr;   // null: the host's default accessor
+    t_method get = nullptr;  // null: the host's default accessor
     t_method set = nullptr;
-    bool stored = false;      // kept in a field of the record at `offset`
+    bool stored = false;  // kept in a field of the record at `offset`
     t_atom_long offset = 0;
-    t_atom_long size = 1;     // values; 0 for a variable count
+    t_atom_long size = 1;  // values; 0 for a variable count
     t_atom_long count_offset = 0;
     std::vector<Property> properties;  // in the order given
     std::vector<t_atom> values;        // value objects only

@@ -57,8 +57,8 @@ private:
     // Symbols are allocated blocks: the low bits say nothing, the rest is
     // spread by a multiplicative hash.
     static std::size_t hash(const t_symbol *key) {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 4) *
-                                        0x9E3779B97F4A7C15ull >> 16);
+        return static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 16);
     }
 
     void grow() {

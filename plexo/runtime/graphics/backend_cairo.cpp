@@ -63,21 +63,19 @@ CairoOutline cairo_outline(const GlyphPath &glyph_path, const ViewBox &box) {
     auto local = [&](Point p) { return Point{p.x - box.x, p.y - box.y}; };
     for (const Segment &s : glyph_path.outline.segments) {
         switch (s.kind) {
-        case Segment::move:
-            append_header(out.data, CAIRO_PATH_MOVE_TO, 2);
-            append_point(out.data, local(s.p[0]));
-            break;
-        case Segment::line:
-            append_header(out.data, CAIRO_PATH_LINE_TO, 2);
-            append_point(out.data, local(s.p[0]));
-            break;
-        case Segment::cubic:
-            append_header(out.data, CAIRO_PATH_CURVE_TO, 4);
-            for (const Point &p : s.p) append_point(out.data, local(p));
-            break;
-        case Segment::close:
-            append_header(out.data, CAIRO_PATH_CLOSE_PATH, 1);
-            break;
+            case Segment::move:
+                append_header(out.data, CAIRO_PATH_MOVE_TO, 2);
+                append_point(out.data, local(s.p[0]));
+                break;
+            case Segment::line:
+                append_header(out.data, CAIRO_PATH_LINE_TO, 2);
+                append_point(out.data, local(s.p[0]));
+                break;
+            case Segment::cubic:
+                append_header(out.data, CAIRO_PATH_CURVE_TO, 4);
+                for (const Point &p : s.p) append_point(out.data, local(p));
+                break;
+            case Segment::close: append_header(out.data, CAIRO_PATH_CLOSE_PATH, 1); break;
         }
     }
     return out;
@@ -193,8 +191,9 @@ private:
         repeating_ = false;
         const std::size_t done = current_.size();
         unsigned char *pixels = cairo_image_surface_get_data(surface_);
-        const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
-                                  static_cast<std::size_t>(cairo_image_surface_get_height(surface_));
+        const std::size_t bytes =
+            static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+            static_cast<std::size_t>(cairo_image_surface_get_height(surface_));
         cairo_surface_flush(surface_);
         if (done == snapshot_at_ && snapshot_.size() == bytes) {
             std::copy(snapshot_.begin(), snapshot_.end(), pixels);
@@ -227,8 +226,10 @@ private:
             unsigned char *pixels = cairo_image_surface_get_data(surface_);
             cairo_surface_flush(surface_);
             forget_snapshot();  // until the new one is whole
-            snapshot_.assign(pixels, pixels + static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
-                                                  static_cast<std::size_t>(cairo_image_surface_get_height(surface_)));
+            snapshot_.assign(
+                pixels,
+                pixels + static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+                             static_cast<std::size_t>(cairo_image_surface_get_height(surface_)));
             snapshot_at_ = current_.size();
         }
     }
@@ -237,9 +238,9 @@ private:
         const double *v = op.v;
         const t_jrgba c{v[4], v[5], v[6], v[7]};
         switch (op.kind) {
-        case Operation::fill: draw_fill(v[0], v[1], v[2], v[3], c); break;
-        case Operation::line: draw_line({v[0], v[1]}, {v[2], v[3]}, c); break;
-        case Operation::glyph: draw_glyph(*op.document, {v[2], v[3], v[0], v[1]}); break;
+            case Operation::fill: draw_fill(v[0], v[1], v[2], v[3], c); break;
+            case Operation::line: draw_line({v[0], v[1]}, {v[2], v[3]}, c); break;
+            case Operation::glyph: draw_glyph(*op.document, {v[2], v[3], v[0], v[1]}); break;
         }
     }
 
@@ -278,7 +279,8 @@ private:
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
         for (const CairoOutline &outline : outlines) {
             cairo_new_path(cr_);
-            cairo_path_t path{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t *>(outline.data.data()),
+            cairo_path_t path{CAIRO_STATUS_SUCCESS,
+                              const_cast<cairo_path_data_t *>(outline.data.data()),
                               static_cast<int>(outline.data.size())};
             cairo_append_path(cr_, &path);
             cairo_set_source_rgb(cr_, outline.red, outline.green, outline.blue);
@@ -306,11 +308,13 @@ private:
     std::vector<Operation> last_, current_;  // of the last paint, of this one
     std::vector<unsigned char> snapshot_;    // the picture after snapshot_at_ operations
     std::size_t snapshot_at_ = 0;
-    bool repeating_ = false;                 // this paint has only repeated the last so far
+    bool repeating_ = false;  // this paint has only repeated the last so far
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_cairo_backend(double scale) { return std::make_unique<CairoBackend>(scale); }
+std::unique_ptr<Backend> make_cairo_backend(double scale) {
+    return std::make_unique<CairoBackend>(scale);
+}
 
 }  // namespace plexo::graphics

@@ -32,7 +32,8 @@ constexpr int oversampling = 4;
 // Pictures larger than this are drawn at their own size, without smoothing.
 constexpr double largest_oversampled_side = 8192;
 // The PNG encoder's class id, as GDI+ registers it.
-constexpr CLSID png_encoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+constexpr CLSID png_encoder = {
+    0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
 
 // GDI+ is started once, on the first raster view, and left running until
 // the process ends (it must not be shut down from a DLL's unloading).
@@ -67,23 +68,23 @@ void add_outline(Gdiplus::GraphicsPath &path, const PathData &outline, Place pla
     Point current, start;
     for (const Segment &s : outline.segments) {
         switch (s.kind) {
-        case Segment::move:
-            path.StartFigure();
-            current = start = s.p[0];
-            break;
-        case Segment::line:
-            path.AddLine(point_f(place(current)), point_f(place(s.p[0])));
-            current = s.p[0];
-            break;
-        case Segment::cubic:
-            path.AddBezier(point_f(place(current)), point_f(place(s.p[0])), point_f(place(s.p[1])),
-                           point_f(place(s.p[2])));
-            current = s.p[2];
-            break;
-        case Segment::close:
-            path.CloseFigure();
-            current = start;
-            break;
+            case Segment::move:
+                path.StartFigure();
+                current = start = s.p[0];
+                break;
+            case Segment::line:
+                path.AddLine(point_f(place(current)), point_f(place(s.p[0])));
+                current = s.p[0];
+                break;
+            case Segment::cubic:
+                path.AddBezier(point_f(place(current)), point_f(place(s.p[0])),
+                               point_f(place(s.p[1])), point_f(place(s.p[2])));
+                current = s.p[2];
+                break;
+            case Segment::close:
+                path.CloseFigure();
+                current = start;
+                break;
         }
     }
 }
@@ -109,8 +110,8 @@ bool transfer_pixels(Gdiplus::Bitmap &bitmap, std::vector<UINT32> &pixels, UINT 
     data.Stride = static_cast<INT>(width * 4);
     data.PixelFormat = PixelFormat32bppPARGB;
     data.Scan0 = pixels.data();
-    if (bitmap.LockBits(&all, direction | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB, &data) !=
-        Gdiplus::Ok)
+    if (bitmap.LockBits(&all, direction | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
+                        &data) != Gdiplus::Ok)
         return false;
     return bitmap.UnlockBits(&data) == Gdiplus::Ok;
 }
@@ -123,15 +124,15 @@ public:
     bool begin(double width, double height) override {
         release();
         int pixels_wide = 0, pixels_high = 0;
-        if (!raster_size(width, height, scale_, pixels_wide, pixels_high) ||
-            !gdiplus_started())
+        if (!raster_size(width, height, scale_, pixels_wide, pixels_high) || !gdiplus_started())
             return false;
         const double w = pixels_wide, h = pixels_high;
-        factor_ = w * oversampling <= largest_oversampled_side && h * oversampling <= largest_oversampled_side
+        factor_ = w * oversampling <= largest_oversampled_side &&
+                          h * oversampling <= largest_oversampled_side
                       ? oversampling
                       : 1;
-        auto bitmap = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(w) * factor_, static_cast<INT>(h) * factor_,
-                                                        PixelFormat32bppPARGB);
+        auto bitmap = std::make_unique<Gdiplus::Bitmap>(
+            static_cast<INT>(w) * factor_, static_cast<INT>(h) * factor_, PixelFormat32bppPARGB);
         if (bitmap->GetLastStatus() != Gdiplus::Ok) return false;
         auto graphics = std::make_unique<Gdiplus::Graphics>(bitmap.get());
         if (graphics->GetLastStatus() != Gdiplus::Ok) return false;
@@ -176,7 +177,8 @@ public:
     void glyph(const t_jsvg &doc, const Transform &t) override {
         // a zero scale covers nothing, and GDI+ would refuse the degenerate
         // path; nor can it place a glyph whose scale leaves the doubles
-        if (!graphics_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
+        if (!graphics_ || !all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_))
+            return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
         if (!glyph_meets_picture(doc.view_box, t, box_width_, box_height_, margin)) return;
         auto place = [&](Point p) { return t.apply({p.x - doc.view_box.x, p.y - doc.view_box.y}); };
@@ -197,7 +199,8 @@ public:
         if (wide.empty()) return PLEXO_ERR_IO;
         std::unique_ptr<Gdiplus::Bitmap> picture = factor_ == 1 ? nullptr : averaged();
         Gdiplus::Bitmap *written = factor_ == 1 ? bitmap_.get() : picture.get();
-        if (!written || written->Save(wide.c_str(), &png_encoder, nullptr) != Gdiplus::Ok) return PLEXO_ERR_IO;
+        if (!written || written->Save(wide.c_str(), &png_encoder, nullptr) != Gdiplus::Ok)
+            return PLEXO_ERR_IO;
         return ERR_NONE;
     }
 
@@ -212,7 +215,8 @@ private:
     // transparency keep their colour. Null when GDI+ refuses.
     std::unique_ptr<Gdiplus::Bitmap> averaged() const {
         std::vector<UINT32> big(std::size_t{width_} * factor_ * height_ * factor_);
-        if (!transfer_pixels(*bitmap_, big, width_ * factor_, height_ * factor_, Gdiplus::ImageLockModeRead))
+        if (!transfer_pixels(*bitmap_, big, width_ * factor_, height_ * factor_,
+                             Gdiplus::ImageLockModeRead))
             return nullptr;
         std::vector<UINT32> small(std::size_t{width_} * height_);
         const UINT big_width = width_ * factor_;
@@ -222,23 +226,25 @@ private:
                 UINT sums[4] = {0, 0, 0, 0};
                 for (int dy = 0; dy < factor_; ++dy)
                     for (int dx = 0; dx < factor_; ++dx) {
-                        UINT32 p = big[std::size_t{y * factor_ + dy} * big_width + x * factor_ + dx];
+                        UINT32 p =
+                            big[std::size_t{y * factor_ + dy} * big_width + x * factor_ + dx];
                         for (int c = 0; c < 4; ++c) sums[c] += (p >> (8 * c)) & 0xff;
                     }
                 UINT32 average = 0;
                 for (int c = 0; c < 4; ++c) average |= ((sums[c] + count / 2) / count) << (8 * c);
                 small[std::size_t{y} * width_ + x] = average;
             }
-        auto picture = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(width_), static_cast<INT>(height_),
-                                                         PixelFormat32bppPARGB);
-        if (picture->GetLastStatus() != Gdiplus::Ok || !transfer_pixels(*picture, small, width_, height_, Gdiplus::ImageLockModeWrite))
+        auto picture = std::make_unique<Gdiplus::Bitmap>(
+            static_cast<INT>(width_), static_cast<INT>(height_), PixelFormat32bppPARGB);
+        if (picture->GetLastStatus() != Gdiplus::Ok ||
+            !transfer_pixels(*picture, small, width_, height_, Gdiplus::ImageLockModeWrite))
             return nullptr;
         return picture;
     }
 
     double scale_;
     int factor_ = 1;
-    UINT width_ = 0, height_ = 0;  // of the picture written
+    UINT width_ = 0, height_ = 0;            // of the picture written
     double box_width_ = 0, box_height_ = 0;  // the box's size, of the paint under way
     std::unique_ptr<Gdiplus::Bitmap> bitmap_;
     std::unique_ptr<Gdiplus::Graphics> graphics_;  // draws into bitmap_; released first
@@ -246,7 +252,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_gdiplus_backend(double scale) { return std::make_unique<GdiplusBackend>(scale); }
+std::unique_ptr<Backend> make_gdiplus_backend(double scale) {
+    return std::make_unique<GdiplusBackend>(scale);
+}
 
 }  // namespace plexo::graphics
 

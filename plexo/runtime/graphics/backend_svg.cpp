@@ -105,11 +105,11 @@ std::string escape(const std::string &text) {
             continue;
         }
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? '_' : c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? '_' : c;
         }
     }
     return out;
@@ -127,17 +127,23 @@ void put_path_data(std::string &out, const PathData &outline) {
         if (!first) out += ' ';
         first = false;
         switch (s.kind) {
-        case Segment::move: put(out, "M "); put_point(out, s.p[0]); break;
-        case Segment::line: put(out, "L "); put_point(out, s.p[0]); break;
-        case Segment::cubic:
-            put(out, "C ");
-            put_point(out, s.p[0]);
-            out += ' ';
-            put_point(out, s.p[1]);
-            out += ' ';
-            put_point(out, s.p[2]);
-            break;
-        case Segment::close: out += 'Z'; break;
+            case Segment::move:
+                put(out, "M ");
+                put_point(out, s.p[0]);
+                break;
+            case Segment::line:
+                put(out, "L ");
+                put_point(out, s.p[0]);
+                break;
+            case Segment::cubic:
+                put(out, "C ");
+                put_point(out, s.p[0]);
+                out += ' ';
+                put_point(out, s.p[1]);
+                out += ' ';
+                put_point(out, s.p[2]);
+                break;
+            case Segment::close: out += 'Z'; break;
         }
     }
 }

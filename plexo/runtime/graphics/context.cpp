@@ -20,8 +20,8 @@ PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double wi
     plexo::graphics::Point a = g->transform.apply({x, y});
     plexo::graphics::Point b = g->transform.apply({x + width, y + height});
     plexo::guarded([&] {
-        g->path.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
-                           std::fabs(b.y - a.y)});
+        g->path.push_back(
+            {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
     });
 }
 

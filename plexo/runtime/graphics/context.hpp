@@ -20,12 +20,12 @@ struct t_jgraphics {
     };
 
     std::vector<plexo::graphics::Backend *> backends;  // the view's, borrowed
-    double width = 0, height = 0;                       // the box's size
+    double width = 0, height = 0;                      // the box's size
     plexo::graphics::Transform transform;
-    t_jrgba source{0, 0, 0, 1};                         // opaque black at first
-    std::vector<Saved> saved;                           // jgraphics_save
-    std::vector<Rect> path;                             // rectangles not filled yet
-    std::vector<line_drawer *> drawers;                 // made by qd_new, not freed
+    t_jrgba source{0, 0, 0, 1};          // opaque black at first
+    std::vector<Saved> saved;            // jgraphics_save
+    std::vector<Rect> path;              // rectangles not filled yet
+    std::vector<line_drawer *> drawers;  // made by qd_new, not freed
 };
 
 namespace plexo::graphics {

@@ -40,20 +40,13 @@ std::string word(const char (&field)[N]) {
 // The line for the operation, or nothing for an unknown kind.
 bool describe(const plexo_draw_op &op, std::string &line) {
     switch (op.kind) {
-    case PLEXO_OP_FILL:
-        line = "fill" + numbers(op.v, 8);
-        return true;
-    case PLEXO_OP_COLOR:
-        line = "color" + numbers(op.v, 4);
-        return true;
-    case PLEXO_OP_LINE:
-        line = "line" + numbers(op.v, 4);
-        return true;
-    case PLEXO_OP_GLYPH:
-        line = "glyph " + word(op.id) + numbers(op.v, 4) + ' ' + word(op.fill);
-        return true;
-    default:
-        return false;
+        case PLEXO_OP_FILL: line = "fill" + numbers(op.v, 8); return true;
+        case PLEXO_OP_COLOR: line = "color" + numbers(op.v, 4); return true;
+        case PLEXO_OP_LINE: line = "line" + numbers(op.v, 4); return true;
+        case PLEXO_OP_GLYPH:
+            line = "glyph " + word(op.id) + numbers(op.v, 4) + ' ' + word(op.fill);
+            return true;
+        default: return false;
     }
 }
 

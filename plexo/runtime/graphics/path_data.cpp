@@ -94,7 +94,9 @@ private:
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-Point reflect(Point control, Point about) { return {2 * about.x - control.x, 2 * about.y - control.y}; }
+Point reflect(Point control, Point about) {
+    return {2 * about.x - control.x, 2 * about.y - control.y};
+}
 
 class Builder {
 public:
@@ -120,7 +122,8 @@ public:
         return true;
     }
     bool quad_to(Point q, Point p) {
-        Point c1{current.x + 2.0 / 3.0 * (q.x - current.x), current.y + 2.0 / 3.0 * (q.y - current.y)};
+        Point c1{current.x + 2.0 / 3.0 * (q.x - current.x),
+                 current.y + 2.0 / 3.0 * (q.y - current.y)};
         Point c2{p.x + 2.0 / 3.0 * (q.x - p.x), p.y + 2.0 / 3.0 * (q.y - p.y)};
         if (!cubic_to(c1, c2, p)) return false;
         last_quad_control = q;
@@ -207,44 +210,51 @@ bool run_command(Reader &r, Builder &b, char command) {
     Point cur = b.current, a, c, e;
     double v = 0;
     switch (command) {
-    case 'M': case 'm':
-        return read_point(r, e) && b.move_to(relative_to(e, cur, rel));
-    case 'L': case 'l':
-        return read_point(r, e) && b.line_to(relative_to(e, cur, rel));
-    case 'H': case 'h':
-        return r.number(v) && b.line_to({rel ? cur.x + v : v, cur.y});
-    case 'V': case 'v':
-        return r.number(v) && b.line_to({cur.x, rel ? cur.y + v : v});
-    case 'C': case 'c':
-        return read_point(r, a) && read_point(r, c) && read_point(r, e) &&
-               b.cubic_to(relative_to(a, cur, rel), relative_to(c, cur, rel), relative_to(e, cur, rel));
-    case 'S': case 's': {
-        bool smooth = std::string_view("CcSs").find(b.last_command) != std::string_view::npos;
-        Point first = smooth ? reflect(b.last_cubic_control, cur) : cur;
-        return read_point(r, c) && read_point(r, e) &&
-               b.cubic_to(first, relative_to(c, cur, rel), relative_to(e, cur, rel));
-    }
-    case 'Q': case 'q':
-        return read_point(r, a) && read_point(r, e) &&
-               b.quad_to(relative_to(a, cur, rel), relative_to(e, cur, rel));
-    case 'T': case 't': {
-        bool smooth = std::string_view("QqTt").find(b.last_command) != std::string_view::npos;
-        Point control = smooth ? reflect(b.last_quad_control, cur) : cur;
-        return read_point(r, e) && b.quad_to(control, relative_to(e, cur, rel));
-    }
-    case 'A': case 'a': {
-        double rx = 0, ry = 0, rotation = 0;
-        bool large = false, sweep = false;
-        return r.number(rx) && r.number(ry) && r.number(rotation) && r.flag(large) &&
-               r.flag(sweep) && read_point(r, e) &&
-               b.arc_to(rx, ry, rotation, large, sweep, relative_to(e, cur, rel));
-    }
-    default:
-        return false;
+        case 'M':
+        case 'm': return read_point(r, e) && b.move_to(relative_to(e, cur, rel));
+        case 'L':
+        case 'l': return read_point(r, e) && b.line_to(relative_to(e, cur, rel));
+        case 'H':
+        case 'h': return r.number(v) && b.line_to({rel ? cur.x + v : v, cur.y});
+        case 'V':
+        case 'v': return r.number(v) && b.line_to({cur.x, rel ? cur.y + v : v});
+        case 'C':
+        case 'c':
+            return read_point(r, a) && read_point(r, c) && read_point(r, e) &&
+                   b.cubic_to(relative_to(a, cur, rel), relative_to(c, cur, rel),
+                              relative_to(e, cur, rel));
+        case 'S':
+        case 's': {
+            bool smooth = std::string_view("CcSs").find(b.last_command) != std::string_view::npos;
+            Point first = smooth ? reflect(b.last_cubic_control, cur) : cur;
+            return read_point(r, c) && read_point(r, e) &&
+                   b.cubic_to(first, relative_to(c, cur, rel), relative_to(e, cur, rel));
+        }
+        case 'Q':
+        case 'q':
+            return read_point(r, a) && read_point(r, e) &&
+                   b.quad_to(relative_to(a, cur, rel), relative_to(e, cur, rel));
+        case 'T':
+        case 't': {
+            bool smooth = std::string_view("QqTt").find(b.last_command) != std::string_view::npos;
+            Point control = smooth ? reflect(b.last_quad_control, cur) : cur;
+            return read_point(r, e) && b.quad_to(control, relative_to(e, cur, rel));
+        }
+        case 'A':
+        case 'a': {
+            double rx = 0, ry = 0, rotation = 0;
+            bool large = false, sweep = false;
+            return r.number(rx) && r.number(ry) && r.number(rotation) && r.flag(large) &&
+                   r.flag(sweep) && read_point(r, e) &&
+                   b.arc_to(rx, ry, rotation, large, sweep, relative_to(e, cur, rel));
+        }
+        default: return false;
     }
 }
 
-bool is_command(char c) { return std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) != std::string_view::npos; }
+bool is_command(char c) {
+    return std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) != std::string_view::npos;
+}
 
 // The command a bare number continues: the same one, except that the points
 // after a move are lines.

@@ -72,7 +72,8 @@ bool decode_entity(std::string_view name, std::string &out) {
     std::uint32_t code = 0;
     auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return false;
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+        return false;
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
     append_utf8(out, code);
     return true;
@@ -108,7 +109,8 @@ struct Attribute {
 // The attributes the document keeps; the others are read over and dropped,
 // so that a tag with a great many attributes costs no more than its length.
 bool is_kept_attribute(std::string_view name) {
-    static constexpr std::string_view kept[] = {"id", "width", "height", "viewBox", "d", "style", "fill"};
+    static constexpr std::string_view kept[] = {"id", "width", "height", "viewBox",
+                                                "d",  "style", "fill"};
     for (std::string_view k : kept)
         if (name == k) return true;
     return false;
@@ -308,9 +310,11 @@ std::optional<std::optional<Rgb>> parse_fill(std::string_view s) {
     // the empty inner value is made in place: a copy of it would read the
     // colour it does not hold
     if (s == "none") return std::optional<std::optional<Rgb>>(std::in_place);
-    static constexpr std::pair<std::string_view, Rgb> names[] = {
-        {"black", {0, 0, 0}},   {"white", {255, 255, 255}}, {"red", {255, 0, 0}},
-        {"green", {0, 128, 0}}, {"blue", {0, 0, 255}}};
+    static constexpr std::pair<std::string_view, Rgb> names[] = {{"black", {0, 0, 0}},
+                                                                 {"white", {255, 255, 255}},
+                                                                 {"red", {255, 0, 0}},
+                                                                 {"green", {0, 128, 0}},
+                                                                 {"blue", {0, 0, 255}}};
     for (auto [name, rgb] : names)
         if (s == name) return std::optional<Rgb>{rgb};
     if (s.size() != 4 && s.size() != 7) return std::nullopt;
@@ -353,9 +357,9 @@ std::optional<Rgb> element_fill(const Tag &t, std::optional<Rgb> inherited) {
 
 // Elements whose content defines things and draws nothing where it stands.
 bool is_definition(std::string_view name) {
-    static constexpr std::string_view names[] = {"defs",   "pattern", "clipPath", "mask",
-                                                 "symbol", "marker",  "metadata", "linearGradient",
-                                                 "radialGradient", "filter"};
+    static constexpr std::string_view names[] = {
+        "defs",   "pattern",  "clipPath",       "mask",           "symbol",
+        "marker", "metadata", "linearGradient", "radialGradient", "filter"};
     for (std::string_view n : names)
         if (name == n) return true;
     return false;
@@ -375,8 +379,10 @@ std::string first_fill_marker(std::string_view text) {
 
 void read_root(const Tag &t, t_jsvg &doc) {
     if (const std::string_view *id = t.attribute("id")) doc.id = *id;
-    if (const std::string_view *w = t.attribute("width")) doc.width = leading_number(*w).value_or(0);
-    if (const std::string_view *h = t.attribute("height")) doc.height = leading_number(*h).value_or(0);
+    if (const std::string_view *w = t.attribute("width"))
+        doc.width = leading_number(*w).value_or(0);
+    if (const std::string_view *h = t.attribute("height"))
+        doc.height = leading_number(*h).value_or(0);
     std::optional<ViewBox> box;
     if (const std::string_view *v = t.attribute("viewBox")) box = parse_view_box(*v);
     doc.view_box = box.value_or(ViewBox{0, 0, doc.width, doc.height});
@@ -410,7 +416,9 @@ private:
     static constexpr std::size_t limit_outlines = 4096;
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::unordered_map<std::string, PathData, Hash, std::equal_to<>> outlines_;
     std::size_t bytes_ = 0;  // of the texts and segments kept
@@ -456,20 +464,18 @@ std::unique_ptr<t_jsvg> parse_svg_document(std::string_view text) {
     Tag t;
     while (reader.next(t)) {
         switch (t.kind) {
-        case Tag::error:
-            return nullptr;
-        case Tag::text:
-            if (open.empty() && !t.blank_text) return nullptr;  // text outside the root
-            break;
-        case Tag::start:
-            if (!take_start(t, open, root_seen, *doc)) return nullptr;
-            break;
-        case Tag::end:
-            if (open.empty() || open.back().name != t.name) return nullptr;
-            open.pop_back();
-            break;
-        default:
-            break;
+            case Tag::error: return nullptr;
+            case Tag::text:
+                if (open.empty() && !t.blank_text) return nullptr;  // text outside the root
+                break;
+            case Tag::start:
+                if (!take_start(t, open, root_seen, *doc)) return nullptr;
+                break;
+            case Tag::end:
+                if (open.empty() || open.back().name != t.name) return nullptr;
+                open.pop_back();
+                break;
+            default: break;
         }
     }
     if (!root_seen || !open.empty()) return nullptr;

@@ -31,10 +31,10 @@ struct ViewBox {
 }  // namespace plexo::graphics
 
 struct t_jsvg {
-    std::string id;               // the root element's id ("" when it has none)
-    double width = 0, height = 0; // the root's width and height (0 when absent)
-    plexo::graphics::ViewBox view_box;  // the root's viewBox, else 0 0 width height
-    std::string fill_marker;      // up to six characters after the first "fill:#"
+    std::string id;                                 // the root element's id ("" when it has none)
+    double width = 0, height = 0;                   // the root's width and height (0 when absent)
+    plexo::graphics::ViewBox view_box;              // the root's viewBox, else 0 0 width height
+    std::string fill_marker;                        // up to six characters after the first "fill:#"
     std::vector<plexo::graphics::GlyphPath> paths;  // in document order
     // Which document this is: unique for the host's life (an address may be
     // reused by a later document; a serial number is not).

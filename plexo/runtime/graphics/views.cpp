@@ -17,8 +17,8 @@ struct plexo_view {
     plexo::graphics::RecordingBackend recording;
     std::unique_ptr<plexo::graphics::Backend> picture;  // null: none in this build
     t_jgraphics *painting = nullptr;                    // the context of a paint under way
-    std::string document;  // what plexo_view_document last handed out
-    bool owner_freed = false;  // plexo_view_free was called
+    std::string document;                               // what plexo_view_document last handed out
+    bool owner_freed = false;                           // plexo_view_free was called
 };
 
 namespace {
@@ -118,10 +118,9 @@ PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) {
     return v ? v->painting : nullptr;
 }
 
-// ERR_INVALID_PTR for a null box or view (or one whose object is gone), PLEXO_ERR_NO_BACKEND for a view
-// that draws nothing, ERR_GENERIC while the view is painting already or when
-// its picture cannot be made at the box's size, PLEXO_ERR_NO_HANDLER when the
-// class has no direct-call "paint".
+// ERR_INVALID_PTR for a null box or view (or one whose object is gone), PLEXO_ERR_NO_BACKEND for a
+// view that draws nothing, ERR_GENERIC while the view is painting already or when its picture
+// cannot be made at the box's size, PLEXO_ERR_NO_HANDLER when the class has no direct-call "paint".
 PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
     if (!box || !v || !v->object) return ERR_INVALID_PTR;
     if (v->kind == PLEXO_VIEW_NONE) return PLEXO_ERR_NO_BACKEND;
