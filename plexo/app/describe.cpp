@@ -244,13 +244,13 @@ bool is_paint_line(const std::string &line) { return line.rfind(".paint ", 0) ==
 // when `pictures` is empty.
 std::string play_example(const std::string &title, const std::string &script,
                          const std::string &pictures) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> out(std::tmpfile(), &std::fclose);
-    if (!out)
-        throw DescribeError("no temporary file for the transcript of example \"" + title + "\"");
+    // kept in memory: the C library of Windows makes temporary files in a
+    // drive's root, where a user may not write
+    std::string text;
     {
         FolderGuard folder;
         if (!pictures.empty()) std::filesystem::current_path(pictures);
-        Transcript t(out.get(), false);
+        Transcript t([&text](const std::string &line) { text += line + "\n"; }, false);
         Session patch(t, 2.0);
         std::istringstream lines(script);
         std::string line;
@@ -264,10 +264,6 @@ std::string play_example(const std::string &title, const std::string &script,
             }
         }
     }
-    std::fflush(out.get());
-    std::rewind(out.get());
-    std::string text;
-    for (int ch; (ch = std::fgetc(out.get())) != EOF;) text += static_cast<char>(ch);
     return text;
 }
 

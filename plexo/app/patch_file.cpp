@@ -132,6 +132,7 @@ std::string printable(std::string text) {
 // object (the parser would keep the last value silently), while it reads.
 Json parse_text(const std::string &file, const std::string &text) {
     bool too_deep = false;
+    bool repeated = false;  // a key given twice; the empty text is a key too
     std::string twice;
     std::vector<std::set<std::string>> keys;  // of each open object
     Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json &parsed) {
@@ -144,6 +145,7 @@ Json parse_text(const std::string &file, const std::string &text) {
         if (event == Json::parse_event_t::key && !keys.empty() &&
             !keys.back().insert(parsed.get<std::string>()).second) {
             twice = parsed.get<std::string>();
+            repeated = true;
             throw std::length_error("key");
         }
         return true;
@@ -158,7 +160,7 @@ Json parse_text(const std::string &file, const std::string &text) {
                        printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
     } catch (const std::length_error &) {
         if (too_deep) fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");
-        if (twice.empty()) throw;
+        if (!repeated) throw;
         fail(file, "the key \"" + printable(twice) + "\" is given twice in one object");
     }
 }

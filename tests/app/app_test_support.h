@@ -22,17 +22,17 @@ inline void load_build_modules() {
     ASSERT_EQ(plexo_module_load_dir(dir, error, sizeof error), ERR_NONE) << error;
 }
 
-// A session printing into a temporary file.
+// A session whose transcript is kept in memory (a temporary file is not
+// always to be had: the C library of Windows makes them in a drive's root).
 class recorded_session {
 public:
     explicit recorded_session(double scale = 1.0)
-        : out_(std::tmpfile()),
-          transcript_(std::make_unique<plexo_app::Transcript>(out_, false)),
+        : transcript_(std::make_unique<plexo_app::Transcript>(
+              [this](const std::string &line) { text_ += line + "\n"; }, false)),
           session_(std::make_unique<plexo_app::Session>(*transcript_, scale)) {}
     ~recorded_session() {
         session_.reset();
         transcript_.reset();
-        std::fclose(out_);
     }
 
     // The reason of the bad line, or "" when the line was carried out.
@@ -46,16 +46,10 @@ public:
     }
 
     // Everything printed so far.
-    std::string transcript_text() {
-        std::fflush(out_);
-        std::rewind(out_);
-        std::string text;
-        for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
-        return text;
-    }
+    std::string transcript_text() const { return text_; }
 
 private:
-    std::FILE *out_;
+    std::string text_;
     std::unique_ptr<plexo_app::Transcript> transcript_;
     std::unique_ptr<plexo_app::Session> session_;
 };

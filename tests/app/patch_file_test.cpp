@@ -385,6 +385,10 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"key_twice_in_box",
                      with_box(R"({"class": "pitchstaff", "class": "chord", "attributes": {}})"),
                      "the key \"class\" is given twice in one object"},
+        // found by the patch fuzzer: the empty key given twice ended the
+        // program instead of refusing the file
+        hostile_case{"empty_key_twice", attributes(R"("": [1], "": [0])"),
+                     "the key \"\" is given twice in one object"},
         hostile_case{"key_twice_at_the_top",
                      R"({"format": "plexo-patch", "version": 1, "version": 1, "boxes": []})",
                      "the key \"version\" is given twice in one object"},
