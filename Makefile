@@ -72,13 +72,14 @@ test: format-check test-native test-memcheck test-asan test-windows test-page te
 # ---- Fuzzing: the libFuzzer targets of fuzz/ in a clang tree of their own.
 # `make fuzz` runs each for FUZZ_TIME seconds on a copy of its seed corpus
 # (new inputs land in $(FUZZ_BUILD)/corpus/NAME; a finding is written to
-# $(FUZZ_BUILD)/findings/). `make test` runs each for FUZZ_TEST_TIME
-# seconds, its seeds first, so that a target that no longer builds or
-# crashes on its corpus fails the tests.
+# $(FUZZ_BUILD)/findings/). `make test` runs each once over its committed
+# corpus and seeds (a second or so each), so that a target that no longer
+# builds or crashes on its corpus fails the tests; mutations are left to
+# `make fuzz`, since libFuzzer's mutations differ from run to run even from a
+# fixed seed, and a verdict of the tests must be the tree's.
 
 FUZZ_BUILD     ?= build-fuzz
 FUZZ_TIME      ?= 120
-FUZZ_TEST_TIME ?= 5
 FUZZ_TARGETS   := svg_documents note_names scripts patch_files
 FUZZ_DEPS      := clang libclang-rt-14-dev cmake ninja-build pkg-config libgtest-dev \
                   libcairo2-dev nlohmann-json3-dev
@@ -102,24 +103,27 @@ FUZZ_SEEDS_note_names    :=
 FUZZ_SEEDS_scripts       := tests/app/scripts examples
 FUZZ_SEEDS_patch_files   := tests/app/patches
 
-# run_fuzz SECONDS: each target on its dictionary, seeds and earlier finds.
+# run_fuzz CORPUS,OPTIONS: each target on its dictionary, seeds and the finds
+# kept in $(FUZZ_BUILD)/CORPUS/NAME (where new inputs land), with OPTIONS.
 define run_fuzz
-	@mkdir -p $(FUZZ_BUILD)/findings $(foreach t,$(FUZZ_TARGETS),$(FUZZ_BUILD)/corpus/$(t))
+	@mkdir -p $(FUZZ_BUILD)/findings $(foreach t,$(FUZZ_TARGETS),$(FUZZ_BUILD)/$(1)/$(t))
 	@set -e; $(foreach t,$(FUZZ_TARGETS),\
-	  echo "fuzz_$(t): $(1) s"; \
+	  echo "fuzz_$(t): $(2)"; \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(FUZZ_BUILD)/bin/fuzz_$(t) -max_total_time=$(1) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+	  $(FUZZ_BUILD)/bin/fuzz_$(t) $(2) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
 	    -dict=fuzz/$(t).dict -artifact_prefix=$(FUZZ_BUILD)/findings/$(t)- \
-	    $(FUZZ_BUILD)/corpus/$(t) fuzz/corpus/$(t) $(FUZZ_SEEDS_$(t)) >$(FUZZ_BUILD)/fuzz_$(t).log 2>&1 \
+	    $(FUZZ_BUILD)/$(1)/$(t) fuzz/corpus/$(t) $(FUZZ_SEEDS_$(t)) >$(FUZZ_BUILD)/fuzz_$(t).log 2>&1 \
 	    || { tail -40 $(FUZZ_BUILD)/fuzz_$(t).log; echo "fuzz_$(t) failed: see $(FUZZ_BUILD)/fuzz_$(t).log"; exit 1; }; \
 	  grep -E '^(Done|#[0-9]+ *DONE)' $(FUZZ_BUILD)/fuzz_$(t).log | tail -1;)
 endef
 
 fuzz: fuzz-build
-	$(call run_fuzz,$(FUZZ_TIME))
+	$(call run_fuzz,corpus,-max_total_time=$(FUZZ_TIME))
 
+# the committed corpus and seeds alone, each input once
 test-fuzz: fuzz-build
-	$(call run_fuzz,$(FUZZ_TEST_TIME))
+	@rm -rf $(FUZZ_BUILD)/test-corpus
+	$(call run_fuzz,test-corpus,-runs=0)
 
 demo: build
 	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD); else echo "built $(BUILD)"; fi
