@@ -174,8 +174,13 @@ windows: windows-deps $(WIN_BUILD)/build.ninja
 
 # The Windows programs under Wine, then the native checks of the built DLL
 # and of the transcripts, which must find the Windows tree this time.
+# Wine, loaded by many programs at once, now and then ends one that has
+# printed nothing with status 1 (seen once in a script golden of the Windows
+# tree, never again in a dozen runs of its kind): a test that fails there is
+# run once more, and only a second failure fails the tree. Every failure is
+# still printed.
 test-windows: windows build $(WIN_BUILD)/wine/system.reg
-	$(WINE_ENV) ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	$(WINE_ENV) ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
 	$(WINE_ENV) PITCHSTAFF_WINDOWS_BUILD_DIR=$(abspath $(WIN_BUILD)) PITCHSTAFF_REQUIRE_WINDOWS=1 \
 	  ctest --test-dir $(BUILD) --output-on-failure -R '^windows/'
 
