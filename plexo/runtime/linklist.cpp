@@ -10,87 +10,27 @@
 
 namespace {
 
-// How often each element stands in a list, in one open-addressing table
-// keyed by the element's address (linear probing, deletion by shifting the
-// run back, so no tombstones pile up as a chord comes and goes).
+// How often each element stands in a list, by the element's address.
 class StandCounts {
 public:
     t_atom_long count(const void *element) const {
-        if (slots_.empty()) return 0;
-        const Slot &s = slots_[find(element)];
-        return s.element ? s.count : 0;
+        const t_atom_long *n = counts_.find(element);
+        return n ? *n : 0;
     }
 
     // Counts one more stand of the element; returns how many it has now.
     // Throws std::bad_alloc when the table cannot grow.
-    t_atom_long add(const void *element) {
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        Slot &s = slots_[find(element)];
-        if (!s.element) {
-            s.element = element;
-            ++used_;
-        }
-        return ++s.count;
-    }
+    t_atom_long add(const void *element) { return ++counts_.entry(element); }
 
     void remove(const void *element) {
-        if (slots_.empty()) return;
-        std::size_t i = find(element);
-        if (!slots_[i].element || --slots_[i].count > 0) return;
-        // shift the rest of the run back over the hole
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t j = (i + 1) & mask; slots_[j].element; j = (j + 1) & mask) {
-            const std::size_t home = hash(slots_[j].element) & mask;
-            // j's entry may move to i unless its home lies cyclically in (i, j]
-            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-            if (stays) continue;
-            slots_[i] = slots_[j];
-            i = j;
-        }
-        slots_[i] = Slot{};
-        --used_;
+        t_atom_long *n = counts_.find(element);
+        if (n && --*n == 0) counts_.erase(element);
     }
 
-    // Empties the table but keeps its room: a chord is cleared and filled
-    // again many times.
-    void clear() {
-        std::fill(slots_.begin(), slots_.end(), Slot{});
-        used_ = 0;
-    }
+    void clear() { counts_.clear(); }
 
 private:
-    struct Slot {
-        const void *element = nullptr;
-        t_atom_long count = 0;
-    };
-
-    static std::size_t hash(const void *element) {
-        return static_cast<std::size_t>(
-            (reinterpret_cast<std::uintptr_t>(element) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
-    }
-
-    // The element's slot, or the empty slot where it would go.
-    std::size_t find(const void *element) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash(element) & mask;
-        while (slots_[i].element && slots_[i].element != element) i = (i + 1) & mask;
-        return i;
-    }
-
-    void grow() {
-        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot &s : old) {
-            if (!s.element) continue;
-            std::size_t i = hash(s.element) & mask;
-            while (slots_[i].element) i = (i + 1) & mask;
-            slots_[i] = s;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    plexo::PointerMap<t_atom_long> counts_;
 };
 
 // The elements in order, in one array, with how often each stands, and the

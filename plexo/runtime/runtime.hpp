@@ -4,7 +4,7 @@
 #pragma once
 
 #include "internal.hpp"
-#include "symbol_map.hpp"
+#include "pointer_map.hpp"
 
 #include <cstdarg>
 #include <cstdint>
@@ -47,12 +47,12 @@ struct ClassState {
     void (*internal_destroy)(t_object *) = nullptr;  // internal classes
     std::size_t size = 0;
     std::vector<int16_t> arg_types;
-    std::vector<Method> methods;          // binding order
-    SymbolMap<std::size_t> method_index;  // a method's place in `methods`
-    std::vector<t_object *> attributes;   // owned, in the order added
+    std::vector<Method> methods;           // binding order
+    PointerMap<std::size_t> method_index;  // a method's place in `methods`
+    std::vector<t_object *> attributes;    // owned, in the order added
     // each of `attributes` by name, the first of a name; made again when the
     // attributes or any attribute's name changed since
-    SymbolMap<t_object *> attribute_index;
+    PointerMap<t_object *> attribute_index;
     std::uint64_t attribute_index_made = 0;                 // attribute_changes() then; 0: never
     std::vector<std::pair<t_symbol *, t_object *>> extras;  // owned
     std::vector<std::pair<t_symbol *, t_object *>> sticky;  // owned value objects

@@ -191,9 +191,7 @@ private:
         repeating_ = false;
         const std::size_t done = current_.size();
         unsigned char *pixels = cairo_image_surface_get_data(surface_);
-        const std::size_t bytes =
-            static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
-            static_cast<std::size_t>(cairo_image_surface_get_height(surface_));
+        const std::size_t bytes = picture_bytes();
         cairo_surface_flush(surface_);
         if (done == snapshot_at_ && snapshot_.size() == bytes) {
             std::copy(snapshot_.begin(), snapshot_.end(), pixels);
@@ -203,9 +201,20 @@ private:
         std::fill(pixels, pixels + bytes, 0);
         cairo_surface_mark_dirty(surface_);
         for (const Operation &op : current_) draw(op);
+        take_snapshot(done);
+    }
+
+    std::size_t picture_bytes() const {
+        return static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+               static_cast<std::size_t>(cairo_image_surface_get_height(surface_));
+    }
+
+    // The picture as it is, after the first `done` operations of the paint.
+    void take_snapshot(std::size_t done) {
+        const unsigned char *pixels = cairo_image_surface_get_data(surface_);
         cairo_surface_flush(surface_);
         forget_snapshot();  // until the new one is whole
-        snapshot_.assign(pixels, pixels + bytes);
+        snapshot_.assign(pixels, pixels + picture_bytes());
         snapshot_at_ = done;
     }
 
@@ -223,14 +232,7 @@ private:
         if (repeating_) {
             catch_up();
         } else if (last_.empty() && snapshot_at_ != current_.size()) {
-            unsigned char *pixels = cairo_image_surface_get_data(surface_);
-            cairo_surface_flush(surface_);
-            forget_snapshot();  // until the new one is whole
-            snapshot_.assign(
-                pixels,
-                pixels + static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
-                             static_cast<std::size_t>(cairo_image_surface_get_height(surface_)));
-            snapshot_at_ = current_.size();
+            take_snapshot(current_.size());
         }
     }
 
@@ -296,8 +298,7 @@ private:
         surface_ = nullptr;
         last_.clear();
         current_.clear();
-        snapshot_.clear();
-        snapshot_at_ = 0;
+        forget_snapshot();
         repeating_ = false;
     }
 
