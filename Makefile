@@ -1,5 +1,6 @@
 # pitchstaff: `make demo` runs the main job, `make test` runs every test.
-# Both install what is missing from Debian's packages first.
+# Both install what is missing from Debian's packages first (one install at a
+# time: trees built side by side would otherwise race for dpkg's lock).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -25,7 +26,8 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing </dev/null; \
+	    flock /tmp/pitchstaff-apt.lock sh -c "apt-get update -qq && \
+	      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing" </dev/null; \
 	  else \
 	    echo "missing packages; run as root:"; \
 	    echo "  apt-get install -y$$missing"; exit 1; \
