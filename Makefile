@@ -15,7 +15,7 @@ CONFIGURE  := $(GENERATOR) -DPLEXO_WERROR=$(WERROR)
 DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev \
         nlohmann-json3-dev libbenchmark-dev libcpp-httplib-dev valgrind
 
-.PHONY: all deps build asan test test-native test-memcheck test-asan demo serve clean
+.PHONY: all deps build run-build asan test test-native test-memcheck test-asan demo docs serve clean
 
 all: build
 
@@ -54,6 +54,11 @@ $(ASAN_BUILD)/build.ninja: Makefile $(ASAN_BUILD)/.configure-options | deps
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What `make demo`, `make docs` and `make serve` run: the plexo program and
+# the modules it loads, without the tests and benchmarks.
+run-build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target plexo pitchstaff
 
 asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -127,8 +132,17 @@ test-fuzz: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/test-corpus
 	$(call run_fuzz,test-corpus,-runs=0)
 
-demo: build
-	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD); else echo "built $(BUILD)"; fi
+# The demo writes into out/ only; `make docs` writes the reference page and
+# its pictures into docs/ anew (tracked files: read the changes before
+# committing them; the test app/reference_page fails while they differ from
+# what the docs source makes).
+demo: run-build
+	tools/demo.sh $(BUILD)
+
+docs: run-build
+	$(BUILD)/bin/plexo describe --pictures docs pitchstaff > docs/pitchstaff.md.new \
+	  || { rm -f docs/pitchstaff.md.new; exit 1; }
+	mv docs/pitchstaff.md.new docs/pitchstaff.md
 
 # Benchmarks: ours and the peers' (bench/peers, from the npm registry)
 # interleaved; the table is printed and written to $(BUILD)/bench/summary.json.
@@ -141,7 +155,7 @@ bench: build
 
 # The patch page in the browser: `make serve [PORT=N] [SCRIPT=FILE]`.
 PORT ?= 8400
-serve: build
+serve: run-build
 	$(BUILD)/bin/plexo serve --port $(PORT) $(SCRIPT)
 
 clean:

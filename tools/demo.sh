@@ -1,7 +1,8 @@
 #!/bin/sh
 # demo.sh BUILD_DIR: runs every script in examples/ through the build's
 # plexo, prints what the outlets send, and leaves the pictures in out/;
-# then paints the reference page's example pictures into docs/.
+# then plays the reference page's examples, their pictures in out/reference/.
+# It writes nothing outside out/ (`make docs` writes the page's own copy).
 # Ends with status 1 when a script stops on a bad line.
 set -eu
 
@@ -26,8 +27,10 @@ for script in "$root"/examples/*.plx; do
 done
 echo "pictures in $out:"
 (cd "$out" && ls *.png *.svg 2>/dev/null | sed 's/^/   /')
-# The reference page's examples paint its pictures, beside the page.
-"$plexo" describe --pictures "$root/docs" pitchstaff >/dev/null || failed="$failed reference-page"
-echo "the reference page's pictures in $root/docs:"
-(cd "$root/docs" && ls pitchstaff-*.png | sed 's/^/   /')
+# The reference page's examples, played as the page plays them.
+mkdir -p "$out/reference"
+"$plexo" describe --pictures "$out/reference" pitchstaff >"$out/reference/pitchstaff.md" \
+    || failed="$failed reference-page"
+echo "the reference page and its pictures in $out/reference:"
+(cd "$out/reference" && ls | sed 's/^/   /')
 [ -z "$failed" ] || { echo "demo: these scripts stopped on a bad line:$failed" >&2; exit 1; }
