@@ -3,9 +3,10 @@
 // answers between cpp-httplib and it, streams the events, binds to the
 // loopback address, and runs the command line of `plexo serve`.
 #include "plexo/app/serve.hpp"
-#include "plexo/app/platform.hpp"
+#include "plexo/app/command_line.hpp"
+#include "plexo/app/session.hpp"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -23,12 +24,6 @@ extern char **environ;
 #endif
 
 namespace plexo_app {
-
-namespace {
-
-constexpr int default_port = 8400;
-
-}  // namespace
 
 #if defined(PLEXO_HAVE_HTTPLIB)
 
@@ -161,94 +156,31 @@ bool serve_available() { return false; }
 
 #endif
 
+#if defined(PLEXO_HAVE_HTTPLIB)
 namespace {
 
-struct ServeOptions {
-    int port = default_port;
-    bool open = false;
-    bool help = false;
-    std::string modules;
-    std::string script;
-};
-
-bool parse_serve_options(int argc, char **argv, ServeOptions &o, std::string &complaint) {
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        bool has_value = i + 1 < argc;
-        if (a == "--port" && has_value) {
-            char *end = nullptr;
-            errno = 0;
-            long port = std::strtol(argv[++i], &end, 10);
-            if (*end || errno || port < 0 || port > 65535) {
-                complaint = std::string("--port needs a number from 0 to 65535: ") + argv[i];
-                return false;
-            }
-            o.port = static_cast<int>(port);
-        } else if (a == "--open") {
-            o.open = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--modules" && has_value) {
-            o.modules = argv[++i];
-        } else if (o.script.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
-            o.script = a;
-        } else {
-            complaint = "unexpected argument " + a;
-            return false;
-        }
-    }
-    return true;
-}
-
-#if defined(PLEXO_HAVE_HTTPLIB)
 // The script runs as `plexo run --trace` would run it, its transcript on
 // standard output; a bad line ends the program.
 bool run_script(PageServer &pages, const std::string &script) {
-    std::unique_ptr<platform::ScriptReader> in;
-    try {
-        in = std::make_unique<platform::ScriptReader>(script);
-    } catch (const platform::FileError &e) {
-        std::cerr << "plexo: " << script << ": cannot open the script: " << e.what() << "\n";
-        return false;
-    }
-    std::string line;
-    std::string fault;
-    for (long number = 1; in->next(line, fault); ++number) {
-        try {
-            if (fault.empty()) pages.run_script_line(line);
-        } catch (const BadLine &e) {
-            fault = e.what();
-        }
-        if (!fault.empty()) {
-            std::fflush(stdout);
-            std::cerr << "plexo: " << script << ":" << number << ": " << fault << "\n";
-            return false;
-        }
-    }
-    return true;
+    auto in = open_script(script);
+    if (!in) return false;
+    auto run_line = [&pages](long, std::string_view line) {
+        pages.run_script_line(line);
+        return true;
+    };
+    return play_script(*in, script, run_line, [] { std::fflush(stdout); });
 }
-#endif
 
 }  // namespace
+#endif
 
-int serve_main(int argc, char **argv, const char *usage,
-               const std::function<bool(const std::string &)> &load_modules) {
-    ServeOptions o;
-    std::string complaint;
-    if (!parse_serve_options(argc, argv, o, complaint)) {
-        std::cerr << "plexo: " << complaint << "\n" << usage;
-        return 2;
-    }
-    if (o.help) {
-        std::cout << usage;
-        return 0;
-    }
+int serve_main(const Options &o) {
     if (!serve_available()) {
         std::cerr << "plexo: this build has no page server (it is built natively, with "
                      "cpp-httplib)\n";
         return 1;
     }
-    if (!load_modules(o.modules)) return 1;
+    if (!load_modules(module_path(o.modules))) return 1;
 #if defined(PLEXO_HAVE_HTTPLIB)
     // The signals are taken by a thread of their own, which ends the server;
     // every other thread, the server's workers among them, leaves them be.
@@ -259,7 +191,7 @@ int serve_main(int argc, char **argv, const char *usage,
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
     PageServer pages(stdout);
-    if (!o.script.empty() && !run_script(pages, o.script)) return 1;
+    if (!o.target.empty() && !run_script(pages, o.target)) return 1;
     try {
         pages.ensure_box();
     } catch (const BadLine &e) {

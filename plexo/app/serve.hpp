@@ -5,9 +5,9 @@
 // it is missing.
 #pragma once
 
+#include "plexo/app/command_line.hpp"
 #include "plexo/app/page_server.hpp"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,11 +36,9 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-// `plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]`, from the
-// program's arguments (argv[1] is "serve"); `usage` is the program's usage
-// text. `load_modules` loads the modules of the given path list ("" for the
-// default) and says whether it could. Returns the exit status.
-int serve_main(int argc, char **argv, const char *usage,
-               const std::function<bool(const std::string &)> &load_modules);
+// `plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]`, its options
+// read by read_options: loads the modules, plays the script, serves until
+// SIGINT or SIGTERM. Returns the exit status.
+int serve_main(const Options &o);
 
 }  // namespace plexo_app

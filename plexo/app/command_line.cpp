@@ -1,0 +1,138 @@
+// command_line.cpp: the options of plexo's commands, the modules they
+// load, and the loop that plays a script for `run` and `serve` alike.
+#include "plexo/app/command_line.hpp"
+#include "plexo/app/session.hpp"
+
+#include "plexo/runtime/plexo_host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace plexo_app {
+
+const char *const usage_text =
+    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
+    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
+    "       plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]\n";
+
+namespace {
+
+bool read_scale(const char *text, double &scale, std::string &complaint) {
+    char *end = nullptr;
+    scale = std::strtod(text, &end);
+    // below a tenth a picture shrinks to nothing and the renderer refuses
+    // its transform
+    if (*end || !(scale >= 0.1 && scale <= 16)) {
+        complaint = std::string("--scale needs a number from 0.1 to 16: ") + text;
+        return false;
+    }
+    return true;
+}
+
+bool read_port(const char *text, int &port, std::string &complaint) {
+    char *end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (*end || errno || value < 0 || value > 65535) {
+        complaint = std::string("--port needs a number from 0 to 65535: ") + text;
+        return false;
+    }
+    port = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+bool read_options(Verb verb, int argc, char **argv, Options &o, std::string &complaint) {
+    o.verb = verb;
+    bool run = verb == Verb::run, describe = verb == Verb::describe, serve = verb == Verb::serve;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        } else if (run && a == "--trace") {
+            o.trace = true;
+        } else if (run && a == "--echo") {
+            o.echo = true;
+        } else if (run && a == "--scale" && has_value) {
+            if (!read_scale(argv[++i], o.scale, complaint)) return false;
+        } else if (describe && a == "--pictures" && has_value) {
+            o.pictures = argv[++i];
+        } else if (serve && a == "--port" && has_value) {
+            if (!read_port(argv[++i], o.port, complaint)) return false;
+        } else if (serve && a == "--open") {
+            o.open = true;
+        } else if (a == "--modules" && has_value) {
+            o.modules = argv[++i];
+        } else if (o.target.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
+            o.target = a;
+        } else {
+            complaint = "unexpected argument " + a;
+            return false;
+        }
+    }
+    // serve's script is optional: without one the page starts on a new box
+    if (o.target.empty() && !serve) {
+        complaint = run ? "missing SCRIPT" : "missing CLASS";
+        return false;
+    }
+    return true;
+}
+
+std::string module_path(const std::string &modules) {
+    if (!modules.empty()) return modules;
+    if (const char *env = std::getenv("PLEXO_MODULE_PATH"); env && *env) return env;
+    return platform::executable_dir() + "/../modules";
+}
+
+bool load_modules(const std::string &path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(platform::path_list_separator, start);
+        if (end == std::string::npos) end = path.size();
+        std::string dir = path.substr(start, end - start);
+        char error[512] = "";
+        if (!dir.empty() && plexo_module_load_dir(dir.c_str(), error, sizeof error) != ERR_NONE) {
+            std::cerr << "plexo: cannot load the modules in " << dir << ": " << error << "\n";
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<platform::ScriptReader> open_script(const std::string &path) {
+    try {
+        return std::make_unique<platform::ScriptReader>(path);
+    } catch (const platform::FileError &e) {
+        std::cerr << "plexo: " << path << ": cannot open the script: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+bool play_script(platform::ScriptReader &in, const std::string &path, const LineRunner &run_line,
+                 const std::function<void()> &before_fault) {
+    std::string line;
+    std::string fault;
+    for (long number = 1; in.next(line, fault); ++number) {
+        bool go_on = true;
+        try {
+            if (fault.empty()) go_on = run_line(number, line);
+        } catch (const BadLine &e) {
+            fault = e.what();
+        }
+        if (!fault.empty()) {
+            if (before_fault) before_fault();
+            std::cerr << "plexo: " << path << ":" << number << ": " << fault << "\n";
+            return false;
+        }
+        if (!go_on) break;
+    }
+    return true;
+}
+
+}  // namespace plexo_app
