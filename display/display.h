@@ -47,16 +47,10 @@ void glyph_recolor(glyph_set *set, int slot, const char *text);
 void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
 void glyph_set_free(glyph_set *set);
 
-/* the box: background, staves, clefs, then the note or the chord */
+/* the box: background, staves, clefs, then the note or the chord, laid out
+ * (layout.h) and then drawn */
 void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
                   const t_jrgba *fgcolor);
-
-/* notes on the staves */
-void paint_note(const staff_view *x, t_jgraphics *g, line_drawer *d, note_record note,
-                double glyph_unit, double staff_mid, double staff_space, int32_t *prev_step,
-                int32_t *prev_displacement, int32_t *prev_number);
-void paint_ledger_lines(const staff_view *x, line_drawer *d, int32_t natural_number,
-                        double glyph_unit, double staff_mid, double staff_space);
 
 /* the pointer */
 int32_t pitch_from_mouse(double height, double y);

@@ -1,7 +1,7 @@
 /*
  * display_private.h: what the display's files share and nobody else needs:
- * bringing 64-bit values into the 32-bit range and drawing one glyph. The
- * doubles the host hands to painting and to the pointer handlers (box sizes,
+ * bringing 64-bit values into the 32-bit range, where a note sits and
+ * drawing one glyph. The doubles the host hands to painting and to the pointer handlers (box sizes,
  * pointer positions, colour components) become integers as the handlers'
  * floats do, through int32_from_float, without undefined behaviour.
  */
@@ -30,11 +30,6 @@ int32_t diatonic_step(const note_record &note);
 /* The y of the note's line or space: middle C at staff_mid, half a staff
  * space per diatonic step. */
 double note_y(const note_record &note, int32_t step, double staff_mid, double staff_space);
-
-/* The notes as an engraver sets them (engraving.cpp); false, having drawn
- * nothing, when a large chord finds no memory for its layout. */
-bool paint_engraved_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, double glyph_unit,
-                          double staff_mid, double staff_space, double box_height);
 
 /* Draws a glyph document with its top-left corner at (x, y), one document
  * unit becoming `unit` in both directions; the context's transform is left

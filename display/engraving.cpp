@@ -11,6 +11,7 @@
  * only the drawing turns both into the box's coordinates.
  */
 #include "display_private.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <array>
@@ -47,20 +48,6 @@ constexpr double accidental_right = anchor_head - space_units / 4;
 constexpr double ledger_beside_sign = anchor_head - space_units / 8;
 
 /* ---- staves, in staff positions (diatonic steps above middle C) ---- */
-
-/* The staves as staff painting draws them; a staff's lines lie on the even
- * positions from its bottom to its top. */
-struct staff_span {
-    int64_t bottom, top;
-    bool main; /* the two around middle C, which count even when hidden */
-};
-
-constexpr std::array<staff_span, 4> staff_spans = {{
-    {2, 10, true},     /* treble */
-    {-10, -2, true},   /* bass */
-    {16, 24, false},   /* treble, two octaves up */
-    {-24, -16, false}, /* bass, two octaves down */
-}};
 
 /* A box never shows a place further than this from middle C: its height is
  * less than 66 staff spaces (the staff space is a 33rd of the height,
@@ -210,19 +197,18 @@ struct ledger_span {
 
 struct paint_context {
     const staff_view *x;
-    t_jgraphics *g;
-    line_drawer *d;
+    placed_list *list;
     double glyph_unit, staff_mid, staff_space, box_height;
 };
 
-void draw_note(const paint_context &c, const engraved_note &n)
+void place_note(const paint_context &c, const engraved_note &n)
 {
     const double y = note_y(*n.note, n.step, c.staff_mid, c.staff_space);
     const double unit = c.glyph_unit;
     t_jsvg *const *glyphs = c.x->glyphs;
     if (glyphs[GLYPH_NOTEHEAD])
-        draw_glyph(c.g, glyphs[GLYPH_NOTEHEAD], head_column_left[n.column] * unit,
-                   y - head.line_y * unit, unit);
+        placed_glyph(c.list, GLYPH_NOTEHEAD, head_column_left[n.column] * unit,
+                     y - head.line_y * unit, unit);
     const int slot = accidental_slot(*n.note);
     if (slot < 0 || !glyphs[slot])
         return;
@@ -230,7 +216,7 @@ void draw_note(const paint_context &c, const engraved_note &n)
     /* each sign stands at the right of its column */
     const double left = accidental_right - n.accidental_column * accidental_column_width -
                         sign.width;
-    draw_glyph(c.g, glyphs[slot], left * unit, y - sign.line_y * unit, unit);
+    placed_glyph(c.list, slot, left * unit, y - sign.line_y * unit, unit);
 }
 
 /* The y of the ledger line at an even `place`, as the written layout
@@ -261,7 +247,7 @@ bool sign_beside(const engraved_note *notes, std::size_t count, int64_t place)
     return false;
 }
 
-void draw_ledger_lines(const paint_context &c, const engraved_note *notes, std::size_t count)
+void place_ledger_lines(const paint_context &c, const engraved_note *notes, std::size_t count)
 {
     std::array<ledger_span, ledger_place_count> spans{};
     for (std::size_t i = 0; i < count; ++i) {
@@ -286,7 +272,7 @@ void draw_ledger_lines(const paint_context &c, const engraved_note *notes, std::
             continue;
         if (sign_beside(notes, count, place))
             spans[k].left = std::max(spans[k].left, ledger_beside_sign);
-        qd_LineSegment(c.d, spans[k].left * c.glyph_unit, y, spans[k].right * c.glyph_unit, y);
+        placed_line(c.list, spans[k].left * c.glyph_unit, y, spans[k].right * c.glyph_unit, y);
     }
 }
 
@@ -320,8 +306,8 @@ void engrave(const paint_context &c, engraved_note *notes, std::size_t count)
     place_heads(notes, count);
     place_accidentals(notes, count);
     for (std::size_t i = 0; i < count; ++i)
-        draw_note(c, notes[i]);
-    draw_ledger_lines(c, notes, count);
+        place_note(c, notes[i]);
+    place_ledger_lines(c, notes, count);
 }
 
 /* Chords up to this size are laid out without asking the host for memory. */
@@ -329,14 +315,14 @@ constexpr std::size_t notes_at_hand = 64;
 
 }  // namespace
 
-/* Draws the current note or the chord as an engraver sets it: heads from
+/* Places the current note or the chord as an engraver sets it: heads from
  * the lowest up, each with its sign, then the ledger lines over them. A
- * chord of more than 64 notes needs memory from the host; without it the
- * chord is drawn as without engraving, and false is returned only then. */
-bool paint_engraved_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, double glyph_unit,
-                          double staff_mid, double staff_space, double box_height)
+ * chord of more than 64 notes needs memory from the host; without it
+ * nothing is placed and false is returned, and only then. */
+bool layout_engraved_notes(const staff_view *x, const staff_geometry &geo, double box_height,
+                           placed_list *list)
 {
-    const paint_context c{x, g, d, glyph_unit, staff_mid, staff_space, box_height};
+    const paint_context c{x, list, geo.glyph_unit, geo.staff_mid, geo.staff_space, box_height};
     const std::size_t count = note_count(x);
     if (count <= notes_at_hand) {
         std::array<engraved_note, notes_at_hand> notes{};

@@ -1,30 +1,71 @@
 /*
- * staff_painting.cpp: painting the box: the background, the four five-line
- * staves, the treble and bass clefs, then the current note or the chord.
- * Everything is placed by a geometry derived afresh from the box's size at
- * every paint.
+ * staff_painting.cpp: painting the box: the background, then the layout of
+ * the four five-line staves, the treble and bass clefs and the current note
+ * or the chord, handed to the drawer. Everything is placed by a geometry
+ * derived afresh from the box's size at every paint.
  */
 #include "display_private.h"
+#include "layout.h"
 
 #include <array>
 #include <cstdint>
 
 namespace {
 
-/* The staff geometry of one paint. staff_mid and staff_space hold whole
- * numbers; one diatonic step is half a staff_space. */
-struct staff_geometry {
-    double staff_mid;   /* y of the middle-C line */
-    double staff_space; /* distance between adjacent staff lines */
-    double glyph_unit;  /* one glyph document unit */
-    double left;        /* x where staff lines start */
-    double right;       /* x where staff lines end */
+void fill_background(t_jgraphics *g, const t_jrgba &bgcolor, const t_rect &rect)
+{
+    jgraphics_set_source_jrgba(g, &bgcolor);
+    jgraphics_rectangle(g, 0, 0, rect.width, rect.height);
+    jgraphics_fill(g);
+}
+
+struct clef_place {
+    int slot;
+    int line; /* the line place of the clef's line */
 };
+
+constexpr std::array<clef_place, 2> clef_places = {{
+    {GLYPH_TREBLE_CLEF, treble_clef_line},
+    {GLYPH_BASS_CLEF, bass_clef_line},
+}};
+
+/* The treble clef on the G4 line, then the bass clef on the F3 line; a
+ * missing glyph is placed as such, to be reported at every paint. */
+void layout_clefs(const staff_view *x, const staff_geometry &geo, placed_list *list)
+{
+    for (const clef_place &clef : clef_places) {
+        if (!x->glyphs[clef.slot]) {
+            placed_add(list, {PLACED_MISSING_CLEF, clef.slot, 0, 0, 0, 0, 0});
+            continue;
+        }
+        const double line_y = line_place_y(geo, clef.line);
+        placed_glyph(list, clef.slot, geo.staff_space + anchor_clef_indent * geo.glyph_unit,
+                     line_y - glyph_table[clef.slot].line_y * geo.glyph_unit, geo.glyph_unit);
+    }
+}
+
+/* What paint_staves hands its list's items to. */
+struct paint_sink {
+    const staff_view *x;
+    t_jgraphics *g;
+    line_drawer *d;
+};
+
+void draw_to_host(placed_list *list, void *context)
+{
+    const paint_sink *s = static_cast<const paint_sink *>(context);
+    draw_placed(s->x, s->g, s->d, list->items, list->count);
+}
+
+/* Items laid out between two handings to the drawer. */
+constexpr std::size_t paint_batch = 256;
+
+}  // namespace
 
 /* Sizes are truncated to integers as the host's boxes are measured in
  * whole units; absurd sizes saturate instead of overflowing. The right end
  * is taken in 64 bits so that no box width overflows it. */
-staff_geometry geometry_for(const t_rect &rect)
+staff_geometry staff_geometry_for(const t_rect &rect)
 {
     const int32_t mid = int32_from_float(rect.height * 0.5);
     const int32_t space = int32_from_float(rect.height) / 33;
@@ -34,100 +75,34 @@ staff_geometry geometry_for(const t_rect &rect)
             static_cast<double>(right)};
 }
 
-void fill_background(t_jgraphics *g, const t_jrgba &bgcolor, const t_rect &rect)
+/* The outer staves first, then the inner ones; for each the line below
+ * middle C, then the one above. Then the clefs. */
+void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *list)
 {
-    jgraphics_set_source_jrgba(g, &bgcolor);
-    jgraphics_rectangle(g, 0, 0, rect.width, rect.height);
-    jgraphics_fill(g);
-}
-
-void draw_staff_line(line_drawer *d, const staff_geometry &geo, double y)
-{
-    qd_LineSegment(d, geo.left, y, geo.right, y);
-}
-
-/* The outer staves first (k = 8 to 12), then the inner ones (k = 1 to 5);
- * for each k the line below middle C, then the one above. */
-void draw_staff_lines(line_drawer *d, const staff_geometry &geo)
-{
-    constexpr std::array<int, 10> line_places = {8, 9, 10, 11, 12, 1, 2, 3, 4, 5};
-    for (int k : line_places) {
-        draw_staff_line(d, geo, geo.staff_mid + k * geo.staff_space);
-        draw_staff_line(d, geo, geo.staff_mid - k * geo.staff_space);
-    }
-}
-
-struct clef_place {
-    int slot;
-    int line;            /* staff spaces from middle C to the clef's line, down positive */
-    const char *missing; /* console text when the glyph is absent */
-};
-
-constexpr std::array<clef_place, 2> clef_places = {{
-    {GLYPH_TREBLE_CLEF, -2, "can't find treble clef resource"},
-    {GLYPH_BASS_CLEF, 2, "can't find bass clef resource"},
-}};
-
-/* The treble clef on the G4 line, then the bass clef on the F3 line; a
- * missing glyph is reported at every paint. */
-void draw_clefs(const staff_view *x, t_jgraphics *g, const staff_geometry &geo)
-{
-    for (const clef_place &clef : clef_places) {
-        t_jsvg *glyph = x->glyphs[clef.slot];
-        if (!glyph) {
-            object_error(x->box, "%s", clef.missing);
-            continue;
+    if (x->staffs) {
+        for (int k : staff_line_order) {
+            placed_line(list, geo.left, line_place_y(geo, k), geo.right, line_place_y(geo, k));
+            placed_line(list, geo.left, line_place_y(geo, -k), geo.right, line_place_y(geo, -k));
         }
-        const double line_y = geo.staff_mid + clef.line * geo.staff_space;
-        draw_glyph(g, glyph, geo.staff_space + anchor_clef_indent * geo.glyph_unit,
-                   line_y - glyph_table[clef.slot].line_y * geo.glyph_unit, geo.glyph_unit);
     }
-}
-
-/* Every chord entry in list order; the displacement of seconds is worked out
- * afresh at every paint from the list's content and order alone. */
-void draw_chord(const staff_view *x, t_jgraphics *g, line_drawer *d, const staff_geometry &geo)
-{
-    int32_t prev_step = -7;
-    int32_t prev_displacement = 0;
-    int32_t prev_number = -9999;
-    for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry)) {
-        paint_note(x, g, d, entry->note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
-                   &prev_displacement, &prev_number);
-    }
-}
-
-/* Monophonic mode shows the current note only; the displacement state is
- * not consulted there. */
-void draw_current_note(const staff_view *x, t_jgraphics *g, line_drawer *d,
-                       const staff_geometry &geo)
-{
-    int32_t prev_step = -7;
-    int32_t prev_displacement = 0;
-    int32_t prev_number = -9999;
-    paint_note(x, g, d, *x->note, geo.glyph_unit, geo.staff_mid, geo.staff_space, &prev_step,
-               &prev_displacement, &prev_number);
+    if (x->clefs)
+        layout_clefs(x, geo, list);
 }
 
 /* The engraved layout when asked for (and, for a large chord, memory could
  * be had), else the written one. */
-void draw_notes(const staff_view *x, t_jgraphics *g, line_drawer *d, const staff_geometry &geo,
-                double box_height)
+void layout_box(const staff_view *x, const staff_geometry &geo, double box_height,
+                placed_list *list)
 {
-    if (x->engrave &&
-        paint_engraved_notes(x, g, d, geo.glyph_unit, geo.staff_mid, geo.staff_space, box_height))
-        return;
-    if (x->mode)
-        draw_chord(x, g, d, geo);
-    else
-        draw_current_note(x, g, d, geo);
+    layout_staves(x, geo, list);
+    if (!x->engrave || !layout_engraved_notes(x, geo, box_height, list))
+        layout_written_notes(x, geo, list);
+    placed_flush(list);
 }
-
-}  // namespace
 
 /* Paints the box filling `rect` (its size in the view) in the given
  * colours; the glyphs are drawn as the view holds them. Allocates nothing
- * but the host's line drawer. */
+ * but the host's line drawer (and the engraved layout of a large chord). */
 void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
                   const t_jrgba *fgcolor)
 {
@@ -135,12 +110,10 @@ void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const
     line_drawer *d = qd_new(g);
     if (!d)
         return; /* the host could make no drawer: the background is all */
-    const staff_geometry geo = geometry_for(*rect);
     qd_SetForeJColor(d, fgcolor);
-    if (x->staffs)
-        draw_staff_lines(d, geo);
-    if (x->clefs)
-        draw_clefs(x, g, geo);
-    draw_notes(x, g, d, geo, rect->height);
+    std::array<placed_item, paint_batch> items;
+    paint_sink sink{x, g, d};
+    placed_list list{items.data(), 0, items.size(), draw_to_host, &sink};
+    layout_box(x, staff_geometry_for(*rect), rect->height, &list);
     freeobject(reinterpret_cast<t_object *>(d));
 }

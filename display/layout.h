@@ -1,0 +1,74 @@
+/*
+ * layout.h: the display lays out before it draws. A layout turns a
+ * staff_view into placed items (a glyph with its top-left corner and scale,
+ * a line, or a clef whose glyph is missing) and hands them, in drawing
+ * order, to a placed_list; one drawer (draw_placed) gives them to the host.
+ * Tests read the same items without any drawing.
+ *
+ * A placed_list holds a fixed number of items and passes them on to its
+ * sink each time it fills and once more at the end, so that no layout asks
+ * for memory however large the chord.
+ */
+#ifndef PITCHSTAFF_LAYOUT_H
+#define PITCHSTAFF_LAYOUT_H
+
+#include "display.h"
+#include "staff_geometry.h"
+
+#include <cstddef>
+
+enum placed_kind : int {
+    PLACED_GLYPH = 0,        /* glyph `slot` at (x1, y1), one document unit `scale` */
+    PLACED_LINE = 1,         /* a line from (x1, y1) to (x2, y2) */
+    PLACED_MISSING_CLEF = 2, /* the clef of `slot` was to be drawn and has no glyph */
+};
+
+struct placed_item {
+    placed_kind kind;
+    int slot;
+    double x1, y1;
+    double x2, y2;
+    double scale;
+};
+
+struct placed_list;
+/* Takes the list's items (count of them); the list empties afterwards. */
+typedef void (*placed_sink)(placed_list *list, void *context);
+
+struct placed_list {
+    placed_item *items;
+    std::size_t count;
+    std::size_t capacity; /* at least 1 */
+    placed_sink sink;
+    void *context;
+};
+
+void placed_add(placed_list *list, const placed_item &item);
+void placed_glyph(placed_list *list, int slot, double x, double y, double scale);
+void placed_line(placed_list *list, double x1, double y1, double x2, double y2);
+/* Hands what is left to the sink. */
+void placed_flush(placed_list *list);
+
+/* The whole box but its background: staff lines, clefs, then the notes,
+ * written or engraved as the view asks; flushed at the end. */
+void layout_box(const staff_view *x, const staff_geometry &geo, double box_height,
+                placed_list *list);
+
+/* The staves' lines and the clefs, as the view shows them. */
+void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *list);
+
+/* The current note or the chord as written: each note in list order, its
+ * head, its sign, then its ledger lines. */
+void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed_list *list);
+
+/* The same as an engraver sets them (engraving.cpp); false, having placed
+ * nothing, when a large chord finds no memory for its layout. */
+bool layout_engraved_notes(const staff_view *x, const staff_geometry &geo, double box_height,
+                           placed_list *list);
+
+/* Gives items to the host: glyphs from the view's documents, lines through
+ * the drawer, a missing clef as its console line, attributed to the box. */
+void draw_placed(const staff_view *x, t_jgraphics *g, line_drawer *d, const placed_item *items,
+                 std::size_t count);
+
+#endif

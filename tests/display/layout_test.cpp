@@ -1,0 +1,169 @@
+// The layout on its own: a staff_view built by hand, with no box and no
+// module, laid out into a list of placed items that the test reads. The
+// glyph documents are stand-ins the layout never opens: it only asks which
+// are present.
+#include "display/layout.h"
+#include "support/note_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double unit = glyph_unit_for_space(6);
+constexpr double tolerance = 1e-9;
+
+/* The items a layout handed on, through a list of `capacity` at a time. */
+struct collected {
+    std::vector<placed_item> items;
+    int handings = 0;
+};
+
+void collect(placed_list *list, void *context)
+{
+    auto *c = static_cast<collected *>(context);
+    c->items.insert(c->items.end(), list->items, list->items + list->count);
+    ++c->handings;
+}
+
+class layout : public note_fixture::note_test {
+protected:
+    void SetUp() override
+    {
+        note_test::SetUp();
+        for (int slot = 0; slot < GLYPH_COUNT; ++slot)
+            documents[slot] = reinterpret_cast<t_jsvg *>(&stand_ins[slot]);
+        view = {reporter, 0, 1, 1, &current, chord, documents, 0};
+        note_from_number(60, &current);
+    }
+
+    void add(const char *name)
+    {
+        note_record note{};
+        ASSERT_EQ(note_from_name(nullptr, gensym(name), &note), NOTE_OK) << name;
+        chord_append_note(chord, &note, 100);
+    }
+
+    std::vector<placed_item> lay_out(double height = 198, std::size_t capacity = 7)
+    {
+        collected c;
+        std::vector<placed_item> buffer(capacity);
+        placed_list list{buffer.data(), 0, capacity, collect, &c};
+        layout_box(&view, staff_geometry_for({0, 0, 75, height}), height, &list);
+        EXPECT_EQ(list.count, 0u) << "the list is flushed at the end";
+        return c.items;
+    }
+
+    static std::vector<placed_item> of_kind(const std::vector<placed_item> &items, int kind,
+                                            int slot = -2)
+    {
+        std::vector<placed_item> out;
+        for (const placed_item &i : items)
+            if (i.kind == kind && (slot == -2 || i.slot == slot))
+                out.push_back(i);
+        return out;
+    }
+
+    staff_view view{};
+    note_record current{};
+    t_jsvg *documents[GLYPH_COUNT] = {};
+    char stand_ins[GLYPH_COUNT] = {};
+};
+
+TEST_F(layout, staff_lines_come_outer_staves_first_below_then_above_and_then_the_clefs)
+{
+    const std::vector<placed_item> items = lay_out();
+    const double ys[] = {147, 51,  153, 45, 159, 39, 165, 33, 171, 27,
+                         105, 93,  111, 87, 117, 81, 123, 75, 129, 69};
+    ASSERT_GE(items.size(), 22u);
+    for (std::size_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].kind, PLACED_LINE);
+        EXPECT_EQ(items[i].y1, ys[i]);
+        EXPECT_EQ(items[i].y2, ys[i]);
+        EXPECT_EQ(items[i].x1, 6);
+        EXPECT_EQ(items[i].x2, 68);
+    }
+    EXPECT_EQ(items[20].kind, PLACED_GLYPH);
+    EXPECT_EQ(items[20].slot, GLYPH_TREBLE_CLEF);
+    EXPECT_NEAR(items[20].x1, 6.52, tolerance);
+    EXPECT_NEAR(items[20].y1, 59.44, tolerance);
+    EXPECT_EQ(items[21].slot, GLYPH_BASS_CLEF);
+    EXPECT_NEAR(items[21].y1, 105.8, tolerance);
+}
+
+TEST_F(layout, a_missing_clef_is_placed_as_missing_and_a_missing_note_glyph_left_out)
+{
+    documents[GLYPH_TREBLE_CLEF] = nullptr;
+    documents[GLYPH_NOTEHEAD] = nullptr;
+    note_from_number(61, &current);
+    const std::vector<placed_item> items = lay_out();
+    const std::vector<placed_item> missing = of_kind(items, PLACED_MISSING_CLEF);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].slot, GLYPH_TREBLE_CLEF);
+    EXPECT_EQ(items[20].kind, PLACED_MISSING_CLEF) << "in the clef's turn";
+    EXPECT_TRUE(of_kind(items, PLACED_GLYPH, GLYPH_NOTEHEAD).empty());
+    EXPECT_EQ(of_kind(items, PLACED_GLYPH, GLYPH_SHARP).size(), 1u);
+}
+
+TEST_F(layout, hidden_staves_and_clefs_leave_the_note_alone)
+{
+    view.staffs = 0;
+    view.clefs = 0;
+    const std::vector<placed_item> items = lay_out();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].slot, GLYPH_NOTEHEAD);
+    EXPECT_NEAR(items[0].x1, 44.98, tolerance);
+    EXPECT_NEAR(items[0].y1, 96.14, tolerance);
+    EXPECT_EQ(items[0].scale, unit);
+    EXPECT_EQ(items[1].kind, PLACED_LINE);
+    EXPECT_NEAR(items[1].x1, 42.12, tolerance);
+    EXPECT_NEAR(items[1].x2, 54.08, tolerance);
+    EXPECT_EQ(items[1].y1, 99);
+}
+
+// Each note's head, sign and ledger lines follow one another, in the
+// chord's order, whatever the list's capacity.
+TEST_F(layout, written_chord_notes_come_in_list_order_head_sign_then_ledger_lines)
+{
+    view.mode = 1;
+    view.staffs = 0;
+    view.clefs = 0;
+    for (const char *name : {"C#4", "D4", "C6"})
+        add(name);
+    for (std::size_t capacity : {1u, 2u, 256u}) {
+        SCOPED_TRACE(capacity);
+        const std::vector<placed_item> items = lay_out(198, capacity);
+        ASSERT_EQ(items.size(), 7u);
+        const int kinds[] = {PLACED_GLYPH, PLACED_GLYPH, PLACED_LINE, PLACED_GLYPH,
+                             PLACED_GLYPH, PLACED_LINE,  PLACED_LINE};
+        const int slots[] = {GLYPH_NOTEHEAD, GLYPH_SHARP,    -1, GLYPH_NOTEHEAD,
+                             GLYPH_NOTEHEAD, -1, -1};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(items[i].kind, kinds[i]);
+            EXPECT_EQ(items[i].slot, slots[i]);
+        }
+        // C#4 undisplaced, D4 a second above it moved one step right
+        EXPECT_NEAR(items[0].x1, anchor_head * unit, tolerance);
+        EXPECT_NEAR(items[1].x1, anchor_chord_accidental * unit, tolerance);
+        EXPECT_NEAR(items[3].x1, (anchor_head + anchor_head_shift) * unit, tolerance);
+        EXPECT_EQ(items[5].y1, 63);
+        EXPECT_EQ(items[6].y1, 57);
+    }
+}
+
+TEST_F(layout, the_engraved_layout_places_into_the_same_list)
+{
+    view.mode = 1;
+    view.engrave = 1;
+    view.staffs = 0;
+    view.clefs = 0;
+    for (const char *name : {"E4", "C4"})
+        add(name);
+    const std::vector<placed_item> heads = of_kind(lay_out(), PLACED_GLYPH, GLYPH_NOTEHEAD);
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_GT(heads[0].y1, heads[1].y1) << "from the lowest up";
+}
+
+}  // namespace
