@@ -202,6 +202,13 @@ test-windows: windows build $(WIN_BUILD)/wine/system.reg
 
 dist: windows build
 	tools/dist.sh $(WIN_BUILD) $(BUILD) dist
+	@$(MAKE) --no-print-directory tag
+
+# The release's tag is the maintainer's to make: this prints the command.
+VERSION = $(shell sed -n 's/^project.pitchstaff VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+.PHONY: tag
+tag:
+	@echo "to tag this release (CHANGELOG.md, $(VERSION)): git tag -a v$(VERSION) -m 'pitchstaff $(VERSION)'"
 
 # ---- The patch page end to end, in Debian's chromium driven by
 # playwright-core from the npm registry (tests/page/package-lock.json); no

@@ -24,10 +24,12 @@ function(plexo_windows_finish)
   file(GLOB glyphs CONFIGURE_DEPENDS ${resources}/*.svg)
   set(script ${resources}/pitchstaff.rc)
   # windres finds the files the script names through the include path.
-  target_sources(pitchstaff PRIVATE ${script})
+  # The docs source is the versioned copy in the tree (resources/ first on
+  # the path), the rest comes from the sources.
+  target_sources(pitchstaff PRIVATE ${script} ${PITCHSTAFF_DOCS})
   set_source_files_properties(${script} PROPERTIES
-    OBJECT_DEPENDS "${glyphs};${resources}/pitchstaff-docs.md;${resources}/ZEBOBJECTPROPERTIES;${resources}/pitchstaff.manifest")
-  target_include_directories(pitchstaff PRIVATE ${resources})
+    OBJECT_DEPENDS "${glyphs};${PITCHSTAFF_DOCS};${resources}/ZEBOBJECTPROPERTIES;${resources}/pitchstaff.manifest")
+  target_include_directories(pitchstaff PRIVATE ${CMAKE_BINARY_DIR}/resources ${resources})
   target_compile_definitions(pitchstaff PRIVATE
     PITCHSTAFF_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     PITCHSTAFF_VERSION_MINOR=${PROJECT_VERSION_MINOR}

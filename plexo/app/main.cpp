@@ -100,6 +100,10 @@ int main(int argc, char **argv) {
         std::cout << plexo_app::usage_text;
         return 0;
     }
+    if (verb == "--version") {
+        std::cout << "plexo " PLEXO_VERSION "\n";
+        return 0;
+    }
     Verb v = Verb::run;
     if (verb == "describe")
         v = Verb::describe;

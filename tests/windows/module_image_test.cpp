@@ -98,7 +98,18 @@ TEST_P(NamedResource, HoldsTheFileOnceInUsEnglish)
     auto found = find_resources(e.type, pe::name_key(e.name));
     ASSERT_EQ(found.size(), 1u) << pe::key_text(e.type) << "/" << e.name;
     EXPECT_EQ(found[0]->language, language_en_us);
-    EXPECT_EQ(found[0]->bytes, windows_tree::source_file(e.file));
+    std::vector<uint8_t> expected = windows_tree::source_file(e.file);
+    if (e.name == std::string("PITCHSTAFF-DOCS")) {
+        // the build writes the project's version into the page's words
+        std::string text(expected.begin(), expected.end());
+        const std::string placeholder = "@PITCHSTAFF_VERSION@";
+        size_t at = text.find(placeholder);
+        ASSERT_NE(at, std::string::npos) << e.file << " names no version";
+        text.replace(at, placeholder.size(), PITCHSTAFF_VERSION_TEXT);
+        ASSERT_EQ(text.find(placeholder), std::string::npos) << e.file;
+        expected.assign(text.begin(), text.end());
+    }
+    EXPECT_EQ(found[0]->bytes, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, NamedResource, ::testing::ValuesIn(expected_resources),
