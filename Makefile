@@ -109,6 +109,9 @@ FUZZ_SEEDS_svg_documents := resources
 FUZZ_SEEDS_note_names    :=
 FUZZ_SEEDS_scripts       := tests/app/scripts examples
 FUZZ_SEEDS_patch_files   := tests/app/patches
+# The longest input of each target (4096 bytes unless set): a patch file may
+# be 4 MiB, and a file of many keys is slow only near that size.
+FUZZ_MAX_LEN_patch_files := 4194304
 
 # run_fuzz CORPUS,OPTIONS: each target on its dictionary, seeds and the finds
 # kept in $(FUZZ_BUILD)/CORPUS/NAME (where new inputs land), with OPTIONS.
@@ -117,7 +120,7 @@ define run_fuzz
 	@set -e; $(foreach t,$(FUZZ_TARGETS),\
 	  echo "fuzz_$(t): $(2)"; \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(FUZZ_BUILD)/bin/fuzz_$(t) $(2) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+	  $(FUZZ_BUILD)/bin/fuzz_$(t) $(2) -max_len=$(or $(FUZZ_MAX_LEN_$(t)),4096) -timeout=10 -rss_limit_mb=4096 \
 	    -dict=fuzz/$(t).dict -artifact_prefix=$(FUZZ_BUILD)/findings/$(t)- \
 	    $(FUZZ_BUILD)/$(1)/$(t) fuzz/corpus/$(t) $(FUZZ_SEEDS_$(t)) >$(FUZZ_BUILD)/fuzz_$(t).log 2>&1 \
 	    || { tail -40 $(FUZZ_BUILD)/fuzz_$(t).log; echo "fuzz_$(t) failed: see $(FUZZ_BUILD)/fuzz_$(t).log"; exit 1; }; \

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -128,41 +129,172 @@ std::string printable(std::string text) {
     return text;
 }
 
-// Refuses nesting deeper than a patch needs, and a key given twice in one
-// object (the parser would keep the last value silently), while it reads.
-Json parse_text(const std::string &file, const std::string &text) {
-    bool too_deep = false;
-    bool repeated = false;  // a key given twice; the empty text is a key too
-    std::string twice;
-    std::vector<std::set<std::string>> keys;  // of each open object
-    Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json &parsed) {
-        if (depth > max_depth) {
-            too_deep = true;
-            throw std::length_error("depth");
-        }
-        if (event == Json::parse_event_t::object_start) keys.emplace_back();
-        if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-        if (event == Json::parse_event_t::key && !keys.empty() &&
-            !keys.back().insert(parsed.get<std::string>()).second) {
-            twice = parsed.get<std::string>();
-            repeated = true;
-            throw std::length_error("key");
-        }
+// Where an open object or array stands in a patch; the members of the
+// patch and of a box are known, so a stranger is refused as it is read.
+enum class Place { patch, boxes, box, attributes, other };
+
+// Builds the patch's JSON as the parser reads it, refusing as early as it
+// can what the plan would refuse later: nesting deeper than a patch needs,
+// a key given twice in one object (a parser would keep the last value
+// silently), an unknown member of the patch or of a box, a box of more
+// attributes than a box has. Each member is appended in the file's order,
+// without the ordered object's search by key, which would make a file of
+// many keys take time by the square of their number.
+class PatchReader : public nlohmann::json_sax<Json> {
+public:
+    Json &root() { return root_; }
+
+    // The refusal, once the parse has stopped ("" when the parser did).
+    const std::string &fault() const { return fault_; }
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool v) override { return add(v); }
+    bool number_integer(number_integer_t v) override { return add(v); }
+    bool number_unsigned(number_unsigned_t v) override { return add(v); }
+    bool number_float(number_float_t v, const string_t &) override { return add(v); }
+    bool string(string_t &v) override { return add(std::move(v)); }
+    bool binary(binary_t &) override { return refuse("not valid JSON (binary value)"); }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t &k) override {
+        if (too_deep()) return false;
+        Open &o = open_.back();
+        // elsewhere a key given twice is looked for once the object is read
+        if (o.place != Place::other && !o.keys.insert(k).second) return refuse(twice(k));
+        if (o.place == Place::patch && k != "format" && k != "version" && k != "boxes")
+            return refuse("unknown member \"" + printable(k) + "\"");
+        if (o.place == Place::box && k != "class" && k != "attributes")
+            return refuse(box_name(o) + ": unknown member \"" + printable(k) + "\"");
+        if (o.place == Place::attributes && o.keys.size() > max_values)
+            return refuse(box_name(o) + ": too many attributes");
+        key_ = std::move(k);
         return true;
-    };
-    try {
-        return Json::parse(text, guard);
-    } catch (const Json::exception &e) {
-        // syntax errors, and numbers beyond the double range
+    }
+
+    bool parse_error(std::size_t, const std::string &,
+                     const nlohmann::detail::exception &e) override {
+        // syntax errors, and numbers beyond the double range; the parser
+        // quotes the bytes it stopped at, which may be anything
         std::string what = e.what();
         size_t at = what.find("] ");
-        fail(file, "not valid JSON (" +
-                       printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
-    } catch (const std::length_error &) {
-        if (too_deep) fail(file, "nested deeper than " + std::to_string(max_depth) + " levels");
-        if (!repeated) throw;
-        fail(file, "the key \"" + printable(twice) + "\" is given twice in one object");
+        return refuse("not valid JSON (" +
+                      printable(at == std::string::npos ? what : what.substr(at + 2)) + ")");
     }
+
+private:
+    struct Open {
+        Json *value;
+        Place place;
+        size_t box;                  // the box it belongs to, in a box or its attributes
+        std::set<std::string> keys;  // an object's keys so far, in a known place
+    };
+
+    static std::string box_name(const Open &o) { return "box " + std::to_string(o.box); }
+
+    bool refuse(const std::string &why) {
+        if (fault_.empty()) fault_ = why;
+        return false;
+    }
+
+    // True, with the refusal, when a value here would stand too deep.
+    bool too_deep() {
+        if (open_.size() <= static_cast<size_t>(max_depth)) return false;
+        refuse("nested deeper than " + std::to_string(max_depth) + " levels");
+        return true;
+    }
+
+    // Where a value that starts now stands, and which box it belongs to.
+    std::pair<Place, size_t> place_of_next(bool is_object) const {
+        if (open_.empty()) return {is_object ? Place::patch : Place::other, 0};
+        const Open &parent = open_.back();
+        switch (parent.place) {
+            case Place::patch:
+                return {key_ == "boxes" && !is_object ? Place::boxes : Place::other, 0};
+            case Place::boxes: return {is_object ? Place::box : Place::other, parent.value->size()};
+            case Place::box:
+                return {key_ == "attributes" && is_object ? Place::attributes : Place::other,
+                        parent.box};
+            default: return {Place::other, 0};
+        }
+    }
+
+    // Puts `v` in the open array or object (or makes it the root) and
+    // returns where it now stands.
+    Json *put(Json v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json &parent = *open_.back().value;
+        if (parent.is_array()) {
+            parent.get_ref<Json::array_t &>().push_back(std::move(v));
+            return &parent.get_ref<Json::array_t &>().back();
+        }
+        // a key given twice was refused: the key is new
+        auto &members =
+            static_cast<Json::object_t::Container &>(parent.get_ref<Json::object_t &>());
+        members.emplace_back(std::move(key_), std::move(v));
+        return &members.back().second;
+    }
+
+    template <typename Value>
+    bool add(Value &&v) {
+        if (too_deep()) return false;
+        put(Json(std::forward<Value>(v)));
+        return true;
+    }
+
+    bool open(Json empty) {
+        if (too_deep()) return false;
+        auto [place, box] = place_of_next(empty.is_object());
+        Json *at = put(std::move(empty));
+        open_.push_back(Open{at, place, box, {}});
+        return true;
+    }
+
+    bool close() {
+        const Json &closed = *open_.back().value;
+        bool checked = open_.back().place != Place::other;
+        open_.pop_back();
+        if (checked || !closed.is_object()) return true;
+        // sorted, a key given twice stands beside itself
+        std::vector<const std::string *> keys;
+        keys.reserve(closed.size());
+        for (const auto &member : closed.get_ref<const Json::object_t &>())
+            keys.push_back(&member.first);
+        std::sort(keys.begin(), keys.end(),
+                  [](const std::string *a, const std::string *b) { return *a < *b; });
+        auto same =
+            std::adjacent_find(keys.begin(), keys.end(),
+                               [](const std::string *a, const std::string *b) { return *a == *b; });
+        return same == keys.end() || refuse(twice(**same));
+    }
+
+    static std::string twice(const std::string &key) {
+        return "the key \"" + printable(key) + "\" is given twice in one object";
+    }
+
+    Json root_;
+    std::vector<Open> open_;
+    std::string key_;  // the key of the member whose value comes next
+    std::string fault_;
+};
+
+Json parse_text(const std::string &file, const std::string &text) {
+    // The parser takes a zero byte for the end of the text and would load
+    // whatever follows it; JSON allows none anywhere.
+    if (size_t zero = text.find('\0'); zero != std::string::npos)
+        fail(file, "not valid JSON (a zero byte at byte " + std::to_string(zero) + ")");
+    PatchReader reader;
+    if (!Json::sax_parse(text, &reader)) {
+        if (reader.fault().empty()) fail(file, "not valid JSON");
+        fail(file, reader.fault());
+    }
+    return std::move(reader.root());
 }
 
 const char *type_name(const Json &v) { return v.type_name(); }
@@ -228,19 +360,22 @@ std::vector<t_atom> values_of(const std::string &where, const Json &v, t_object 
     return atoms;
 }
 
+// "WHERE: ", or "" for the patch itself.
+std::string named(const std::string &where) { return where.empty() ? "" : where + ": "; }
+
 void check_members(const std::string &file, const std::string &where, const Json &object,
                    std::initializer_list<const char *> known) {
     for (const auto &member : object.items()) {
         bool ok = false;
         for (const char *k : known) ok = ok || member.key() == k;
-        if (!ok) fail(file, where + ": unknown member \"" + member.key() + "\"");
+        if (!ok) fail(file, named(where) + "unknown member \"" + member.key() + "\"");
     }
 }
 
 const Json &member(const std::string &file, const std::string &where, const Json &object,
                    const char *key) {
     auto found = object.find(key);
-    if (found == object.end()) fail(file, where + ": missing \"" + key + "\"");
+    if (found == object.end()) fail(file, named(where) + "missing \"" + key + "\"");
     return *found;
 }
 
@@ -272,14 +407,16 @@ BoxPlan plan_box(const std::string &file, size_t index, const Json &box) {
 std::vector<BoxPlan> plan_patch(const std::string &file, const Json &root) {
     if (!root.is_object())
         fail(file, std::string("expected a JSON object, found a ") + type_name(root));
-    check_members(file, "the patch", root, {"format", "version", "boxes"});
-    const Json &format = member(file, "the patch", root, "format");
+    // the patch's own faults are named by the file alone
+    check_members(file, "", root, {"format", "version", "boxes"});
+    const Json &format = member(file, "", root, "format");
     if (format != format_name)
         fail(file, std::string("not a patch file (\"format\" is not \"") + format_name + "\")");
-    const Json &version = member(file, "the patch", root, "version");
-    if (version != format_version)
+    const Json &version = member(file, "", root, "version");
+    // 1.0 and 1e0 are no version a save writes
+    if (!version.is_number_integer() || version != format_version)
         fail(file, "unsupported version " + version.dump() + " (this plexo reads version 1)");
-    const Json &boxes = member(file, "the patch", root, "boxes");
+    const Json &boxes = member(file, "", root, "boxes");
     if (!boxes.is_array()) fail(file, "\"boxes\" must be an array");
     if (boxes.size() > max_boxes)
         fail(file, std::to_string(boxes.size()) + " boxes, more than " + std::to_string(max_boxes));

@@ -414,8 +414,88 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"long_text", attributes(R"("style": [")" + std::string(1025, 'x') + "\"]"),
                      "value 0: text longer than 1024"},
         hostile_case{"long_name", attributes("\"" + std::string(100000, 'm') + "\": [1]"),
-                     "box 0: an attribute name: text longer than 1024"}),
+                     "box 0: an attribute name: text longer than 1024"},
+        // the parser took a zero byte for the end of the text and loaded the
+        // patch before it
+        hostile_case{"zero_byte_after_the_json",
+                     with_box(good_box) + std::string("\0{\"x\": 1}", 9),
+                     "not valid JSON (a zero byte at byte 104)"},
+        hostile_case{"text_after_the_json", with_box(good_box) + " {}", "not valid JSON"},
+        // a save writes the integer 1; 1.0 and 1e0 were taken for it
+        hostile_case{"version_with_a_point",
+                     R"({"format": "plexo-patch", "version": 1.0, "boxes": []})",
+                     "unsupported version 1.0"},
+        hostile_case{"version_with_an_exponent",
+                     R"({"format": "plexo-patch", "version": 1e0, "boxes": []})",
+                     "unsupported version 1.0"},
+        hostile_case{"version_as_text",
+                     R"({"format": "plexo-patch", "version": "1", "boxes": []})",
+                     "unsupported version \"1\""}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The name of the patch stands once before its fault: the page's upload,
+// named "the patch", once read "the patch: the patch: unknown member".
+TEST_F(PatchFiles, APatchFaultIsNamedOnce) {
+    struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"format": "plexo-patch", "version": 1, "boxes": [], "x": 1})",
+         "the patch: unknown member \"x\""},
+        {R"({"version": 1, "boxes": []})", "the patch: missing \"format\""},
+        {with_box(R"({"class": "pitchstaff", "attributes": {}, "y": 0})"),
+         "the patch: box 0: unknown member \"y\""},
+        {with_box(good_box + R"(, {"attributes": {}})"), "the patch: box 1: missing \"class\""},
+    };
+    for (const auto &c : cases) {
+        try {
+            plexo_app::load_patch_text("the patch", c.text);
+            ADD_FAILURE() << "loaded " << c.text;
+        } catch (const plexo_app::PatchError &e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// The largest patch a load reads (4 MiB), made of many short keys, the
+// worst case of an ordered object that searches its keys: refused, with the
+// fault each place has, as it is read. (A 4 MiB file of unique keys once
+// took minutes to be refused.)
+TEST_F(PatchFiles, AFileOfManyKeysIsRefusedForItsFault) {
+    constexpr size_t most = 4 << 20;
+    // "k1":0,"k2":0,... up to the size a load takes
+    auto keys = [](size_t bytes) {
+        std::string members;
+        for (size_t i = 0; members.size() + 16 < bytes; ++i)
+            members += std::string(i ? "," : "") + "\"" + std::to_string(i) + "\":0";
+        return members;
+    };
+    struct {
+        const char *name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"at the top", "{" + keys(most - 2) + "}", "p.json: unknown member \"0\""},
+        {"in a box", with_box(R"({"class": "pitchstaff", )" + keys(most - 200) + "}"),
+         "p.json: box 0: unknown member \"0\""},
+        {"in the attributes", attributes(keys(most - 200)), "p.json: box 0: too many attributes"},
+        // where the format has no members to know, the keys are read whole
+        {"in the format",
+         R"({"version": 1, "boxes": [], "format": {)" + keys(most - 100) + "}}",
+         "p.json: not a patch file (\"format\" is not \"plexo-patch\")"},
+        {"in a value", attributes(R"("mode": [{)" + keys(most - 200) + "}]"),
+         "p.json: box 0 attribute \"mode\" value 0: a long attribute cannot hold a JSON object"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_LE(c.text.size(), most) << c.name;
+        try {
+            plexo_app::load_patch_text("p.json", c.text);
+            ADD_FAILURE() << "loaded the keys " << c.name;
+        } catch (const plexo_app::PatchError &e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+        }
+    }
+}
 
 TEST_F(PatchFiles, ABadBoxAfterGoodOnesLeavesNoBoxMade) {
     // the first box would be made; the second's class is unknown
