@@ -5,10 +5,12 @@
 
 #include "plexo/runtime/plexo_host.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
+#include <system_error>
 
 namespace plexo_app {
 
@@ -19,12 +21,28 @@ const char *const usage_text =
 
 namespace {
 
+// Digits with at most one point among them ("2", "0.5", ".5"): no sign,
+// blank, exponent or hexadecimal, which strtod would have taken.
+bool is_plain_decimal(std::string_view s) {
+    size_t digits = 0, points = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
 bool read_scale(const char *text, double &scale, std::string &complaint) {
-    char *end = nullptr;
-    scale = std::strtod(text, &end);
+    std::string_view s = text;
+    bool plain = is_plain_decimal(s);
+    if (plain) std::from_chars(s.data(), s.data() + s.size(), scale);
     // below a tenth a picture shrinks to nothing and the renderer refuses
     // its transform
-    if (*end || !(scale >= 0.1 && scale <= 16)) {
+    if (!plain || !(scale >= 0.1 && scale <= 16)) {
         complaint = std::string("--scale needs a number from 0.1 to 16: ") + text;
         return false;
     }
@@ -32,10 +50,11 @@ bool read_scale(const char *text, double &scale, std::string &complaint) {
 }
 
 bool read_port(const char *text, int &port, std::string &complaint) {
-    char *end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (*end || errno || value < 0 || value > 65535) {
+    std::string_view s = text;
+    long value = -1;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || end != s.data() + s.size() || error != std::errc() || value < 0 ||
+        value > 65535) {
         complaint = std::string("--port needs a number from 0 to 65535: ") + text;
         return false;
     }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -104,13 +105,19 @@ const Json &member(const Json &object, const char *key) {
     return *found;
 }
 
+// As std::to_string writes a double in the C locale, whatever the program's.
+std::string fixed_text(double x) {
+    char text[400];
+    return {text, std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 6).ptr};
+}
+
 double number_member(const Json &object, const char *key, double low, double high) {
     const Json &v = member(object, key);
     if (!v.is_number()) refuse(400, std::string("\"") + key + "\" must be a number");
     double x = v.get<double>();
     if (!(x >= low && x <= high))
-        refuse(400, std::string("\"") + key + "\" must lie from " + std::to_string(low) + " to " +
-                        std::to_string(high));
+        refuse(400, std::string("\"") + key + "\" must lie from " + fixed_text(low) + " to " +
+                        fixed_text(high));
     return x;
 }
 
@@ -136,8 +143,7 @@ const std::string &text_member(const Json &object, const char *key) {
 std::string number_word(double x) {
     if (x == 0) x = 0;
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", x);
-    return text;
+    return {text, std::to_chars(text, text + sizeof text, x, std::chars_format::general, 17).ptr};
 }
 
 Json json_of_atoms(t_atom_long argc, const t_atom *argv) {

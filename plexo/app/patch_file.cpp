@@ -463,9 +463,7 @@ void save_patch(const std::string &path, const std::vector<t_object *> &boxes) {
     }
     if (!refused.empty()) fail(path, "not saved, as a load would refuse it: " + refused);
     try {
-        platform::replace_file(path, [&](const std::string &temporary) {
-            return platform::write_bytes(temporary, text);
-        });
+        platform::replace_file(path, text);
     } catch (const platform::FileError &e) {
         fail(path, std::string("cannot write the file: ") + e.what());
     }

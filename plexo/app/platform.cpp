@@ -1,14 +1,17 @@
 // platform.cpp: the program's system calls: the file rules of platform.hpp
-// and where the program lives. POSIX systems make the new
-// file with mkstemp and keep the replaced file's mode and owner; Windows
-// makes it with GetTempFileName and moves it with MoveFileEx.
+// and where the program lives. Linux makes the new file of a replacement
+// unnamed (O_TMPFILE) where it can, other POSIX systems with mkstemp, and
+// both keep the replaced file's mode and owner; Windows makes it with
+// CREATE_NEW and moves it with ReplaceFile or MoveFileEx.
 #include "plexo/app/platform.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #ifdef _WIN32
@@ -87,52 +90,84 @@ std::string windows_reason(DWORD code) {
     return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 
-// The new file of a replacement, removed unless it was moved into place.
+// A name for the new file beside the target that no file is likely to
+// have; CREATE_NEW still refuses one that is taken.
+fs::path fresh_name(const fs::path &folder) {
+    static std::mt19937_64 random{std::random_device{}() ^ GetCurrentProcessId()};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name = "plx";
+    for (int i = 0; i < 8; ++i) name += digits[random() % 16];
+    return folder / (name + ".tmp");
+}
+
+// The new file of a replacement, made and written through one handle, and
+// removed unless it was moved into place.
 class NewFile {
 public:
     explicit NewFile(const fs::path &folder) {
-        char name[MAX_PATH];
-        if (GetTempFileNameA(folder.string().c_str(), "plx", 0, name) == 0)
-            refuse(windows_reason(GetLastError()));
-        path_ = name;
+        fs::path full = fs::absolute(folder);
+        for (int tries = 0; tries < 100; ++tries) {
+            path_ = fresh_name(full);
+            handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle_ != INVALID_HANDLE_VALUE) return;
+            if (GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        DWORD error = GetLastError();
+        path_.clear();
+        refuse(windows_reason(error));
     }
     ~NewFile() {
-        if (!path_.empty()) DeleteFileA(path_.c_str());
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        if (!path_.empty()) DeleteFileW(path_.c_str());
     }
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    const std::string &path() const { return path_; }
     // The new file takes the replaced one's attributes (hidden, system,
     // archive), and ReplaceFile its security, as the mode is kept elsewhere.
     void keep_mode_of(const Resolved &r) {
         replaces_ = r.status.type() == fs::file_type::regular;
         if (!replaces_) return;
-        DWORD attributes = GetFileAttributesA(r.path.string().c_str());
+        DWORD attributes = GetFileAttributesW(r.path.c_str());
         constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept) &&
-            !SetFileAttributesA(path_.c_str(), attributes & kept))
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & kept)) return;
+        FILE_BASIC_INFO info{};
+        info.FileAttributes = attributes & kept;
+        if (!SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info))
             refuse(windows_reason(GetLastError()));
     }
-    void move_over(const fs::path &target) {
-        // the bytes reach the disk before the name does
-        HANDLE written = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (written != INVALID_HANDLE_VALUE) {
-            FlushFileBuffers(written);
-            CloseHandle(written);
+
+    void write(const std::string &bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD n = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 30));
+            DWORD written = 0;
+            if (!WriteFile(handle_, bytes.data() + done, n, &written, nullptr))
+                refuse(windows_reason(GetLastError()));
+            done += written;
         }
-        bool moved = replaces_ ? ReplaceFileA(target.string().c_str(), path_.c_str(), nullptr,
+    }
+
+    // The bytes reach the disk before the name does. Both names are full
+    // paths: ReplaceFile refuses a name without a folder.
+    void move_over(const fs::path &target) {
+        if (!FlushFileBuffers(handle_)) refuse(windows_reason(GetLastError()));
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+        fs::path full = fs::absolute(target);
+        bool moved = replaces_ ? ReplaceFileW(full.c_str(), path_.c_str(), nullptr,
                                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                               : MoveFileExA(path_.c_str(), target.string().c_str(),
+                               : MoveFileExW(path_.c_str(), full.c_str(),
                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (!moved) refuse(windows_reason(GetLastError()));
         path_.clear();
     }
 
 private:
-    std::string path_;
+    fs::path path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool replaces_ = false;
 };
 
@@ -144,13 +179,49 @@ bool may_write(const Resolved &r, std::string &reason) {
 
 #else
 
+// Writes all of `bytes` through the descriptor; "" or the reason.
+std::string write_all(int descriptor, const std::string &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return system_reason(errno);
+        done += static_cast<size_t>(n);
+    }
+    return "";
+}
+
+// A name for the new file beside the target, hidden, that no file is
+// likely to have; the system still refuses one that is taken.
+std::string fresh_name(const fs::path &folder) {
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid()) << 32};
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = ".plexo-";
+    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    return (folder / name).string();
+}
+
+// The new file of a replacement. On Linux it is made without a name
+// (O_TMPFILE), so that a program killed before the move leaves nothing, and
+// is linked in under a fresh name just before the rename; where the file
+// system has no unnamed files, and elsewhere, it is made by mkstemp and
+// removed unless it was moved into place.
 class NewFile {
 public:
-    explicit NewFile(const fs::path &folder) {
+    explicit NewFile(const fs::path &folder) : folder_(folder) {
+#if defined(O_TMPFILE)
+        // linking an unnamed file in goes through its /proc entry
+        if (access("/proc/self/fd", X_OK) == 0) {
+            descriptor_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (descriptor_ >= 0) return;
+            // EOPNOTSUPP, EISDIR or EINVAL: this file system has none
+        }
+#endif
         std::string pattern = (folder / ".plexo-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        descriptor_ = mkstemp(name.data());
+        descriptor_ = mkostemp(name.data(), O_CLOEXEC);
         if (descriptor_ < 0) refuse(system_reason(errno));
         path_ = name.data();
     }
@@ -160,8 +231,6 @@ public:
     }
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
-
-    const std::string &path() const { return path_; }
 
     // mkstemp makes the file readable by its owner alone; the file takes the
     // mode of the one it replaces, or the mode a new file gets. The owner is
@@ -183,20 +252,54 @@ public:
         if (fchmod(descriptor_, mode) != 0) refuse(system_reason(errno));
     }
 
-    // The bytes reach the disk before the name does, so that a crash leaves
-    // the earlier file or the whole new one.
+    void write(const std::string &bytes) {
+        std::string reason = write_all(descriptor_, bytes);
+        if (!reason.empty()) refuse(reason);
+    }
+
+    // The bytes reach the disk before the name does, and the name before
+    // the save ends, so that a crash leaves the earlier file or the whole
+    // new one.
     void move_over(const fs::path &target) {
         if (fsync(descriptor_) != 0) refuse(system_reason(errno));
+        if (path_.empty()) link_in();
         int closed = close(descriptor_);
         descriptor_ = -1;
         if (closed != 0) refuse(system_reason(errno));
         if (rename(path_.c_str(), target.c_str()) != 0) refuse(system_reason(errno));
         path_.clear();
+        flush_folder();
     }
 
 private:
+    // Gives the unnamed file a fresh name in its folder.
+    void link_in() {
+        std::string own = "/proc/self/fd/" + std::to_string(descriptor_);
+        for (int tries = 0; tries < 100; ++tries) {
+            std::string name = fresh_name(folder_);
+            if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                path_ = name;
+                return;
+            }
+            if (errno != EEXIST) refuse(system_reason(errno));
+        }
+        refuse(system_reason(EEXIST));
+    }
+
+    // A folder that cannot be flushed (some file systems keep no folders on
+    // a disk) has nothing to lose; a failing disk is a fault.
+    void flush_folder() {
+        int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return;
+        int flushed = fsync(folder);
+        int error = errno;
+        close(folder);
+        if (flushed != 0 && error == EIO) refuse(system_reason(error));
+    }
+
+    fs::path folder_;
     int descriptor_ = -1;
-    std::string path_;
+    std::string path_;  // the file's name, once it has one
 };
 
 bool may_write(const Resolved &r, std::string &reason) {
@@ -253,19 +356,7 @@ std::string file_name_fault(std::string_view name) {
     return "";
 }
 
-std::string write_bytes(const std::string &path, const std::string &bytes) {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return system_reason(errno);
-    bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-    int error = errno;
-    bool closed = std::fclose(f) == 0;
-    if (!closed && written) error = errno;
-    return written && closed ? "" : system_reason(error);
-}
-
-void replace_file(const std::string &path,
-                  const std::function<std::string(const std::string &)> &write) {
+void replace_file(const std::string &path, const std::string &bytes) {
     check_name(path);
     Resolved target = follow_links(path);
     fs::file_type type = target.status.type();
@@ -276,8 +367,7 @@ void replace_file(const std::string &path,
     fs::path folder = target.path.parent_path();
     NewFile made(folder.empty() ? fs::path(".") : folder);
     made.keep_mode_of(target);
-    reason = write(made.path());
-    if (!reason.empty()) refuse(reason);
+    made.write(bytes);
     made.move_over(target.path);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,20 +43,20 @@ bool is_windows_device_name(std::string_view name);
 // checked), and on Windows a device name.
 std::string file_name_fault(std::string_view name);
 
-// Writes `bytes` into the file `path`, truncating it; "" or the reason.
-std::string write_bytes(const std::string &path, const std::string &bytes);
-
-// Replaces the file at `path` whole, or makes it. Only a regular file or a
-// missing one is replaced; a symbolic link is followed to its target, which
-// is replaced in its own folder; anything else (a folder, a device, a FIFO,
-// a file that may not be written) is refused and nothing is touched. `write`
-// fills a new file, made under a name no other file has in the target's
-// folder, and returns "" or the reason it could not; the file then takes the
-// replaced file's mode (a new one the default mode) and is moved over the
-// target in one step, so that a write failing halfway leaves the earlier
-// file whole. Throws FileError.
-void replace_file(const std::string &path,
-                  const std::function<std::string(const std::string &temporary)> &write);
+// Replaces the file at `path` whole with `bytes`, or makes it. Only a
+// regular file or a missing one is replaced; a symbolic link is followed to
+// its target, which is replaced in its own folder; anything else (a folder,
+// a device, a FIFO, a file that may not be written) is refused and nothing
+// is touched. The bytes go into a new file in the target's folder, written
+// through the one descriptor that made it (never reopened by name): on
+// Linux an unnamed file (O_TMPFILE) where the file system has them, so that
+// a program killed halfway leaves nothing, elsewhere a file of a name no
+// other file has. The file takes the replaced file's mode (a new one the
+// default mode), reaches the disk, and is moved over the target in one
+// step, after which the folder is flushed too, so that the new name
+// outlives a power loss; a write failing halfway leaves the earlier file
+// whole. Throws FileError.
+void replace_file(const std::string &path, const std::string &bytes);
 
 // Reads a regular file whole, refusing it when it holds more than
 // `max_bytes`. A folder, a FIFO or a device is refused without blocking and

@@ -106,6 +106,13 @@ HttpShell::HttpShell(PageServer &pages) : parts_(std::make_unique<Parts>(pages))
     httplib::Server &s = parts_->server;
     s.set_socket_options(loopback_socket_options);
     s.set_payload_max_length(PageServer::max_body_bytes);
+    // A stop waits for every worker: one reading a half-sent request gives
+    // up soon (the page's requests arrive whole, over the loopback), one
+    // waiting on an idle connection after a second, so that SIGTERM ends
+    // the server within about a second rather than five.
+    s.set_read_timeout(0, 300000);
+    s.set_write_timeout(0, 300000);
+    s.set_keep_alive_timeout(1);
     // each open page holds one worker for its event stream
     s.new_task_queue = [] { return new httplib::ThreadPool(32); };
     auto handler = [p = parts_.get()](const httplib::Request &from, httplib::Response &to) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -88,6 +87,33 @@ const std::string &file_name(const std::string &word) {
     std::string fault = platform::file_name_fault(word);
     if (!fault.empty()) fail(fault);
     return word;
+}
+
+// The words of `.save`, `.load` or `.paint` with a file name in double
+// quotes, which may hold blanks (inside, \" is a quote and \\ a
+// backslash); false for any other line, whose words are split at blanks.
+bool quoted_file_words(std::string_view line, std::vector<std::string> &w) {
+    size_t at = line.find_first_of(" \t");
+    if (at == std::string_view::npos) return false;
+    std::string_view command = line.substr(0, at);
+    if (command != ".save" && command != ".load" && command != ".paint") return false;
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos || line[at] != '"') return false;
+    std::string name;
+    for (++at;; ++at) {
+        if (at == line.size()) fail("the quoted file name has no closing quote");
+        char c = line[at];
+        if (c == '"') break;
+        if (c == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\'))
+            c = line[++at];
+        name += c;
+    }
+    w = {std::string(command), name};
+    // anything after the closing quote is one more argument, which the
+    // count check refuses
+    std::vector<std::string> rest = split_words(line.substr(at + 1));
+    w.insert(w.end(), rest.begin(), rest.end());
+    return true;
 }
 
 bool ends_with(const std::string &text, const char *suffix) {
@@ -251,7 +277,8 @@ std::string Session::command_table() {
 void Session::run_line(std::string_view line) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) return;
-    Words w = split_words(line);
+    Words w;
+    if (!quoted_file_words(line, w)) w = split_words(line);
     RefusalNote note;
     if (kind == LineKind::message) return send_message(0, w, 0);
     const std::vector<Command> &table = commands();
@@ -353,6 +380,7 @@ void Session::cmd_size(const Words &w) {
     t_err status = plexo_attr_get(box, rect, &argc, &argv);
     if (status != ERR_NONE || argc < 4) {
         sysmem_freeptr(argv);
+        if (status == ERR_OUT_OF_MEM) fail("no memory to read the box's patching_rect");
         fail("could not read the box's patching_rect");
     }
     t_atom values[4];
@@ -370,17 +398,16 @@ void Session::cmd_paint(const Words &w) {
                                          : PLEXO_VIEW_NONE;
     if (kind == PLEXO_VIEW_NONE) fail("picture file names end in .png or .svg: " + file);
     ViewPtr v = paint_box(current(), kind, scale_);
-    // The back-ends write by name and keep no reason of their own; the
-    // system's is what the failed write left.
-    auto write = [&](const std::string &temporary) -> std::string {
-        errno = 0;
-        t_err status = plexo_view_write(v.get(), temporary.c_str());
-        if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot write " + file);
-        if (status == ERR_NONE) return "";
-        return errno ? platform::system_reason(errno) : "the picture could not be written";
-    };
+    // The picture is made in memory and written through the file that the
+    // replacement makes, never by a name that could be swapped meanwhile.
+    const char *bytes = nullptr;
+    size_t length = 0;
+    t_err status = plexo_view_document(v.get(), &bytes, &length);
+    if (status == PLEXO_ERR_NO_BACKEND) fail("this build of plexo cannot write " + file);
+    if (status == ERR_OUT_OF_MEM) fail("cannot write " + file + ": the host refused memory");
+    if (status != ERR_NONE) fail("cannot write " + file + ": the picture could not be encoded");
     try {
-        platform::replace_file(file, write);
+        platform::replace_file(file, std::string(bytes, length));
     } catch (const platform::FileError &e) {
         fail("cannot write " + file + ": " + e.what());
     }

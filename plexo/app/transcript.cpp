@@ -5,6 +5,7 @@
 #include "plexo/app/transcript.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <utility>
 
@@ -16,7 +17,10 @@ std::string format_atom(const t_atom &a) {
         case ATOM_LONG:
             std::snprintf(buffer, sizeof buffer, "%" PRId64, a.a_w.w_long);
             return buffer;
-        case ATOM_FLOAT: std::snprintf(buffer, sizeof buffer, "%.6g", a.a_w.w_float); return buffer;
+        case ATOM_FLOAT:  // as "%.6g" in the C locale, whatever the program's
+            return {buffer, std::to_chars(buffer, buffer + sizeof buffer, a.a_w.w_float,
+                                          std::chars_format::general, 6)
+                                .ptr};
         case ATOM_SYM: return a.a_w.w_sym ? a.a_w.w_sym->s_name : "";
         case ATOM_OBJ: return "<object>";
         default: return "<nothing>";

@@ -9,8 +9,9 @@
 
 namespace plexo_app {
 
-// An atom as the transcript writes it: integers in decimal, floats with
-// "%.6g", symbols as their text.
+// An atom as the transcript writes it: integers in decimal, floats as
+// "%.6g" writes them in the C locale (whatever the program's), symbols as
+// their text.
 std::string format_atom(const t_atom &a);
 // Atoms separated by single blanks.
 std::string format_atoms(t_atom_long argc, const t_atom *argv);

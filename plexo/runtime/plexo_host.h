@@ -213,10 +213,12 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v);
  * ERR_GENERIC before any paint, PLEXO_ERR_IO when the file cannot be
  * written. */
 PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path);
-/* The last paint of an SVG view as a document in memory: *bytes points into
+/* The last paint as the bytes plexo_view_write would write (the `.draw`
+ * lines, the PNG picture, the SVG document), in memory: *bytes points into
  * the view (not terminated; valid until the next call or paint), *length is
- * its size. PLEXO_ERR_NO_BACKEND for the other kinds, ERR_GENERIC before any
- * paint, ERR_OUT_OF_MEM, ERR_INVALID_PTR for a null argument. */
+ * its size. PLEXO_ERR_NO_BACKEND where this build cannot make that kind of
+ * picture, ERR_GENERIC before any paint, PLEXO_ERR_IO when the picture
+ * cannot be encoded, ERR_OUT_OF_MEM, ERR_INVALID_PTR for a null argument. */
 PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *length);
 
 /* A recorded drawing operation (the last paint of a recording view). */

@@ -79,6 +79,9 @@ TEST_F(CommandErrorsInOrder, ALineIsRefusedForWhatCameBefore) {
         {{".size 30000 30000"}, ".paint big.png",
          "the box cannot be painted at its size (at most 32767 pixels a side and 64 million "
          "pixels in all)"},
+        // the refusal once read as if the box had no such attribute
+        {{".fail-alloc"}, ".size 100 100", "no memory to read the box's patching_rect"},
+        {{".fail-alloc"}, ".get mode", "no memory to read attribute mode"},
     };
     for (const auto &c : cases) {
         app_test::recorded_session session;

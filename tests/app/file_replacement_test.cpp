@@ -17,9 +17,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -211,6 +216,36 @@ TEST_F(FileReplacement, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     }
 }
 
+// A program killed while it writes a save leaves the earlier file and
+// nothing beside it: a hidden ".plexo-XXXXXX" once stayed behind after most
+// kills. The kill comes from the file size limit, at the first write.
+TEST_F(FileReplacement, AProgramKilledDuringASaveLeavesNothingBeside) {
+    int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+    close(probe);
+    for (const char *command : commands) {
+        if (std::string(command) == ".paint" && !paints()) continue;
+        SCOPED_TRACE(command);
+        fs::path target = dir_ / "killed.png";
+        std::ofstream(target) << "earlier";
+        std::set<std::string> before = listing(dir_);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit small{16, 16};
+            setrlimit(RLIMIT_FSIZE, &small);
+            write(command, target);
+            _exit(0);  // not killed: the parent says so
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        EXPECT_EQ(read_file(target), "earlier");
+        EXPECT_EQ(listing(dir_), before);
+    }
+}
+
 // A file its owner may not write is refused, though its folder would allow
 // the replacement (root may write anything, so the case is for others).
 TEST_F(FileReplacement, AFileThatMayNotBeWrittenIsRefused) {
@@ -236,6 +271,36 @@ TEST_F(FileReplacement, ANameHoldingAZeroByteIsRefusedWhereverItNamesAFile) {
         EXPECT_EQ(patch_.run(line), "the file name holds a zero byte");
         EXPECT_EQ(read_file(victim), "keep");
     }
+}
+
+// A name with blanks is given in double quotes; it once split into two
+// words and the line was refused.
+TEST_F(FileReplacement, AQuotedFileNameMayHoldBlanksAndQuotes) {
+    std::string folder = (dir_ / "my patches").string();
+    fs::create_directories(folder);
+#ifdef _WIN32
+    // a quote is no part of a file name there
+    std::string name = "a b.json", escaped = name;
+#else
+    std::string name = "a \"b\" \\.json", escaped = "a \\\"b\\\" \\\\.json";
+#endif
+    std::string quoted = "\"" + folder + "/" + escaped + "\"";
+    ASSERT_EQ(patch_.run(".save " + quoted), "");
+    EXPECT_EQ(read_file(fs::path(folder) / name).rfind("{", 0), 0u);
+    EXPECT_EQ(patch_.run(".load\t" + quoted + " \r"), "");
+    if (paints()) {
+        ASSERT_EQ(patch_.run(".paint \"" + folder + "/a picture.png\""), "");
+        EXPECT_EQ(read_file(fs::path(folder) / "a picture.png").rfind("\x89PNG", 0), 0u);
+    }
+    struct {
+        std::string line;
+        std::string reason;
+    } cases[] = {
+        {".save \"" + folder + "/open.json", "the quoted file name has no closing quote"},
+        {".save \"a.json\" b", "too many arguments (usage: .save FILE)"},
+        {".load \"\"", "the file name is empty"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(patch_.run(c.line), c.reason) << c.line;
 }
 
 TEST(WindowsDeviceNames, AreToldInAnyCaseWithOrWithoutAnExtension) {

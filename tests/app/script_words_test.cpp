@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,22 @@ TEST(WordRules, AnExponentBeyondTheDoubleRangeIsAnInfinity) {
     ASSERT_EQ(v.kind, WordKind::real);
     EXPECT_TRUE(std::isinf(v.real) && v.real > 0);
     EXPECT_TRUE(std::isinf(plexo_app::classify_word("-1e999").real));
+}
+
+// Words are read by their spelling, not by the C library (whose locale may
+// read "0.5" as 0), yet at the edges of the range as the C library reads
+// them in its own locale: infinities, zeros and the smallest numbers.
+TEST(WordRules, NumbersAtTheEdgesOfTheRangeReadAsTheCLibraryReadsThem) {
+    for (const char *word : {"1e999", "-1e999", "1e-999", "-1e-999", "1e-310", "3e-324",
+                             "2e-324", "1000e306", "0.0001e-320", "1.7976931348623159e308",
+                             "1e99999999999999999999", "1e-99999999999999999999", "0e999",
+                             "0.000000000000000000001e330"}) {
+        plexo_app::WordValue v = plexo_app::classify_word(word);
+        ASSERT_EQ(v.kind, WordKind::real) << word;
+        double expected = std::strtod(word, nullptr);
+        EXPECT_EQ(std::signbit(v.real), std::signbit(expected)) << word;
+        EXPECT_EQ(v.real, expected) << word;
+    }
 }
 
 TEST(WordRules, TheLargestIntegersFit) {

@@ -72,6 +72,11 @@ protected:
         t_err status = plexo_view_write(v.view, out.path.c_str());
         if (status == PLEXO_ERR_NO_BACKEND) return false;
         EXPECT_EQ(status, ERR_NONE);
+        // the picture in memory, which a save writes, is the written one
+        const char *bytes = nullptr;
+        size_t length = 0;
+        EXPECT_EQ(plexo_view_document(v.view, &bytes, &length), ERR_NONE);
+        EXPECT_EQ(std::string(bytes, length), read_file(out.path));
 #if defined(GRAPHICS_TEST_READS_PNG)
         EXPECT_TRUE(read_png(out.path, p)) << "cannot read " << out.path;
 #endif

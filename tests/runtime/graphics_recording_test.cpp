@@ -325,6 +325,10 @@ TEST_F(Recording, WritesTheDrawLines) {
     });
     ASSERT_EQ(plexo_view_write(view_.view, out.path.c_str()), ERR_NONE);
     EXPECT_EQ(read_file(out.path), "fill 0 0 2 3 0 0 0 1\nglyph square 0 0 1 1 ff0000\n");
+    const char *bytes = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(plexo_view_document(view_.view, &bytes, &length), ERR_NONE);
+    EXPECT_EQ(std::string(bytes, length), read_file(out.path));
     EXPECT_EQ(plexo_view_write(view_.view, "/nonexistent-folder/x.draw"), PLEXO_ERR_IO);
     EXPECT_EQ(plexo_view_write(view_.view, nullptr), ERR_INVALID_PTR);
 }

@@ -154,8 +154,9 @@ TEST_F(SvgWriter, APictureViewAlsoRecords) {
     EXPECT_EQ(op_lines(view_.view), std::vector<std::string>{"glyph square 0 0 1 1 ff0000"});
 }
 
-// The page server shows a box's paint without a file: the document in
-// memory is the one a file gets, and only an SVG view after a paint has one.
+// The page server shows a box's paint without a file, and a save writes it
+// through the file it made: the document in memory is the one a file gets,
+// and only a drawing view after a paint has one.
 TEST_F(SvgWriter, TheDocumentInMemoryIsTheWrittenOne) {
     view_holder fresh(PLEXO_VIEW_SVG);
     const char *bytes = nullptr;
@@ -166,9 +167,8 @@ TEST_F(SvgWriter, TheDocumentInMemoryIsTheWrittenOne) {
     std::string written = drawn_alone(offset_square_text);
     ASSERT_EQ(plexo_view_document(view_.view, &bytes, &length), ERR_NONE);
     EXPECT_EQ(std::string(bytes, length), written);
-    view_holder recording(PLEXO_VIEW_RECORDING);
-    ASSERT_EQ(paint(recording.view, [](t_jgraphics *) {}), ERR_NONE);
-    EXPECT_EQ(plexo_view_document(recording.view, &bytes, &length), PLEXO_ERR_NO_BACKEND);
+    view_holder none(PLEXO_VIEW_NONE);
+    EXPECT_EQ(plexo_view_document(none.view, &bytes, &length), PLEXO_ERR_NO_BACKEND);
     EXPECT_EQ(plexo_view_document(nullptr, &bytes, &length), ERR_INVALID_PTR);
 }
 

@@ -38,11 +38,11 @@ public:
     virtual void end() {}
     // Writes the last paint to `path`: ERR_NONE, PLEXO_ERR_IO, or ERR_GENERIC
     // when nothing has been painted.
-    virtual t_err write(const char *path) const = 0;
-    // The last paint as a document in memory: ERR_NONE, ERR_GENERIC when
-    // nothing has been painted, PLEXO_ERR_NO_BACKEND where the back-end
-    // makes files only.
-    virtual t_err document(std::string &) const { return PLEXO_ERR_NO_BACKEND; }
+    virtual t_err write(const char *path) const;
+    // The last paint as the bytes of its file: ERR_NONE, PLEXO_ERR_IO when
+    // the picture cannot be encoded, ERR_GENERIC when nothing has been
+    // painted.
+    virtual t_err document(std::string &bytes) const = 0;
 };
 
 // Keeps the operations of the last paint as plexo_draw_op records; writes
@@ -54,7 +54,7 @@ public:
     void colour(const t_jrgba &colour) override;
     void line(Point from, Point to, const t_jrgba &colour) override;
     void glyph(const t_jsvg &document, const Transform &t) override;
-    t_err write(const char *path) const override;
+    t_err document(std::string &text) const override;
 
     const std::vector<plexo_draw_op> &ops() const { return ops_; }
 

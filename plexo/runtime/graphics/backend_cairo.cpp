@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace plexo::graphics {
@@ -160,10 +162,23 @@ public:
 
     void end() override { finish(); }
 
-    t_err write(const char *path) const override {
+    t_err document(std::string &bytes) const override {
         if (!surface_) return ERR_GENERIC;
         cairo_surface_flush(surface_);
-        if (cairo_surface_write_to_png(surface_, path) != CAIRO_STATUS_SUCCESS) return PLEXO_ERR_IO;
+        bytes.clear();
+        cairo_write_func_t append = [](void *closure, const unsigned char *data,
+                                       unsigned int length) {
+            auto *to = static_cast<std::string *>(closure);
+            try {
+                to->append(reinterpret_cast<const char *>(data), length);
+            } catch (const std::bad_alloc &) {
+                return CAIRO_STATUS_NO_MEMORY;
+            }
+            return CAIRO_STATUS_SUCCESS;
+        };
+        cairo_status_t status = cairo_surface_write_to_png_stream(surface_, append, &bytes);
+        if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+        if (status != CAIRO_STATUS_SUCCESS) return PLEXO_ERR_IO;
         return ERR_NONE;
     }
 

@@ -89,15 +89,6 @@ void add_outline(Gdiplus::GraphicsPath &path, const PathData &outline, Place pla
     }
 }
 
-std::wstring wide_path(const char *path) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), n);
-    wide.resize(static_cast<std::size_t>(n) - 1);
-    return wide;
-}
-
 // Copies premultiplied 32-bit pixels, row by row, out of the bitmap
 // (ImageLockModeRead) or into it (ImageLockModeWrite); false when GDI+
 // refuses.
@@ -192,15 +183,32 @@ public:
         }
     }
 
-    t_err write(const char *path) const override {
+    // The PNG is encoded into a stream in memory, whose bytes are copied out.
+    t_err document(std::string &bytes) const override {
         if (!bitmap_) return ERR_GENERIC;
         graphics_->Flush(Gdiplus::FlushIntentionSync);
-        std::wstring wide = wide_path(path);
-        if (wide.empty()) return PLEXO_ERR_IO;
         std::unique_ptr<Gdiplus::Bitmap> picture = factor_ == 1 ? nullptr : averaged();
         Gdiplus::Bitmap *written = factor_ == 1 ? bitmap_.get() : picture.get();
-        if (!written || written->Save(wide.c_str(), &png_encoder, nullptr) != Gdiplus::Ok)
-            return PLEXO_ERR_IO;
+        if (!written) return PLEXO_ERR_IO;
+        IStream *stream = nullptr;
+        if (CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK) return PLEXO_ERR_IO;
+        std::unique_ptr<IStream, void (*)(IStream *)> owned(stream,
+                                                            [](IStream *s) { s->Release(); });
+        if (written->Save(stream, &png_encoder, nullptr) != Gdiplus::Ok) return PLEXO_ERR_IO;
+        HGLOBAL memory = nullptr;
+        if (GetHGlobalFromStream(stream, &memory) != S_OK) return PLEXO_ERR_IO;
+        STATSTG stat{};
+        if (stream->Stat(&stat, STATFLAG_NONAME) != S_OK) return PLEXO_ERR_IO;
+        const void *data = GlobalLock(memory);
+        if (!data) return PLEXO_ERR_IO;
+        try {
+            bytes.assign(static_cast<const char *>(data),
+                         static_cast<size_t>(stat.cbSize.QuadPart));
+        } catch (...) {
+            GlobalUnlock(memory);
+            throw;
+        }
+        GlobalUnlock(memory);
         return ERR_NONE;
     }
 

@@ -51,16 +51,22 @@ void RecordingBackend::glyph(const t_jsvg &document, const Transform &t) {
     ops_.push_back(op);
 }
 
-t_err RecordingBackend::write(const char *path) const {
+t_err RecordingBackend::document(std::string &text) const {
     if (!painted_) return ERR_GENERIC;
-    std::string text;
+    text.clear();
     for (const plexo_draw_op &op : ops_) {
         char line[256];
         plexo_draw_op_format(&op, line, sizeof line);
         text += line;
         text += '\n';
     }
-    return write_file(path, text);
+    return ERR_NONE;
+}
+
+t_err Backend::write(const char *path) const {
+    std::string bytes;
+    t_err status = document(bytes);
+    return status == ERR_NONE ? write_file(path, bytes) : status;
 }
 
 t_err write_file(const char *path, const std::string &bytes) {

@@ -2,11 +2,13 @@
 // plexo's `.draw` output. Other tools read these lines, so the form is fixed:
 //   fill X Y W H R G B A | color R G B A | line X1 Y1 X2 Y2 |
 //   glyph ID X Y SX SY FILL
-// Every number is printed with %.6g (negative zero as 0); an id or fill that
+// Every number is printed as %.6g prints it in the C locale (negative zero
+// as 0), whatever the program's locale; an id or fill that
 // is empty prints as "-", and blanks or control characters in one as "_", so
 // that the fields stay countable.
 #include "../internal.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,8 +18,7 @@ namespace {
 std::string number(double v) {
     if (v == 0) v = 0;  // -0 prints as 0
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
+    return {text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr};
 }
 
 std::string numbers(const double *v, int count) {

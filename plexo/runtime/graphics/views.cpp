@@ -161,9 +161,11 @@ PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *l
     if (!v || !bytes || !length) return ERR_INVALID_PTR;
     *bytes = nullptr;
     *length = 0;
-    if (!v->picture) return PLEXO_ERR_NO_BACKEND;
+    if (v->kind != PLEXO_VIEW_RECORDING && !v->picture) return PLEXO_ERR_NO_BACKEND;
     try {
-        t_err status = v->picture->document(v->document);
+        const plexo::graphics::Backend &from =
+            v->kind == PLEXO_VIEW_RECORDING ? v->recording : *v->picture;
+        t_err status = from.document(v->document);
         if (status != ERR_NONE) return status;
     } catch (const std::bad_alloc &) {
         return ERR_OUT_OF_MEM;
