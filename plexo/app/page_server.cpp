@@ -53,10 +53,17 @@ const std::string *find_pair(const std::vector<std::pair<std::string, std::strin
     return nullptr;
 }
 
+// Text from the box, a script or a request may hold bytes that are no
+// UTF-8 (a Latin-1 note name, a console line cut inside a character): they
+// become U+FFFD, so that every answer and event is valid JSON.
+std::string json_text(const Json &value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 HttpResponse answer(int status, const Json &body) {
     HttpResponse r;
     r.status = status;
-    r.body = body.dump();
+    r.body = json_text(body);
     return r;
 }
 
@@ -178,7 +185,7 @@ std::string text_of(t_object *attr, const char *property) {
     std::string text;
     for (const Json &item : v) {
         if (!text.empty()) text += ' ';
-        text += item.is_string() ? item.get<std::string>() : item.dump();
+        text += item.is_string() ? item.get<std::string>() : json_text(item);
     }
     return text;
 }
@@ -197,6 +204,26 @@ Json attribute_values(t_object *box, const char *name) {
     Json values = status == ERR_NONE ? json_of_atoms(argc, argv) : Json::array();
     sysmem_freeptr(argv);
     return values;
+}
+
+// `patching_rect X Y W H` from the message field is held to the sizes the
+// resize handle keeps to: a box the page cannot show or load again, or of a
+// height no pick can divide by, is refused before it reaches the host.
+void check_box_rect(const std::vector<std::string> &words) {
+    const int most = static_cast<int>(PageServer::max_box_side);
+    const std::string rule = "patching_rect takes X Y WIDTH HEIGHT: four numbers, the width and "
+                             "height from 1 to " +
+                             std::to_string(most);
+    if (words.size() != 5) refuse(400, rule);
+    for (size_t i = 1; i < words.size(); ++i) {
+        WordValue v = classify_word(words[i]);
+        double x = v.kind == WordKind::integer ? static_cast<double>(v.integer) : v.real;
+        if (v.kind != WordKind::integer && v.kind != WordKind::real)
+            refuse(400, rule + " (" + words[i] + " is no number)");
+        bool within = i < 3 ? std::abs(x) <= PageServer::max_mouse_distance
+                            : x >= 1 && x <= PageServer::max_box_side;
+        if (!within) refuse(400, rule + " (" + words[i] + " is beyond it)");
+    }
 }
 
 struct ViewCloser {
@@ -273,17 +300,17 @@ void PageServer::on_line(const std::string &line) {
         std::fputc('\n', echo_);
         std::fflush(echo_);
     }
-    if (line == "redraw") return push_event(Json{{"kind", "redraw"}}.dump());
+    if (line == "redraw") return push_event(json_text(Json{{"kind", "redraw"}}));
     if (line.rfind("notify ", 0) == 0) return;
     if (line.rfind("error ", 0) == 0)
-        return push_event(Json{{"kind", "error"}, {"line", line}}.dump());
+        return push_event(json_text(Json{{"kind", "error"}, {"line", line}}));
     long outlet = 0;
     long long value = 0;
     int used = 0;
     if (std::sscanf(line.c_str(), "out %ld %lld%n", &outlet, &value, &used) == 2 &&
         used == static_cast<int>(line.size()))
         return push_event(
-            Json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}.dump());
+            json_text(Json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}));
     long slot = 0;
     int at = 0;
     if (std::sscanf(line.c_str(), "preset %ld: %n", &slot, &at) == 1 && at > 0) {
@@ -366,6 +393,9 @@ HttpResponse PageServer::handle(const HttpRequest &request) {
         return refused(r.status, r.what());
     } catch (const std::bad_alloc &) {
         return refused(507, "the host ran out of memory");
+    } catch (const std::exception &) {
+        // whatever else went wrong, the answer stays the server's own
+        return refused(500, "the server could not answer this request");
     }
 }
 
@@ -503,6 +533,8 @@ HttpResponse PageServer::get_patch() {
         r.body = patch_text("the patch", patch_->boxes());
     } catch (const PatchError &e) {
         refuse(422, e.what());
+    } catch (const Json::exception &) {
+        refuse(422, "the patch holds text that is not UTF-8, which a patch file cannot keep");
     }
     r.headers.emplace_back("Content-Disposition", "attachment; filename=\"pitchstaff-patch.json\"");
     return r;
@@ -524,11 +556,15 @@ HttpResponse PageServer::post_message(const HttpRequest &request) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) refuse(400, "the line holds no message");
     if (kind == LineKind::command) refuse(400, "the page sends messages, not host commands");
+    t_object *attr = class_attr_get(patch_->current_box()->o_class, gensym(words[0].c_str()));
+    bool resize = inlet == 0 && attr && std::string_view(plexo_attr_name(attr)) == "patching_rect";
+    if (resize) check_box_rect(words);
     HttpResponse r = run_for_page(inlet == 0 ? line : ".in " + std::to_string(inlet) + " " + line);
     // a message naming an attribute sets it, and the host repaints the box
     // after a change of an attribute that is drawn
-    t_object *attr = class_attr_get(patch_->current_box()->o_class, gensym(words[0].c_str()));
-    if (inlet == 0 && attr && flag_of(attr, "paint")) push_event(Json{{"kind", "redraw"}}.dump());
+    // (a new size too: presses map to the picture of the new size)
+    if (resize || (inlet == 0 && attr && flag_of(attr, "paint")))
+        push_event(json_text(Json{{"kind", "redraw"}}));
     return r;
 }
 
@@ -575,7 +611,7 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
     t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
                                   atoms.data());
     if (status != ERR_NONE) refuse(422, "the box refused the value of " + name);
-    if (flag_of(attr, "paint")) push_event(Json{{"kind", "redraw"}}.dump());
+    if (flag_of(attr, "paint")) push_event(json_text(Json{{"kind", "redraw"}}));
     return answer(200,
                   Json{{"values", attribute_values(box, name.c_str())}, {"value", stored_value()}});
 }
@@ -586,7 +622,7 @@ HttpResponse PageServer::post_size(const HttpRequest &request) {
     double w = number_member(body, "width", 1, max_box_side);
     double h = number_member(body, "height", 1, max_box_side);
     HttpResponse r = run_for_page(".size " + number_word(w) + " " + number_word(h));
-    push_event(Json{{"kind", "redraw"}}.dump());
+    push_event(json_text(Json{{"kind", "redraw"}}));
     return r;
 }
 
@@ -628,8 +664,8 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);
     slots_.clear();
-    push_event(Json{{"kind", "patch"}}.dump());
-    push_event(Json{{"kind", "redraw"}}.dump());
+    push_event(json_text(Json{{"kind", "patch"}}));
+    push_event(json_text(Json{{"kind", "redraw"}}));
     return answer(200, Json{{"value", stored_value()}});
 }
 

@@ -219,6 +219,102 @@ TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
     EXPECT_EQ(ask(post("/api/preset", R"({"action":"recall","slot":3})")).status, 400);
 }
 
+HttpRequest with_headers(HttpRequest r, std::vector<std::pair<std::string, std::string>> headers);
+std::string repeated(const std::string &word, size_t times);
+
+TEST_F(PageRequests, ASizeFromTheMessageFieldIsTakenAndThePictureRefreshed) {
+    uint64_t mark = pages_->last_event();
+    ASSERT_EQ(ask(message("patching_rect 0 0 90 264")).status, 200);
+    std::vector<json> events = events_after(mark);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["kind"], "redraw");
+    EXPECT_NE(ask(get("/api/box.svg")).body.find("width=\"90\" height=\"264\""),
+              std::string::npos);
+    // the picture's own press mapping goes with it: the middle of a 264-high box
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedown","x":40,"y":132})")).status, 200);
+    std::vector<std::string> sent = outlets_after(mark);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], "0 61");
+}
+
+// Bytes that are no UTF-8, in every place text comes from: every answer and
+// event is still valid JSON (the parser below refuses invalid UTF-8), no
+// answer is the library's 500, and the box keeps working.
+TEST_F(PageRequests, TextThatIsNotUtf8NeverBreaksAnAnswerOrAnEvent) {
+    const std::string latin1_name = "\xE9" "4";  // é4 in Latin-1
+    const std::string cut = "\xC3";            // the first byte of a two-byte character
+    HttpRequest bad_param = get("/api/events");
+    bad_param.params = {{"after", "\xFF\xFE"}};
+    HttpRequest bad_event_id = get("/api/events");
+    bad_event_id.headers.emplace_back("Last-Event-ID", cut);
+    // a body is JSON text, so raw bytes that are no UTF-8 stay outside it
+    HttpRequest bad_body =
+        post("/api/message", "{\"inlet\":0,\"line\":\"" + latin1_name + "\"}");
+    HttpRequest bad_attribute =
+        post("/api/attribute", "{\"name\":\"\xFF\",\"values\":[\"" + cut + "\"]}");
+    // a console line is cut at the host's length, inside a character for one
+    // of the two
+    std::string e_acute_run = repeated("\xC3\xA9", 1500);
+    struct Case {
+        const char *name;
+        HttpRequest request;
+        int status;
+    };
+    const Case cases[] = {
+        {"a path", get("/%FF\xFF" + cut), 404},
+        {"an api path", get("/api/\xFF"), 404},
+        {"a Host", with_headers(get("/api/state"), {{"Host", "\xFF" + host}}), 421},
+        {"an Origin", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Origin", "http://\xFF"}}), 403},
+        {"a content type", post("/api/message", "{}", "application/\xFFjson"), 415},
+        {"a query", bad_param, 200},
+        {"a last event id", bad_event_id, 200},
+        {"a raw body", bad_body, 400},
+        {"a raw attribute", bad_attribute, 400},
+        {"a long name the box refuses", message(e_acute_run), 200},
+        {"a long name the box refuses, one byte on", message("x" + e_acute_run), 200},
+        {"a name at the right inlet", message(e_acute_run, 1), 200},
+        {"an attribute name", post("/api/attribute", R"({"name":"\u00e9","values":[1]})"), 404},
+        {"a patch", post("/api/patch", "{\"format\":\"" + latin1_name + "\"}"), 422},
+    };
+    for (const Case &c : cases) {
+        uint64_t mark = pages_->last_event();
+        HttpResponse r = ask(c.request);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body;
+        if (!r.event_stream) {
+            EXPECT_TRUE(json::accept(r.body)) << c.name << ": " << r.body;
+        }
+        for (const auto &e : pages_->events_after(mark, std::chrono::milliseconds(0)))
+            EXPECT_TRUE(json::accept(e.data)) << c.name << ": " << e.data;
+        for (const char *path : {"/api/state", "/api/patch"}) {
+            HttpResponse after = ask(get(path));
+            EXPECT_EQ(after.status, 200) << c.name << " then " << path << ": " << after.body;
+            EXPECT_TRUE(json::accept(after.body)) << c.name << " then " << path;
+        }
+    }
+    // the refused name came back as a console line, never lost
+    for (const std::string &name : {e_acute_run, "x" + e_acute_run}) {
+        uint64_t mark = pages_->last_event();
+        ASSERT_EQ(ask(message(name)).status, 200);
+        std::vector<json> events = events_after(mark);
+        ASSERT_EQ(events.size(), 1u) << name.size();
+        EXPECT_EQ(events[0]["kind"], "error");
+    }
+    expect_working();
+
+    // a script that held a Latin-1 name leaves the page answering
+    PageServer scripted;
+    scripted.set_port(port);
+    scripted.run_script_line(".new pitchstaff");
+    scripted.run_script_line(latin1_name);
+    scripted.ensure_box();
+    for (const HttpRequest &r : {get("/api/state"), message("62")}) {
+        HttpResponse answer = scripted.handle(r);
+        EXPECT_EQ(answer.status, 200) << r.path << ": " << answer.body;
+        EXPECT_TRUE(json::accept(answer.body)) << r.path;
+    }
+}
+
 TEST_F(PageRequests, TheLoopbackNameAndOurOwnOriginAreWelcome) {
     HttpRequest r = message("62");
     r.headers = {{"host", "localhost:" + std::to_string(port)},
@@ -309,6 +405,14 @@ std::vector<BadRequestCase> bad_requests() {
         {"a value that is an object", post("/api/attribute", R"({"name":"mode","values":[{"a":1}]})"), 400},
         {"a value with a NUL", post("/api/attribute", R"({"name":"mode","values":["a\u0000b"]})"), 400},
         {"too many values", post("/api/attribute", R"({"name":"mode","values":[)" + repeated("1,", 300) + "1]}"), 400},
+        {"a box too large from the message field", message("patching_rect 0 0 100000 100000"), 400},
+        {"a height of 0 from the message field", message("patching_rect 0 0 75 0"), 400},
+        {"a height below 1 from the message field", message("patching_rect 0 0 75 1e-300"), 400},
+        {"a height that is no number", message("patching_rect 0 0 75 nan"), 400},
+        {"an endless height", message("patching_rect 0 0 75 inf"), 400},
+        {"a width that is a word", message("patching_rect 0 0 wide 198"), 400},
+        {"a position far away", message("patching_rect 1e9 0 75 198"), 400},
+        {"three numbers for a rect", message("patching_rect 0 0 75"), 400},
         {"a size of 0", post("/api/size", R"({"width":0,"height":198})"), 400},
         {"a size beyond the limit", post("/api/size", R"({"width":75,"height":1e6})"), 400},
         {"an unknown preset action", post("/api/preset", R"({"action":"delete","slot":1})"), 400},
