@@ -17,7 +17,7 @@ namespace plexo_app {
 const char *const usage_text =
     "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
     "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
-    "       plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]\n";
+    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n";
 
 namespace {
 
@@ -83,6 +83,8 @@ bool read_options(Verb verb, int argc, char **argv, Options &o, std::string &com
             o.pictures = argv[++i];
         } else if (serve && a == "--port" && has_value) {
             if (!read_port(argv[++i], o.port, complaint)) return false;
+        } else if (serve && a == "--class" && has_value) {
+            o.box_class = argv[++i];
         } else if (serve && a == "--open") {
             o.open = true;
         } else if (a == "--modules" && has_value) {

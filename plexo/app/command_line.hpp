@@ -28,9 +28,10 @@ struct Options {
     double scale = 1.0;
     int port = 8400;
     bool open = false;
-    std::string modules;   // a path list; empty: the default
-    std::string pictures;  // where describe paints the examples' pictures
-    std::string target;    // the script (run, serve) or the class (describe)
+    std::string modules;    // a path list; empty: the default
+    std::string pictures;   // where describe paints the examples' pictures
+    std::string box_class;  // the class serve shows when its script leaves no box
+    std::string target;     // the script (run, serve) or the class (describe)
 };
 
 // Reads argv[2] on (argv[1] names the command). False with the complaint

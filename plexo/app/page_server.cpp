@@ -21,7 +21,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <random>
 #include <stdexcept>
 
 namespace plexo_app {
@@ -230,7 +230,31 @@ struct ViewCloser {
     void operator()(plexo_view *v) const { plexo_view_free(v); }
 };
 
-bool is_pitchstaff(t_object *box) { return box && box->o_class == plexo_class_find("pitchstaff"); }
+// The class a page serves when none is named: the only one, else the first
+// whose boxes paint (the page shows a box's picture).
+t_class *default_class() {
+    if (plexo_class_count() == 1) return plexo_class_at(0);
+    for (t_atom_long i = 0; t_class *c = plexo_class_at(i); ++i)
+        if (plexo_class_method(c, "paint", nullptr)) return c;
+    return nullptr;
+}
+
+// A file name made of the class's name: letters, digits, '-', '_' and '.'.
+std::string download_name(const char *class_name) {
+    std::string name;
+    for (const char *p = class_name; p && *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_' || *p == '.'
+                    ? *p
+                    : '_';
+    return (name.empty() ? "box" : name) + "-patch.json";
+}
+
+std::string new_instance_name() {
+    std::random_device random;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return text;
+}
 
 }  // namespace
 
@@ -242,16 +266,30 @@ const std::string *HttpRequest::param(std::string_view name) const {
     return find_pair(params, name, false);
 }
 
-PageServer::PageServer(std::FILE *echo) : echo_(echo) {
-    transcript_ =
-        std::make_unique<Transcript>([this](const std::string &line) { on_line(line); }, true);
-    patch_ = std::make_unique<Session>(*transcript_, 1.0);
+PageServer::PageServer(std::FILE *echo) : instance_(new_instance_name()) {
+    if (echo)
+        echo_ = std::make_unique<Transcript>(
+            events_,
+            [echo](const std::string &line) {
+                std::fputs(line.c_str(), echo);
+                std::fputc('\n', echo);
+                std::fflush(echo);
+            },
+            true);
+    events_.watch_attributes(true);
+    events_.subscribe([this](const SessionEvent &e) { on_event(e); });
+    patch_ = std::make_unique<Session>(events_, 1.0);
 }
 
 PageServer::~PageServer() {
     stop();
     patch_.reset();
-    transcript_.reset();
+    echo_.reset();
+}
+
+void PageServer::on_events(std::function<void()> listener) {
+    std::lock_guard lock(events_mutex_);
+    on_events_ = std::move(listener);
 }
 
 void PageServer::set_port(int port) { port_ = port; }
@@ -259,83 +297,104 @@ int PageServer::port() const { return port_; }
 
 void PageServer::run_script_line(std::string_view line) {
     std::lock_guard lock(host_mutex_);
-    run_line(line);
+    patch_->run_line(line);
 }
 
-// A store starts its slot afresh (its records are printed as it runs); a
-// load forgets every slot, as the session does.
-void PageServer::run_line(std::string_view line) {
-    std::vector<std::string> w = split_words(line);
-    bool store = w.size() == 3 && w[0] == ".preset" && w[1] == "store" &&
-                 classify_word(w[2]).kind == WordKind::integer;
-    long slot = store ? static_cast<long>(classify_word(w[2]).integer) : 0;
-    std::optional<std::string> earlier;
-    if (store) {
-        if (auto found = slots_.find(slot); found != slots_.end()) earlier = found->second;
-        slots_[slot].clear();
-    }
-    try {
-        patch_->run_line(line);
-    } catch (const BadLine &) {
-        // a store that fails keeps what the slot held
-        if (store && earlier) slots_[slot] = *earlier;
-        if (store && !earlier) slots_.erase(slot);
-        throw;
-    }
-    if (!w.empty() && w[0] == ".load") slots_.clear();
-}
-
-void PageServer::ensure_box() {
+void PageServer::ensure_box(const std::string &class_name) {
     std::lock_guard lock(host_mutex_);
-    if (!patch_->current_box()) run_line(".new pitchstaff");
-    if (!is_pitchstaff(patch_->current_box()))
-        throw BadLine("the current box is no pitchstaff box, which the page needs");
+    if (!patch_->current_box()) {
+        t_class *c = class_name.empty() ? default_class() : plexo_class_find(class_name.c_str());
+        if (!c && class_name.empty())
+            throw BadLine("no class to serve: the modules hold none whose boxes paint");
+        if (!c) throw BadLine(unknown_class_reason(class_name));
+        patch_->run_line(".new " + std::string(c->c_sym->s_name));
+    }
+    t_object *box = patch_->current_box();
+    if (!class_name.empty() && box->o_class != plexo_class_find(class_name.c_str()))
+        throw BadLine("the current box is a " + std::string(plexo_box_class_name(box)) +
+                      " box, not a " + class_name + " box");
+    last_value_ = stored_value();
 }
 
-// Transcript lines become events, or the printed answer of a command. The
-// echo shows them as `plexo run --trace` would.
-void PageServer::on_line(const std::string &line) {
-    if (echo_) {
-        std::fputs(line.c_str(), echo_);
-        std::fputc('\n', echo_);
-        std::fflush(echo_);
+// What the session reports: outlets, console errors and repaint requests
+// are events for every page; what a command read is its answer; a changed
+// attribute is an event, and a drawn one (or the box's size) a repaint too,
+// as a patcher view repaints after an inspector edit.
+void PageServer::on_event(const SessionEvent &e) {
+    std::string line;
+    bool printed = transcript_line(e, true, line);
+    switch (e.kind) {
+        case EventKind::outlet:
+            return push_event(json_text(
+                Json{{"kind", "out"}, {"outlet", e.outlet}, {"value", e.value}, {"line", line}}));
+        case EventKind::redraw: return push_event(json_text(Json{{"kind", "redraw"}}));
+        case EventKind::notify: return;
+        case EventKind::console:
+            if (printed) return push_event(json_text(Json{{"kind", "error"}, {"line", line}}));
+            return push_event(json_text(Json{{"kind", "post"}, {"line", std::string(e.text)}}));
+        case EventKind::attribute: {
+            t_object *attr = class_attr_get(e.box->o_class, gensym(std::string(e.name).c_str()));
+            if (!attr) return;
+            bool rect = e.name == "patching_rect";
+            if (inspected(attr) || rect)
+                push_event(json_text(Json{{"kind", "attribute"},
+                                          {"name", std::string(e.name)},
+                                          {"values", json_of_atoms(e.argc, e.argv)}}));
+            if (rect || flag_of(attr, "paint")) push_event(json_text(Json{{"kind", "redraw"}}));
+            return;
+        }
+        case EventKind::values:
+        case EventKind::preset:
+        case EventKind::printed:
+            if (printed) printed_.push_back(line);
+            return;
     }
-    if (line == "redraw") return push_event(json_text(Json{{"kind", "redraw"}}));
-    if (line.rfind("notify ", 0) == 0) return;
-    if (line.rfind("error ", 0) == 0)
-        return push_event(json_text(Json{{"kind", "error"}, {"line", line}}));
-    long outlet = 0;
-    long long value = 0;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "out %ld %lld%n", &outlet, &value, &used) == 2 &&
-        used == static_cast<int>(line.size()))
-        return push_event(
-            json_text(Json{{"kind", "out"}, {"outlet", outlet}, {"value", value}, {"line", line}}));
-    long slot = 0;
-    int at = 0;
-    if (std::sscanf(line.c_str(), "preset %ld: %n", &slot, &at) == 1 && at > 0) {
-        std::string &holds = slots_[slot];
-        holds += (holds.empty() ? "" : "; ") + line.substr(static_cast<size_t>(at));
+}
+
+std::string PageServer::preset_slots_json() const {
+    Json slots = Json::object();
+    for (const auto &[slot, preset] : patch_->presets()) {
+        std::string holds;
+        for (t_atom_long i = 0; i < plexo_preset_record_count(preset); ++i) {
+            t_atom_long argc = 0;
+            t_atom *argv = nullptr;
+            if (plexo_preset_record(preset, i, &argc, &argv) != ERR_NONE || argc < 3) continue;
+            holds += (holds.empty() ? "" : "; ") + format_atoms(argc - 1, argv + 1);
+        }
+        slots[std::to_string(slot)] = holds;
     }
-    printed_.push_back(line);
+    return json_text(slots);
+}
+
+void PageServer::report_changes(bool presets_changed) {
+    if (!patch_->current_box()) return;
+    if (std::string value = stored_value(); value != last_value_) {
+        last_value_ = value;
+        push_event(json_text(Json{{"kind", "value"}, {"value", value}}));
+    }
+    if (presets_changed)
+        push_event("{\"kind\":\"presets\",\"presets\":" + preset_slots_json() + "}");
 }
 
 void PageServer::push_event(std::string data) {
+    std::function<void()> listener;
     {
         std::lock_guard lock(events_mutex_);
-        events_.push_back(PageEvent{next_event_++, std::move(data)});
-        while (events_.size() > kept_events) events_.pop_front();
+        queued_.push_back(PageEvent{next_event_++, std::move(data)});
+        while (queued_.size() > kept_events) queued_.pop_front();
+        listener = on_events_;
     }
     events_ready_.notify_all();
+    if (listener) listener();
 }
 
 std::vector<PageEvent> PageServer::events_after(uint64_t after, std::chrono::milliseconds wait) {
     std::unique_lock lock(events_mutex_);
-    auto ready = [&] { return stopping_ || (!events_.empty() && events_.back().id > after); };
+    auto ready = [&] { return stopping_ || (!queued_.empty() && queued_.back().id > after); };
     events_ready_.wait_for(lock, wait, ready);
     std::vector<PageEvent> found;
     if (stopping_) return found;
-    for (const PageEvent &e : events_)
+    for (const PageEvent &e : queued_)
         if (e.id > after) found.push_back(e);
     return found;
 }
@@ -437,7 +496,10 @@ HttpResponse PageServer::dispatch(const HttpRequest &request) {
         std::lock_guard lock(host_mutex_);
         printed_.clear();
         if (!patch_->current_box()) refuse(409, "the patch has no box");
-        return r.run(*this, request);
+        HttpResponse answer = r.run(*this, request);
+        report_changes(request.method == "POST" &&
+                       (request.path == "/api/preset" || request.path == "/api/patch"));
+        return answer;
     }
     std::string path = request.path == "/" ? "/index.html" : request.path;
     if (const PageAsset *asset = find_page_asset(path)) {
@@ -462,7 +524,7 @@ std::string PageServer::stored_value() {
 
 HttpResponse PageServer::run_for_page(const std::string &line) {
     try {
-        run_line(line);
+        patch_->run_line(line);
     } catch (const BadLine &e) {
         refuse(400, e.what());
     }
@@ -501,9 +563,9 @@ HttpResponse PageServer::get_state() {
         help[which == 1 ? "inlets" : "outlets"] = texts;
     }
     Json rect = attribute_values(box, "patching_rect");
-    Json slots = Json::object();
-    for (const auto &[slot, holds] : slots_) slots[std::to_string(slot)] = holds;
+    Json slots = Json::parse(preset_slots_json());
     return answer(200, Json{{"class", plexo_box_class_name(box)},
+                            {"server", instance_},
                             {"size", rect.size() == 4 ? Json{rect[2], rect[3]} : Json::array()},
                             {"attributes", attributes},
                             {"inlets", help["inlets"]},
@@ -536,7 +598,9 @@ HttpResponse PageServer::get_patch() {
     } catch (const Json::exception &) {
         refuse(422, "the patch holds text that is not UTF-8, which a patch file cannot keep");
     }
-    r.headers.emplace_back("Content-Disposition", "attachment; filename=\"pitchstaff-patch.json\"");
+    r.headers.emplace_back("Content-Disposition",
+                           "attachment; filename=\"" +
+                               download_name(plexo_box_class_name(patch_->current_box())) + "\"");
     return r;
 }
 
@@ -559,13 +623,7 @@ HttpResponse PageServer::post_message(const HttpRequest &request) {
     t_object *attr = class_attr_get(patch_->current_box()->o_class, gensym(words[0].c_str()));
     bool resize = inlet == 0 && attr && std::string_view(plexo_attr_name(attr)) == "patching_rect";
     if (resize) check_box_rect(words);
-    HttpResponse r = run_for_page(inlet == 0 ? line : ".in " + std::to_string(inlet) + " " + line);
-    // a message naming an attribute sets it, and the host repaints the box
-    // after a change of an attribute that is drawn
-    // (a new size too: presses map to the picture of the new size)
-    if (resize || (inlet == 0 && attr && flag_of(attr, "paint")))
-        push_event(json_text(Json{{"kind", "redraw"}}));
-    return r;
+    return run_for_page(inlet == 0 ? line : ".in " + std::to_string(inlet) + " " + line);
 }
 
 // {"kind": "mousedown" | "mousedrag" | "mouseup", "x": X, "y": Y} in box
@@ -610,8 +668,8 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
     }
     t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
                                   atoms.data());
+    patch_->report_attribute_changes();
     if (status != ERR_NONE) refuse(422, "the box refused the value of " + name);
-    if (flag_of(attr, "paint")) push_event(json_text(Json{{"kind", "redraw"}}));
     return answer(200,
                   Json{{"values", attribute_values(box, name.c_str())}, {"value", stored_value()}});
 }
@@ -621,9 +679,7 @@ HttpResponse PageServer::post_size(const HttpRequest &request) {
     Json body = body_object(request);
     double w = number_member(body, "width", 1, max_box_side);
     double h = number_member(body, "height", 1, max_box_side);
-    HttpResponse r = run_for_page(".size " + number_word(w) + " " + number_word(h));
-    push_event(json_text(Json{{"kind", "redraw"}}));
-    return r;
+    return run_for_page(".size " + number_word(w) + " " + number_word(h));
 }
 
 // {"action": "store" | "recall", "slot": N}.
@@ -653,8 +709,10 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
         for (t_object *box : boxes) plexo_box_free(box);
         refuse(422, why);
     };
-    if (boxes.size() != 1 || !is_pitchstaff(boxes[0]))
-        reject("the page holds a patch of one pitchstaff box");
+    // the page serves one class: the one of the box it shows
+    t_class *served = patch_->current_box()->o_class;
+    if (boxes.size() != 1 || boxes[0]->o_class != served)
+        reject(std::string("the page holds a patch of one ") + served->c_sym->s_name + " box");
     // as the page's own resizing is bounded, so is a loaded box
     Json rect = attribute_values(boxes[0], "patching_rect");
     for (size_t i = 2; i < rect.size(); ++i)
@@ -663,7 +721,7 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
             reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);
-    slots_.clear();
+    patch_->report_attribute_changes();
     push_event(json_text(Json{{"kind", "patch"}}));
     push_event(json_text(Json{{"kind", "redraw"}}));
     return answer(200, Json{{"value", stored_value()}});

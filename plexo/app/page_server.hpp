@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,10 +84,18 @@ public:
     // A line of the script run before serving, host commands included;
     // throws BadLine.
     void run_script_line(std::string_view line);
-    // Makes a pitchstaff box when the script left none current; throws
-    // BadLine when that cannot be done or the current box is of another
-    // class.
-    void ensure_box();
+    // Settles the class the page serves: the current box's when the script
+    // left one, else a new box of `class_name`, or when that is empty of
+    // the only class loaded, or else the first whose boxes paint. Throws
+    // BadLine when there is no such class or the current box is of another
+    // class than the one named.
+    void ensure_box(const std::string &class_name = "");
+
+    // This run's own name, new each time the server starts: a page that
+    // saw another one knows the server was started again.
+    const std::string &instance() const { return instance_; }
+    // Called (from the thread that made them) after new events; null for none.
+    void on_events(std::function<void()> listener);
 
     // Answers one request. Safe to call from several threads: requests
     // reach the host one at a time.
@@ -120,26 +129,30 @@ private:
     // printed, or the reason it was refused (400).
     HttpResponse run_for_page(const std::string &line);
     std::string stored_value();
-    // Every line reaches the patch here, so that the preset slots are known.
-    void run_line(std::string_view line);
-    void on_line(const std::string &line);
+    std::string preset_slots_json() const;
+    // What the session reports becomes events, or the printed answer of a
+    // command.
+    void on_event(const SessionEvent &event);
+    // After a request: a stored value or preset slots that changed, for
+    // every page.
+    void report_changes(bool presets_changed);
     void push_event(std::string data);
     bool allowed_host(const std::string *host) const;
     bool allowed_origin(const std::string &origin) const;
 
-    std::FILE *echo_;
     int port_ = 0;
+    std::string instance_;
     std::mutex host_mutex_;  // one request at the host at a time
-    std::unique_ptr<Transcript> transcript_;
+    SessionEvents events_;
+    std::unique_ptr<Transcript> echo_;  // what `plexo run --trace` would print
     std::unique_ptr<Session> patch_;
     std::vector<std::string> printed_;  // lines a command printed, for its answer
-    // What each preset slot holds, as its store printed it, so that a page
-    // opened later shows the slots the patch has.
-    std::map<long, std::string> slots_;
+    std::string last_value_;            // the stored value as the pages last heard it
+    std::function<void()> on_events_;
 
     mutable std::mutex events_mutex_;
     std::condition_variable events_ready_;
-    std::deque<PageEvent> events_;
+    std::deque<PageEvent> queued_;
     uint64_t next_event_ = 1;
     bool stopping_ = false;
 };

@@ -200,7 +200,7 @@ int serve_main(const Options &o) {
     PageServer pages(stdout);
     if (!o.target.empty() && !run_script(pages, o.target)) return 1;
     try {
-        pages.ensure_box();
+        pages.ensure_box(o.box_class);
     } catch (const BadLine &e) {
         std::cerr << "plexo: " << e.what() << "\n";
         return 1;

@@ -36,7 +36,7 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-// `plexo serve [--port N] [--open] [--modules DIR] [SCRIPT]`, its options
+// `plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]`, its options
 // read by read_options: loads the modules, plays the script, serves until
 // SIGINT or SIGTERM. Returns the exit status.
 int serve_main(const Options &o);

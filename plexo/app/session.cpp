@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -189,7 +190,9 @@ std::string unknown_class_reason(const std::string &name) {
     return reason + " (loaded classes: " + list + ")";
 }
 
-Session::Session(Transcript &out, double scale) : out_(out), scale_(scale) {}
+Session::Session(SessionEvents &events, double scale) : events_(events), scale_(scale) {}
+
+Session::Session(Transcript &out, double scale) : Session(out.events(), scale) {}
 
 Session::~Session() { close_patch(); }
 
@@ -275,6 +278,17 @@ std::string Session::command_table() {
 }
 
 void Session::run_line(std::string_view line) {
+    if (!events_.attributes_watched()) return run_command(line);
+    try {
+        run_command(line);
+    } catch (...) {
+        report_attribute_changes();
+        throw;
+    }
+    report_attribute_changes();
+}
+
+void Session::run_command(std::string_view line) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) return;
     Words w;
@@ -309,6 +323,74 @@ void Session::send_message(t_atom_long inlet, const Words &w, size_t first) {
     Message m = message_from_atoms(atoms_of(w, first));
     if (!m.selector) fail("missing message");
     plexo_send(box, inlet, m.selector, message_count(m.arguments.size()), m.arguments.data());
+}
+
+void Session::publish_values(std::string_view name, t_atom_long argc, const t_atom *argv) {
+    SessionEvent e;
+    e.kind = EventKind::values;
+    e.name = name;
+    e.argc = argc;
+    e.argv = argv;
+    events_.publish(e);
+}
+
+void Session::publish_line(const std::string &text) {
+    SessionEvent e;
+    e.kind = EventKind::printed;
+    e.text = text;
+    events_.publish(e);
+}
+
+namespace {
+
+bool same_atoms(const std::vector<t_atom> &a, t_atom_long argc, const t_atom *argv) {
+    if (a.size() != static_cast<size_t>(argc)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const t_atom &x = a[i], &y = argv[i];
+        if (x.a_type != y.a_type) return false;
+        bool same = x.a_type == ATOM_LONG ? x.a_w.w_long == y.a_w.w_long
+                    : x.a_type == ATOM_FLOAT
+                        ? std::memcmp(&x.a_w.w_float, &y.a_w.w_float, sizeof x.a_w.w_float) == 0
+                    : x.a_type == ATOM_SYM ? x.a_w.w_sym == y.a_w.w_sym
+                                           : x.a_w.w_obj == y.a_w.w_obj;
+        if (!same) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Session::report_attribute_changes() {
+    if (!events_.attributes_watched()) return;
+    bool fresh = current_ != watched_box_;
+    if (fresh) watched_.clear();
+    watched_box_ = current_;
+    if (!current_) return;
+    t_class *c = current_->o_class;
+    std::vector<std::pair<t_symbol *, std::vector<t_atom>>> now;
+    for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
+        t_symbol *name = gensym(plexo_attr_name(plexo_class_attr_at(c, i)));
+        t_atom_long argc = 0;
+        t_atom *argv = nullptr;
+        if (plexo_attr_get(current_, name, &argc, &argv) != ERR_NONE) {
+            sysmem_freeptr(argv);
+            continue;
+        }
+        std::unique_ptr<t_atom, decltype(&sysmem_freeptr)> owned(argv, sysmem_freeptr);
+        auto before = std::find_if(watched_.begin(), watched_.end(),
+                                   [&](const auto &entry) { return entry.first == name; });
+        if (!fresh && (before == watched_.end() || !same_atoms(before->second, argc, argv))) {
+            SessionEvent e;
+            e.kind = EventKind::attribute;
+            e.box = current_;
+            e.name = name->s_name;
+            e.argc = argc;
+            e.argv = argv;
+            events_.publish(e);
+        }
+        now.emplace_back(name, std::vector<t_atom>(argv, argv + argc));
+    }
+    watched_ = std::move(now);
 }
 
 void Session::cmd_new(const Words &w) {
@@ -354,9 +436,8 @@ void Session::cmd_get(const Words &w) {
         if (status == ERR_OUT_OF_MEM) fail("no memory to read attribute " + w[1]);
         fail("box has no attribute " + w[1]);
     }
-    std::string values = format_atoms(argc, argv);
-    sysmem_freeptr(argv);
-    out_.line(w[1] + (values.empty() ? "" : " " + values));
+    std::unique_ptr<t_atom, decltype(&sysmem_freeptr)> owned(argv, sysmem_freeptr);
+    publish_values(w[1], argc, argv);
 }
 
 // A box without a "mouseup" handler lets the release pass, as a patcher
@@ -418,7 +499,7 @@ void Session::cmd_draw(const Words &) {
     char text[256];
     for (t_atom_long i = 0; i < plexo_view_op_count(v.get()); ++i) {
         plexo_draw_op_format(plexo_view_op(v.get(), i), text, sizeof text);
-        out_.line(text);
+        publish_line(text);
     }
 }
 
@@ -445,7 +526,12 @@ void Session::store_preset(t_atom_long slot) {
         t_atom_long argc = 0;
         t_atom *argv = nullptr;
         if (plexo_preset_record(p, i, &argc, &argv) != ERR_NONE || argc < 3) continue;
-        out_.line("preset " + std::to_string(slot) + ": " + format_atoms(argc - 1, argv + 1));
+        SessionEvent e;
+        e.kind = EventKind::preset;
+        e.slot = slot;
+        e.argc = argc - 1;
+        e.argv = argv + 1;
+        events_.publish(e);
     }
 }
 
@@ -457,12 +543,11 @@ void Session::cmd_getvalue(const Words &) {
     check_handler(status, "getvalueof");
     if (status != ERR_NONE) {
         sysmem_freeptr(argv);
-        out_.line("error plexo: getvalueof failed with status " + std::to_string(status));
+        publish_line("error plexo: getvalueof failed with status " + std::to_string(status));
         return;
     }
-    std::string values = format_atoms(argv ? argc : 0, argv);
-    sysmem_freeptr(argv);
-    out_.line("value" + (values.empty() ? "" : " " + values));
+    std::unique_ptr<t_atom, decltype(&sysmem_freeptr)> owned(argv, sysmem_freeptr);
+    publish_values("value", argv ? argc : 0, argv);
 }
 
 void Session::cmd_setvalue(const Words &w) {
@@ -479,14 +564,14 @@ void Session::cmd_assist(const Words &w) {
     t_err status = plexo_box_assist(current(), w[1] == "in" ? 1 : 2, index, text);
     check_handler(status, "assist");
     text[sizeof text - 1] = '\0';
-    out_.line("assist " + w[1] + " " + w[2] + ": " + text);
+    publish_line("assist " + w[1] + " " + w[2] + ": " + text);
 }
 
 void Session::cmd_inletinfo(const Words &w) {
     t_atom_long index = integer_word(w[1], "the index");
     char flag = 0;
     check_handler(plexo_box_inletinfo(current(), index, &flag), "inletinfo");
-    out_.line("inletinfo " + w[1] + ": " + std::to_string(static_cast<int>(flag)));
+    publish_line("inletinfo " + w[1] + ": " + std::to_string(static_cast<int>(flag)));
 }
 
 void Session::cmd_save(const Words &w) {

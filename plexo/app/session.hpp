@@ -23,6 +23,8 @@ std::string unknown_class_reason(const std::string &name);
 
 class Session {
 public:
+    // A session reporting to `events`, or to the transcript's.
+    Session(SessionEvents &events, double scale);
     Session(Transcript &out, double scale);
     ~Session();
     Session(const Session &) = delete;
@@ -40,6 +42,15 @@ public:
     // The patch's boxes and the current one (null when there is none).
     const std::vector<t_object *> &boxes() const { return boxes_; }
     t_object *current_box() const { return current_; }
+    // The preset slots stored so far.
+    const std::map<t_atom_long, plexo_preset *> &presets() const { return presets_; }
+
+    // When attributes are watched (SessionEvents::watch_attributes), an
+    // `attribute` record for each attribute of the current box whose values
+    // differ from what they were at the last report; run_line reports by
+    // itself, a caller that changes a box another way calls this after it.
+    // A new current box is taken as it is, without records.
+    void report_attribute_changes();
 
     // The host commands as the table of docs/plexo.md shows them: one
     // Markdown row a command, its usage and what it does.
@@ -59,7 +70,10 @@ private:
     };
     static const std::vector<Command> &commands();  // in the docs' order
 
+    void run_command(std::string_view line);
     void send_message(t_atom_long inlet, const Words &w, size_t first);
+    void publish_values(std::string_view name, t_atom_long argc, const t_atom *argv);
+    void publish_line(const std::string &text);
     t_object *current() const;
     void adopt_box(t_object *box);
     void store_preset(t_atom_long slot);
@@ -83,11 +97,14 @@ private:
     void cmd_fail_alloc(const Words &w);
     void cmd_free(const Words &w);
 
-    Transcript &out_;
+    SessionEvents &events_;
     double scale_;
     std::vector<t_object *> boxes_;
     t_object *current_ = nullptr;
     std::map<t_atom_long, plexo_preset *> presets_;
+    // The attributes of `watched_box_` as last reported.
+    t_object *watched_box_ = nullptr;
+    std::vector<std::pair<t_symbol *, std::vector<t_atom>>> watched_;
 };
 
 }  // namespace plexo_app

@@ -36,23 +36,55 @@ std::string format_atoms(t_atom_long argc, const t_atom *argv) {
     return text;
 }
 
-Transcript::Transcript(std::FILE *out, bool trace) : out_(out), trace_(trace) { observe(); }
-
-Transcript::Transcript(LineSink sink, bool trace) : sink_(std::move(sink)), trace_(trace) {
-    observe();
+bool transcript_line(const SessionEvent &e, bool trace, std::string &line) {
+    switch (e.kind) {
+        case EventKind::outlet:
+            line = "out " + std::to_string(e.outlet) + " " + std::to_string(e.value);
+            return true;
+        case EventKind::notify: line = "notify " + std::string(e.name); return trace;
+        case EventKind::redraw: line = "redraw"; return trace;
+        case EventKind::console:
+            // a line of no class is the host's own
+            line = "error " + std::string(e.name.data() ? e.name : "plexo") + ": " +
+                   std::string(e.text);
+            return e.is_error;
+        case EventKind::values: {
+            std::string values = format_atoms(e.argc, e.argv);
+            line = std::string(e.name) + (values.empty() ? "" : " " + values);
+            return true;
+        }
+        case EventKind::preset:
+            line = "preset " + std::to_string(e.slot) + ": " + format_atoms(e.argc, e.argv);
+            return true;
+        case EventKind::printed: line = std::string(e.text); return true;
+        case EventKind::attribute: return false;
+    }
+    return false;
 }
 
-void Transcript::observe() {
-    plexo_observer o{};
-    o.context = this;
-    o.outlet_int = on_outlet;
-    o.notify = on_notify;
-    o.redraw = on_redraw;
-    o.console = on_console;
-    plexo_set_observer(&o);
+Transcript::Transcript(SessionEvents &events, std::FILE *out, bool trace)
+    : events_(events), out_(out), trace_(trace) {
+    subscription_ = events_.subscribe([this](const SessionEvent &e) { print(e); });
 }
 
-Transcript::~Transcript() { plexo_set_observer(nullptr); }
+Transcript::Transcript(SessionEvents &events, LineSink sink, bool trace)
+    : events_(events), sink_(std::move(sink)), trace_(trace) {
+    subscription_ = events_.subscribe([this](const SessionEvent &e) { print(e); });
+}
+
+Transcript::Transcript(std::FILE *out, bool trace)
+    : own_events_(std::make_unique<SessionEvents>()), events_(*own_events_), out_(out),
+      trace_(trace) {
+    subscription_ = events_.subscribe([this](const SessionEvent &e) { print(e); });
+}
+
+Transcript::Transcript(LineSink sink, bool trace)
+    : own_events_(std::make_unique<SessionEvents>()), events_(*own_events_), sink_(std::move(sink)),
+      trace_(trace) {
+    subscription_ = events_.subscribe([this](const SessionEvent &e) { print(e); });
+}
+
+Transcript::~Transcript() { events_.unsubscribe(subscription_); }
 
 void Transcript::line(const std::string &text) {
     if (sink_) return sink_(text);
@@ -61,30 +93,15 @@ void Transcript::line(const std::string &text) {
     if (!written && write_error_ == 0) write_error_ = errno ? errno : EIO;
 }
 
-void Transcript::on_outlet(void *context, t_object *, t_atom_long outlet, t_atom_long value) {
-    auto *self = static_cast<Transcript *>(context);
-    self->line("out " + std::to_string(outlet) + " " + std::to_string(value));
-}
-
-void Transcript::on_notify(void *context, t_object *, t_symbol *what) {
-    auto *self = static_cast<Transcript *>(context);
-    if (self->trace_) self->line(std::string("notify ") + (what ? what->s_name : ""));
-}
-
-void Transcript::on_redraw(void *context, t_object *) {
-    auto *self = static_cast<Transcript *>(context);
-    if (self->trace_) self->line("redraw");
-}
-
-void Transcript::on_console(void *context, const char *class_name, const char *text, int is_error) {
-    auto *self = static_cast<Transcript *>(context);
-    if (!is_error) {
-        if (self->out_) std::fflush(self->out_);
-        std::fprintf(stderr, "%s%s%s\n", class_name ? class_name : "", class_name ? ": " : "",
-                     text);
+void Transcript::print(const SessionEvent &e) {
+    if (e.kind == EventKind::console && !e.is_error) {
+        if (out_) std::fflush(out_);
+        std::fprintf(stderr, "%s%s%.*s\n", e.name.data() ? std::string(e.name).c_str() : "",
+                     e.name.data() ? ": " : "", static_cast<int>(e.text.size()), e.text.data());
         return;
     }
-    self->line(std::string("error ") + (class_name ? class_name : "plexo") + ": " + text);
+    std::string text;
+    if (transcript_line(e, trace_, text)) line(text);
 }
 
 }  // namespace plexo_app

@@ -1,10 +1,12 @@
-// transcript.hpp: the events a run prints on standard output, one a line.
+// transcript.hpp: the session's records printed on standard output, one a
+// line: the transcript is one formatter of them (events.hpp).
 #pragma once
 
-#include "plexo/runtime/plexo_host.h"
+#include "plexo/app/events.hpp"
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace plexo_app {
@@ -16,18 +18,30 @@ std::string format_atom(const t_atom &a);
 // Atoms separated by single blanks.
 std::string format_atoms(t_atom_long argc, const t_atom *argv);
 
-// Prints the box events of the host: outlets, console errors, and with
-// `trace` also notifications and repaint requests. Installed as the host's
-// observer while it lives.
+// The transcript's line of a record, without its newline; false for a
+// record it prints no line of (notifications and repaint requests without
+// `trace`, console lines that are no errors, attribute changes).
+bool transcript_line(const SessionEvent &event, bool trace, std::string &line);
+
+// Prints the records of a session: outlets, console errors, what commands
+// read, and with `trace` also notifications and repaint requests. Console
+// lines that are no errors go to standard error.
 class Transcript {
 public:
-    Transcript(std::FILE *out, bool trace);
+    // A transcript of the given session's records.
+    Transcript(SessionEvents &events, std::FILE *out, bool trace);
     // Hands each line, without its newline, to `sink` instead of a file.
     using LineSink = std::function<void(const std::string &)>;
+    Transcript(SessionEvents &events, LineSink sink, bool trace);
+    // A transcript that makes the session's records itself (one run of a
+    // script with nothing else listening).
+    Transcript(std::FILE *out, bool trace);
     Transcript(LineSink sink, bool trace);
     ~Transcript();
     Transcript(const Transcript &) = delete;
     Transcript &operator=(const Transcript &) = delete;
+
+    SessionEvents &events() { return events_; }
 
     // One line of the transcript, with its newline.
     void line(const std::string &text);
@@ -36,13 +50,11 @@ public:
     int write_error() const { return write_error_; }
 
 private:
-    static void on_outlet(void *context, t_object *box, t_atom_long outlet, t_atom_long value);
-    static void on_notify(void *context, t_object *box, t_symbol *what);
-    static void on_redraw(void *context, t_object *box);
-    static void on_console(void *context, const char *class_name, const char *text, int is_error);
+    void print(const SessionEvent &event);
 
-    void observe();
-
+    std::unique_ptr<SessionEvents> own_events_;
+    SessionEvents &events_;
+    size_t subscription_ = 0;
     std::FILE *out_ = nullptr;
     LineSink sink_;
     bool trace_;

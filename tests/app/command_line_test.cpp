@@ -61,6 +61,9 @@ TEST(CommandLine, EachCommandTakesItsOwnOptionsAndRefusesTheOthers) {
         {Verb::serve, {"--port", " 80"}, "--port needs a number from 0 to 65535:  80"},
         {Verb::serve, {"--port", "+80"}, "--port needs a number from 0 to 65535: +80"},
         {Verb::serve, {"--echo"}, "unexpected argument --echo"},
+        {Verb::serve, {"--class", "pitchstaff"}, ""},
+        {Verb::serve, {"--class"}, "unexpected argument --class"},
+        {Verb::run, {"--class", "pitchstaff", "a.plx"}, "unexpected argument --class"},
     };
     for (const auto &c : cases) {
         std::string shown;

@@ -147,10 +147,12 @@ TEST_F(PageRequests, AMessageLineReachesTheBoxAndItsOutletsComeBackAsEvents) {
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(json::parse(r.body)["value"], "C#4 100");
     std::vector<json> events = events_after(mark);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0], json::parse(R"({"kind":"out","outlet":1,"value":100,"line":"out 1 100"})"));
     EXPECT_EQ(events[1]["value"], 61);
     EXPECT_EQ(events[2]["kind"], "redraw");
+    // the stored value, for every page
+    EXPECT_EQ(events[3], json::parse(R"({"kind":"value","value":"C#4 100"})"));
 
     // the right inlet stores the velocity, then bang sends both
     mark = pages_->last_event();
@@ -183,9 +185,12 @@ TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
     HttpResponse r = ask(post("/api/attribute", R"({"name":"fgcolor","values":[1,0,0,1]})"));
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(json::parse(r.body)["values"], json::parse("[1.0,0.0,0.0,1.0]"));
-    // a drawn attribute is repainted by the host, as after an inspector edit
-    ASSERT_EQ(events_after(mark).size(), 1u);
-    EXPECT_EQ(events_after(mark)[0]["kind"], "redraw");
+    // every page hears of the change; a drawn attribute is repainted by the
+    // host, as after an inspector edit
+    EXPECT_EQ(events_after(mark),
+              (std::vector<json>{
+                  json::parse(R"({"kind":"attribute","name":"fgcolor","values":[1.0,0.0,0.0,1.0]})"),
+                  json::parse(R"({"kind":"redraw"})")}));
     EXPECT_NE(ask(get("/api/box.svg")).body.find("fill=\"#ff0000\""), std::string::npos);
 
     ASSERT_EQ(ask(post("/api/size", R"({"width":90,"height":264})")).status, 200);
@@ -313,6 +318,85 @@ TEST_F(PageRequests, TextThatIsNotUtf8NeverBreaksAnAnswerOrAnEvent) {
         EXPECT_EQ(answer.status, 200) << r.path << ": " << answer.body;
         EXPECT_TRUE(json::accept(answer.body)) << r.path;
     }
+}
+
+// Whatever changes an attribute, every page hears of it as an event: the
+// message field, the inspector, a preset recall, a patch load, a script.
+TEST_F(PageRequests, EveryAttributeChangeReachesThePagesAsAnEvent) {
+    auto attribute_events = [&](uint64_t after) {
+        std::vector<std::string> found;
+        for (const json &e : events_after(after))
+            if (e["kind"] == "attribute") found.push_back(e["name"].get<std::string>() + " " + e["values"].dump());
+        return found;
+    };
+    struct Case {
+        const char *name;
+        HttpRequest request;
+        std::vector<std::string> changes;
+    };
+    ASSERT_EQ(ask(post("/api/preset", R"({"action":"store","slot":1})")).status, 200);
+    ASSERT_EQ(ask(message("engrave 1")).status, 200);
+    HttpResponse saved = ask(get("/api/patch"));
+    ASSERT_EQ(ask(message("engrave 0")).status, 200);
+    const Case cases[] = {
+        {"the message field", message("mode 1"), {"mode [1]"}},
+        {"the same value again", message("mode 1"), {}},
+        {"the inspector", post("/api/attribute", R"({"name":"clefs","values":[0]})"), {"clefs [0]"}},
+        // the object's presets hold its notes, not its attributes
+        {"a preset recall", post("/api/preset", R"({"action":"recall","slot":1})"), {}},
+        {"a resize", post("/api/size", R"({"width":80,"height":200})"), {"patching_rect [0.0,0.0,80.0,200.0]"}},
+        {"a note", message("62"), {}},
+        {"a patch load", post("/api/patch", saved.body), {}},
+    };
+    for (const Case &c : cases) {
+        uint64_t mark = pages_->last_event();
+        HttpResponse r = ask(c.request);
+        ASSERT_EQ(r.status, 200) << c.name << ": " << r.body;
+        EXPECT_EQ(attribute_events(mark), c.changes) << c.name;
+    }
+    // a load is its own event, and the page reads the new box whole; the
+    // next change is heard against the loaded box's values
+    uint64_t mark = pages_->last_event();
+    ASSERT_EQ(ask(message("engrave 0")).status, 200);
+    EXPECT_EQ(attribute_events(mark), (std::vector<std::string>{"engrave [0]"}));
+}
+
+TEST_F(PageRequests, StoredValuesAndPresetSlotsReachThePagesAsEvents) {
+    uint64_t mark = pages_->last_event();
+    ASSERT_EQ(ask(message("C#4 100")).status, 200);
+    ASSERT_EQ(ask(post("/api/preset", R"({"action":"store","slot":2})")).status, 200);
+    std::vector<json> events;
+    for (const json &e : events_after(mark))
+        if (e["kind"] == "value" || e["kind"] == "presets") events.push_back(e);
+    EXPECT_EQ(events, (std::vector<json>{json::parse(R"({"kind":"value","value":"C#4 100"})"),
+                                         json::parse(R"({"kind":"presets","presets":{"2":"pitchstaff C#4"}})")}));
+    // nothing changed, nothing said
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(get("/api/state")).status, 200);
+    EXPECT_EQ(pages_->last_event(), mark);
+}
+
+TEST_F(PageRequests, ThePageServesTheClassItIsGivenOrTheOnlyOne) {
+    PageServer named;
+    named.set_port(port);
+    named.ensure_box("pitchstaff");
+    json state = json::parse(named.handle(get("/api/state")).body);
+    EXPECT_EQ(state["class"], "pitchstaff");
+    EXPECT_EQ(state["outlets"].size(), 2u);
+    // the download is named after the class
+    HttpResponse saved = named.handle(get("/api/patch"));
+    ASSERT_NE(saved.headers.size(), 0u);
+    EXPECT_EQ(saved.headers[0].second, "attachment; filename=\"pitchstaff-patch.json\"");
+    PageServer unknown;
+    try {
+        unknown.ensure_box("pitchstuff");
+        ADD_FAILURE() << "an unknown class is served";
+    } catch (const plexo_app::BadLine &e) {
+        EXPECT_NE(std::string(e.what()).find("did you mean pitchstaff?"), std::string::npos) << e.what();
+    }
+    // each run of the server has its own name, which a page compares
+    EXPECT_NE(named.instance(), unknown.instance());
+    EXPECT_EQ(state["server"], named.instance());
 }
 
 TEST_F(PageRequests, TheLoopbackNameAndOurOwnOriginAreWelcome) {
