@@ -67,23 +67,52 @@ void note_off_search(benchmark::State &state)
     plexo_box_free(box);
 }
 
+// Note-offs that flush sent (velocity 0 at the left outlet's partner),
+// counted by the observer while the flush runs.
+int64_t note_offs = 0;
+
+void count_note_offs()
+{
+    plexo_observer o{};
+    o.outlet_int = [](void *, t_object *, t_atom_long outlet, t_atom_long value) {
+        if (outlet == 1 && value == 0)
+            ++note_offs;
+    };
+    plexo_set_observer(&o);
+}
+
 // flush sends a note-off for every entry and empties the chord, which is
-// filled again outside the timing.
+// filled again outside the timing. Flush leaves the box's velocity at 0, so
+// the refill sets it back first: notes at velocity 0 would be note-offs that
+// join nothing, and the next flush would have nothing to do.
 void flush(benchmark::State &state)
 {
     t_object *box = chord_box(0);
-    t_atom none{};
+    t_atom none{}, velocity{};
+    atom_setlong(&velocity, 100);
+    t_symbol *int_symbol = gensym("int"), *flush_symbol = gensym("flush");
+    int64_t flushed = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        bench::observe_quietly();
+        plexo_send(box, 1, int_symbol, 1, &velocity);
         fill_chord(box, state.range(0));
+        count_note_offs();
+        note_offs = 0;
         state.ResumeTiming();
-        plexo_send(box, 0, gensym("flush"), 0, &none);
+        plexo_send(box, 0, flush_symbol, 0, &none);
+        state.PauseTiming();
+        flushed += note_offs;
+        state.ResumeTiming();
     }
+    bench::observe_quietly();
     per_entry(state);
     int32_t count = 0;
     t_atom *value = nullptr;
     if (plexo_box_getvalueof(box, &count, &value) == 0 && count != 1)
         state.SkipWithError("flush left notes in the chord");
+    else if (flushed != state.iterations() * state.range(0))
+        state.SkipWithError("flush sent fewer note-offs than the chord held");
     sysmem_freeptr(value);
     plexo_box_free(box);
 }

@@ -4,8 +4,13 @@
 #include "bench_support.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -162,12 +167,17 @@ void mouse(benchmark::State &state, bool drag, bool poly)
     plexo_box_free(box);
 }
 
-// A box holding `notes` notes: the default monophonic C4 for one, otherwise
-// a polyphonic chord from MIDI 40 up (126 notes: from 1 up).
+// A box holding `notes` notes: a monophonic C#4 for one (the note the
+// peer renders, with its sharp), otherwise a polyphonic chord from MIDI 40
+// up (126 notes: from 1 up).
 t_object *box_with_notes(int notes)
 {
-    if (notes == 1)
-        return bench::make_box();
+    if (notes == 1) {
+        t_object *box = bench::make_box();
+        std::vector<t_atom> c_sharp = bench::atoms("61");
+        plexo_send(box, 0, gensym("int"), 1, c_sharp.data());
+        return box;
+    }
     t_object *box = bench::make_box({"mode 1"});
     std::vector<t_atom> a = chord_atoms(notes >= 126 ? 1 : 40, notes);
     plexo_send(box, 0, gensym("chord"), static_cast<int16_t>(a.size()), a.data());
@@ -201,11 +211,20 @@ void paint(benchmark::State &state, int kind)
     plexo_box_free(box);
 }
 
-// Paints on a view of its own each time: nothing of an earlier paint helps.
+// Paints on a view of its own each time, as a newly opened patcher window
+// does: nothing of this box's earlier paints helps, only what the process
+// keeps of pictures of that size (the background, staves and clefs, known
+// once the process has seen a box of the size paint two different notes;
+// the warm-up paints another note first for that).
 void paint_fresh(benchmark::State &state, int kind)
 {
     plexo_set_observer(nullptr);
-    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    const int notes = static_cast<int>(state.range(0));
+    t_object *other = box_with_notes(notes == 1 ? 40 : 1);
+    if (plexo_view *view = first_paint(state, other, kind))
+        plexo_view_free(view);
+    plexo_box_free(other);
+    t_object *box = box_with_notes(notes);
     if (plexo_view *view = first_paint(state, box, kind)) {
         plexo_view_free(view);
         allocation_meter meter;
@@ -215,6 +234,39 @@ void paint_fresh(benchmark::State &state, int kind)
             plexo_view_free(fresh);
         }
         meter.report(state);
+    }
+    plexo_box_free(box);
+}
+
+// A kept view of a box whose 126 notes change between paints (the chord
+// message is not timed): `whole`, every note moves up or down a step (the
+// chords MIDI 1 to 126 and 2 to 127 in turn); otherwise only the note that
+// arrived last changes (126 or 127), as when one key of a held chord is
+// played again.
+void paint_chord_change(benchmark::State &state, int kind, bool whole)
+{
+    plexo_set_observer(nullptr);
+    t_object *box = box_with_notes(126);
+    std::vector<t_atom> chords[2] = {chord_atoms(1, 126), chord_atoms(whole ? 2 : 1, 126)};
+    if (!whole)
+        atom_setlong(&chords[1][chords[1].size() - 2], 127);
+    t_symbol *chord = gensym("chord");
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        int which = 1;
+        allocation_meter meter;
+        for (auto _ : state) {
+            meter.pause();
+            std::vector<t_atom> &c = chords[which];
+            plexo_send(box, 0, chord, static_cast<int16_t>(c.size()), c.data());
+            meter.resume();
+            const auto start = std::chrono::steady_clock::now();
+            plexo_box_paint(box, view);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            which ^= 1;
+        }
+        meter.report(state);
+        plexo_view_free(view);
     }
     plexo_box_free(box);
 }
@@ -282,6 +334,70 @@ void box_bytes(benchmark::State &state)
     plexo_box_free(box);
 }
 
+// The process's resident memory now, in bytes (0 where it cannot be read).
+// Free memory is handed back first, so that what the measured objects take
+// is not served from pages an earlier case left resident.
+long long resident_bytes()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    long long pages = 0, resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return resident * 4096;
+}
+
+// Resident memory, and the host allocator's bytes, per box (`view` false: a
+// box after its first paint on a recording view, the view freed) or per open
+// cairo view of one painted box; averaged over many, since the resident set
+// grows by whole pages.
+void resident_per(benchmark::State &state, bool view)
+{
+    constexpr int count = 256;
+    plexo_set_observer(nullptr);
+    bench::load_modules();
+    t_object *shared = box_with_notes(1);
+    plexo_view *first = plexo_view_new(view ? PLEXO_VIEW_PNG : PLEXO_VIEW_RECORDING, 1.0);
+    if (plexo_box_paint(shared, first) != 0) {
+        state.SkipWithError("this build cannot paint on that back-end");
+        plexo_view_free(first);
+        plexo_box_free(shared);
+        return;
+    }
+    plexo_view_free(first);
+    std::vector<t_object *> boxes;
+    std::vector<plexo_view *> views;
+    const long long rss_before = resident_bytes();
+    const t_atom_long sysmem_before = plexo_sysmem_live_bytes();
+    for (int i = 0; i < count; ++i) {
+        if (view) {
+            views.push_back(plexo_view_new(PLEXO_VIEW_PNG, 1.0));
+            plexo_box_paint(shared, views.back());
+        } else {
+            boxes.push_back(box_with_notes(1));
+            plexo_view *v = plexo_view_new(PLEXO_VIEW_RECORDING, 1.0);
+            plexo_box_paint(boxes.back(), v);
+            plexo_view_free(v);
+        }
+    }
+    const double rss = static_cast<double>(resident_bytes() - rss_before) / count;
+    const double sysmem = static_cast<double>(plexo_sysmem_live_bytes() - sysmem_before) / count;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rss);
+    state.counters["bytes"] = rss;
+    state.counters["sysmem_bytes"] = sysmem;
+    for (plexo_view *v : views)
+        plexo_view_free(v);
+    for (t_object *b : boxes)
+        plexo_box_free(b);
+    plexo_box_free(shared);
+}
+
 void register_all()
 {
     register_messages();
@@ -302,12 +418,23 @@ void register_all()
         benchmark::RegisterBenchmark(b.name, paint, b.kind)->Arg(1)->Arg(8)->Arg(40)->Arg(126);
         benchmark::RegisterBenchmark((std::string(b.name) + "_fresh").c_str(), paint_fresh, b.kind)
             ->Arg(1)
+            ->Arg(40)
             ->Arg(126);
         benchmark::RegisterBenchmark((std::string(b.name) + "_moving").c_str(), paint_moving, b.kind);
     }
     benchmark::RegisterBenchmark("glyph_rebuild", glyph_rebuild, PLEXO_VIEW_RECORDING);
     benchmark::RegisterBenchmark("glyph_rebuild_cairo", glyph_rebuild, PLEXO_VIEW_PNG);
+    benchmark::RegisterBenchmark("paint_cairo_chord_change", paint_chord_change, PLEXO_VIEW_PNG,
+                                 true)
+        ->Arg(126)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("paint_cairo_last_note_change", paint_chord_change,
+                                 PLEXO_VIEW_PNG, false)
+        ->Arg(126)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("box_bytes", box_bytes)->Arg(1)->Arg(126)->Iterations(1);
+    benchmark::RegisterBenchmark("box_rss_bytes", resident_per, false)->Iterations(1);
+    benchmark::RegisterBenchmark("view_rss_bytes", resident_per, true)->Iterations(1);
 }
 
 }  // namespace

@@ -18,14 +18,42 @@ const executables = ['note_bench', 'object_bench', 'chord_walks_bench'].map((n) 
 const case_name = (name) => name.replace(/\/(iterations:\d+|manual_time)/g, "").replace(/\//g, "_");
 const to_ns = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
 
-// Each of our cases with its peer (the peer script's case name and what it is).
+// Each of our cases with its peer doing the same work (the peer script's
+// case name and what it is): a paint from a fresh view against verovio
+// rendering the same notes. A repaint on a kept view has no peer: it is our
+// own figure.
+const verovio_1 = 'verovio render to SVG alone, grand staff, C#4';
 const peers = {
     spell: ['spell', 'tonal Midi.midiToNoteName(m, {sharps: true})'],
     parse: ['parse', "tonal Note.midi('C#4') (a memo hit)"],
-    paint_cairo_1: ['paint_svg_1', 'verovio render to SVG alone, grand staff, one note'],
-    paint_cairo_1_load: ['paint_cairo_1', 'verovio load + render, grand staff, one note'],
-    paint_svg_40: ['paint_svg_40', 'verovio render to SVG alone, 40-note chord (MIDI 40 to 79)'],
+    paint_cairo_fresh_1: ['render_1', verovio_1],
+    paint_cairo_fresh_1_load: ['load_render_1', 'verovio load + render, grand staff, C#4'],
+    paint_svg_fresh_1: ['render_1', verovio_1],
+    paint_svg_fresh_40: ['render_40', 'verovio render to SVG alone, 40-note chord (MIDI 40 to 79)'],
 };
+
+// `plexo run` of a script of `lines` lines of notes and messages after its
+// `.new`; the transcript goes to /dev/null.
+const script_cycle = ['60', '-61', 'E4 100', '.in 1 90', 'bang', 'C#5 64', '67.5', 'list 62 80',
+    'set 65', 'Bb3'];
+function script_file(lines) {
+    const path = join(build, 'bench', `script_${lines}.plx`);
+    const body = ['.new pitchstaff'];
+    for (let i = 0; i < lines; ++i) body.push(script_cycle[i % script_cycle.length]);
+    writeFileSync(path, body.join('\n') + '\n');
+    return path;
+}
+const plexo = join(build, 'bin', 'plexo');
+const run_ns = (path) => {
+    const start = process.hrtime.bigint();
+    execFileSync(plexo, ['run', path], { stdio: ['ignore', 'ignore', 'ignore'] });
+    return Number(process.hrtime.bigint() - start);
+};
+const script_lines = 100000;
+mkdirSync(join(build, 'bench'), { recursive: true });
+const long_script = script_file(script_lines), short_script = script_file(1);
+const script_filter = extra.find((a) => a.startsWith('--benchmark_filter='));
+const run_scripts = !script_filter || new RegExp(script_filter.split('=')[1]).test('script_lines');
 
 const ours = {}, counters = {}, theirs = {};
 const push = (table, name, value) => (table[name] ||= []).push(value);
@@ -50,7 +78,7 @@ for (let r = 0; r < rounds; ++r) {
             if (b.run_type !== 'iteration' || b.error_occurred) continue;
             const name = case_name(b.run_name || b.name);
             push(ours, name, b.real_time * to_ns[b.time_unit || 'ns']);
-            for (const c of ['sysmem/op', 'heap/op', 'bytes'])
+            for (const c of ['sysmem/op', 'heap/op', 'bytes', 'sysmem_bytes'])
                 if (c in b) counters[name] = { ...counters[name], [c]: b[c] };
         }
     }
@@ -58,8 +86,15 @@ for (let r = 0; r < rounds; ++r) {
         { maxBuffer: 16 << 20, stdio: ['ignore', 'pipe', 'ignore'] });
     for (const [name, samples] of Object.entries(JSON.parse(peer_out)))
         for (const s of samples) push(theirs, name, s);
-    // The paint of one note on cairo beside both of verovio's figures.
-    if (ours.paint_cairo_1) ours.paint_cairo_1_load = ours.paint_cairo_1;
+    // The fresh paint of one note on cairo beside both of verovio's figures.
+    if (ours.paint_cairo_fresh_1) ours.paint_cairo_fresh_1_load = ours.paint_cairo_fresh_1;
+    // Lines a second: the time per line with the start-up (the same script
+    // of one line) taken away.
+    if (run_scripts)
+        for (let i = 0; i < 3; ++i) {
+            const whole = run_ns(long_script), start_up = run_ns(short_script);
+            push(ours, 'script_lines', (whole - start_up) / script_lines);
+        }
 }
 
 const median = (v) => {
@@ -81,6 +116,7 @@ const rows = Object.keys(ours).map((name) => {
         ratio: p ? median(p) / median(ours[name]) : null,
     };
     if (counters[name]) row.counters = counters[name];
+    if (name === 'script_lines') row.lines_per_second = 1e9 / row.ours_ns;
     return row;
 });
 
@@ -90,7 +126,8 @@ const table = [['case', 'ours median', 'ours min', 'peer', 'peer median', 'peer 
 for (const r of rows) {
     const c = r.counters || {};
     const allocs = 'heap/op' in c ? `${(c['sysmem/op'] || 0).toFixed(2)} + ${c['heap/op'].toFixed(2)}`
-        : 'bytes' in c ? `${c.bytes} bytes` : '';
+        : 'bytes' in c ? `${Math.round(c.bytes)} bytes` + ('sysmem_bytes' in c ? ` (allocator ${Math.round(c.sysmem_bytes)})` : '')
+        : r.lines_per_second ? `${(r.lines_per_second / 1e6).toFixed(2)} M lines/s` : '';
     table.push([r.case, fmt(r.ours_ns), fmt(r.ours_min_ns), r.peer || '', fmt(r.peer_ns),
         fmt(r.peer_min_ns), allocs, r.ratio == null ? '' : r.ratio.toFixed(2)]);
 }
@@ -99,6 +136,5 @@ for (const row of table)
     console.log(row.map((cell, i) => cell.padEnd(widths[i])).join('  ').trimEnd());
 console.log('\nallocs/op: the host allocator\'s requests + operator new calls, per operation');
 
-mkdirSync(join(build, 'bench'), { recursive: true });
 writeFileSync(join(build, 'bench', 'summary.json'), JSON.stringify(rows, null, 2) + '\n');
 console.log(`written ${join(build, 'bench', 'summary.json')}`);

@@ -61,13 +61,13 @@ if (!toolkit.loadData(one_note) || !toolkit.renderToSVG(1).includes('<svg'))
 for (let r = 0; r < repetitions; ++r) {
     add('spell', time_per_call((i) => Midi.midiToNoteName(i & 127, { sharps: true })));
     add('parse', time_per_call(() => Note.midi('C#4')));
-    add('paint_cairo_1', time_per_call(() => {
+    add('load_render_1', time_per_call(() => {
         toolkit.loadData(one_note);
         toolkit.renderToSVG(1);
     }, 300));
     toolkit.loadData(one_note);
-    add('paint_svg_1', time_per_call(() => toolkit.renderToSVG(1), 200));
+    add('render_1', time_per_call(() => toolkit.renderToSVG(1), 200));
     toolkit.loadData(forty);
-    add('paint_svg_40', time_per_call(() => toolkit.renderToSVG(1), 200));
+    add('render_40', time_per_call(() => toolkit.renderToSVG(1), 200));
 }
 process.stdout.write(JSON.stringify(results) + '\n');
