@@ -247,6 +247,10 @@ PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t
 /* How many SVG documents have been created since the start (a test counts
  * glyph rebuilds with it). */
 PLEXO_API t_atom_long plexo_svg_documents_created(void);
+/* Forgets what raster views share of earlier paints (the static parts of
+ * pictures kept per size for every view): the next paint of each size is
+ * drawn from nothing. The pictures stay the same; a test compares with it. */
+PLEXO_API void plexo_pictures_forget_kept(void);
 
 /* ---- Observing ---------------------------------------------------------- */
 

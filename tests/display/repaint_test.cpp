@@ -106,4 +106,66 @@ TEST_F(repaint, repeated_and_shortened_paints)
     plexo_view_free(kept);
 }
 
+// The process keeps the static part of pictures of each size for every
+// view. Two boxes of different sizes and colours, each on a kept view and
+// painted in turn (with a fresh view of each that shares what is kept),
+// give after every change the pictures each gives alone, from nothing.
+TEST_F(repaint, views_of_different_boxes_painted_in_turn_paint_each_as_alone)
+{
+    t_object *boxes[2] = {make_box({{"mode", "1"}}),
+                          make_box({{"mode", "1"},
+                                    {"fgcolor", "0.1 0.2 0.7 1."},
+                                    {"bgcolor", "0.95 0.9 0.8 1."},
+                                    {"patching_rect", "0. 0. 90. 240."}})};
+    plexo_view *kept[2] = {plexo_view_new(PLEXO_VIEW_PNG, 2.0), plexo_view_new(PLEXO_VIEW_PNG, 2.0)};
+    if (plexo_box_paint(boxes[0], kept[0]) == PLEXO_ERR_NO_BACKEND) {
+        for (plexo_view *v : kept)
+            plexo_view_free(v);
+        GTEST_SKIP() << "this build has no raster pictures";
+    }
+    // each line: what box 0 and box 1 are sent before the paints
+    const struct {
+        const char *first, *second;
+    } changes[] = {
+        {"", ""},           {"60 100", "60 100"}, {"64 100", "61 100"}, {"", "64 100"},
+        {"60 0", ""},       {"flush", "60 0"},    {"72 100", "clear"},  {"72 100", "48 100"},
+        {"chord 40 90 41 90 42 90", "chord 40 90 41 90 42 90"},         {"clear", ""},
+    };
+    auto picture = [&](plexo_view *v, const char *name) {
+        EXPECT_EQ(plexo_view_write(v, picture_path(name).c_str()), 0) << name;
+        return read_file(picture_path(name));
+    };
+    for (const auto &change : changes) {
+        const char *sent[2] = {change.first, change.second};
+        std::string shared[2][2];  // [box][kept view, fresh view sharing what is kept]
+        for (int b = 0; b < 2; ++b) {
+            if (*sent[b])
+                send(boxes[b], sent[b]);
+            ASSERT_EQ(plexo_box_paint(boxes[b], kept[b]), 0);
+            shared[b][0] = picture(kept[b], "kept");
+        }
+        for (int b = 0; b < 2; ++b) {
+            plexo_view *fresh = plexo_view_new(PLEXO_VIEW_PNG, 2.0);
+            ASSERT_EQ(plexo_box_paint(boxes[b], fresh), 0);
+            shared[b][1] = picture(fresh, "fresh");
+            plexo_view_free(fresh);
+        }
+        // alone: with nothing kept, the picture is drawn from nothing
+        plexo_pictures_forget_kept();
+        for (int b = 0; b < 2; ++b) {
+            plexo_view *alone = plexo_view_new(PLEXO_VIEW_PNG, 2.0);
+            ASSERT_EQ(plexo_box_paint(boxes[b], alone), 0);
+            const std::string own = picture(alone, "alone");
+            plexo_view_free(alone);
+            plexo_pictures_forget_kept();
+            EXPECT_TRUE(shared[b][0] == own)
+                << "box " << b << "'s kept view differs after: '" << sent[b] << "'";
+            EXPECT_TRUE(shared[b][1] == own)
+                << "box " << b << "'s fresh view differs after: '" << sent[b] << "'";
+        }
+    }
+    for (plexo_view *v : kept)
+        plexo_view_free(v);
+}
+
 }  // namespace

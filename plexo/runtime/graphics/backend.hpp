@@ -69,6 +69,8 @@ std::unique_ptr<Backend> make_svg_backend();
 // Renders into a cairo image of the box's size times `scale` pixels; writes
 // PNG.
 std::unique_ptr<Backend> make_cairo_backend(double scale);
+// Forgets the static parts of pictures the cairo views share.
+void forget_cairo_static_parts();
 #endif
 #if defined(PLEXO_HAVE_GDIPLUS)
 // Renders with GDI+ from the documents' parsed outlines; writes PNG.

@@ -3,26 +3,35 @@
 // way, at most cairo's 32767); fills, lines and glyphs are drawn by cairo
 // itself. A glyph is the document's parsed outlines, filled with the nonzero
 // rule as an SVG renderer fills them; each outline becomes a cairo path once,
-// on its first paint, and is kept with the document, so that a paint parses
-// nothing. Written as PNG.
+// on its first paint, and documents that draw the same (every box builds its
+// clefs and heads from the same texts) share those paths. Written as PNG.
 //
 // A box is repainted far more often than it changes, and what changes (the
 // notes) is drawn after what does not (background, staves, clefs). So a
-// paint keeps its list of operations, and a snapshot of the picture at the
-// point where it first differed from the paint before. The next paint draws
-// nothing while its operations repeat the last one's up to that point; then
-// it starts from the snapshot. Operations are compared whole (kind, numbers,
-// colour, document), and cairo draws the same operations on the same pixels
-// the same way, so the picture is exactly the one a paint from nothing
-// makes.
+// paint is first only noted, operation by operation, and drawn once it goes
+// its own way:
+// - a view keeps the operations its picture holds; a paint that repeats
+//   them all draws nothing, one that carries on after them draws only what
+//   follows;
+// - the process keeps, per picture size and scale, a few pictures of the
+//   operations that paints of that size had in common before they differed
+//   (the static part: background, staves, clefs, in the box's colours), and
+//   a paint that begins with one of them starts from a copy of it, on any
+//   view. Where two paints first differ is learnt from the view's last
+//   paint, or from the last paint of that size in the process.
+// Operations are compared whole (kind, numbers, colour, what a document
+// draws), and cairo draws the same operations on the same pixels the same
+// way, so the picture is exactly the one a paint from nothing makes.
 #include "backend.hpp"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plexo::graphics {
@@ -40,8 +49,16 @@ struct CairoOutline {
     double red = 0, green = 0, blue = 0;
 };
 
+// What a document draws on cairo, and a number for it that every document
+// drawing the same shares (no two different drawings share one).
+struct DrawnDocument {
+    unsigned long long content = 0;
+    std::vector<CairoOutline> outlines;
+};
+
 void append_point(std::vector<cairo_path_data_t> &data, Point p) {
     cairo_path_data_t point;
+    std::memset(&point, 0, sizeof point);
     point.point.x = p.x;
     point.point.y = p.y;
     data.push_back(point);
@@ -49,6 +66,7 @@ void append_point(std::vector<cairo_path_data_t> &data, Point p) {
 
 void append_header(std::vector<cairo_path_data_t> &data, cairo_path_data_type_t type, int length) {
     cairo_path_data_t header;
+    std::memset(&header, 0, sizeof header);  // the key of the drawing reads every byte
     header.header.type = type;
     header.header.length = length;
     data.push_back(header);
@@ -83,15 +101,55 @@ CairoOutline cairo_outline(const GlyphPath &glyph_path, const ViewBox &box) {
     return out;
 }
 
-// The document's filled outlines as cairo paths, made on its first paint.
-const std::vector<CairoOutline> &outlines_of(const t_jsvg &doc) {
-    if (!doc.renderer_cache) {
-        auto outlines = std::make_shared<std::vector<CairoOutline>>();
-        for (const GlyphPath &glyph_path : doc.paths)
-            if (glyph_path.fill) outlines->push_back(cairo_outline(glyph_path, doc.view_box));
-        doc.renderer_cache = outlines;
+void append_bytes(std::string &key, const void *bytes, std::size_t size) {
+    key.append(static_cast<const char *>(bytes), size);
+}
+
+// Everything of a document that its drawing depends on, as bytes: the
+// viewBox's size (which decides whether it is drawn) and each outline's
+// colour and path data.
+std::string drawing_key(const ViewBox &box, const std::vector<CairoOutline> &outlines) {
+    std::string key;
+    append_bytes(key, &box.width, sizeof box.width);
+    append_bytes(key, &box.height, sizeof box.height);
+    for (const CairoOutline &o : outlines) {
+        const double rgb[3] = {o.red, o.green, o.blue};
+        const std::size_t size = o.data.size();
+        append_bytes(key, rgb, sizeof rgb);
+        append_bytes(key, &size, sizeof size);
+        append_bytes(key, o.data.data(), size * sizeof(cairo_path_data_t));
     }
-    return *static_cast<const std::vector<CairoOutline> *>(doc.renderer_cache.get());
+    return key;
+}
+
+// The drawings made so far, by their key, so that documents that draw the
+// same share one. Glyphs are few and small; past 4 MiB or 4096 drawings the
+// table starts again (documents keep what they hold; only sharing with them
+// ends). The host calls from one thread.
+std::shared_ptr<const DrawnDocument> shared_drawing(const t_jsvg &doc) {
+    static std::unordered_map<std::string, std::shared_ptr<const DrawnDocument>> drawings;
+    static std::size_t bytes = 0;
+    static unsigned long long last_content = 0;
+    auto made = std::make_shared<DrawnDocument>();
+    for (const GlyphPath &glyph_path : doc.paths)
+        if (glyph_path.fill) made->outlines.push_back(cairo_outline(glyph_path, doc.view_box));
+    std::string key = drawing_key(doc.view_box, made->outlines);
+    auto found = drawings.find(key);
+    if (found != drawings.end()) return found->second;
+    made->content = ++last_content;
+    if (bytes + 2 * key.size() > (4u << 20) || drawings.size() >= 4096) {
+        drawings.clear();
+        bytes = 0;
+    }
+    bytes += 2 * key.size();
+    drawings.emplace(std::move(key), made);
+    return made;
+}
+
+const DrawnDocument &drawing_of(const t_jsvg &doc) {
+    if (!doc.renderer_cache)
+        doc.renderer_cache = std::const_pointer_cast<DrawnDocument>(shared_drawing(doc));
+    return *static_cast<const DrawnDocument *>(doc.renderer_cache.get());
 }
 
 // One drawing operation as the back-end was handed it.
@@ -99,16 +157,148 @@ struct Operation {
     enum Kind { fill, line, glyph } kind = fill;
     // fill: x y w h, line: x1 y1 x2 y2, glyph: tx ty sx sy; then the colour
     double v[8] = {};
-    const t_jsvg *document = nullptr;
-    unsigned long long serial = 0;  // the document's
+    const t_jsvg *document = nullptr;  // drawn, not compared: it may be gone since
+    unsigned long long content = 0;    // what the document draws
 
     bool operator==(const Operation &o) const {
-        if (kind != o.kind || serial != o.serial || document != o.document) return false;
+        if (kind != o.kind || content != o.content) return false;
         for (int i = 0; i < 8; ++i)
             if (!(v[i] == o.v[i]) && !(std::isnan(v[i]) && std::isnan(o.v[i]))) return false;
         return true;
     }
 };
+
+// How many operations two paints have in common from the start.
+std::size_t common_start(const std::vector<Operation> &a, const std::vector<Operation> &b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// What a picture's pixels depend on besides its operations.
+struct PictureKey {
+    double scale = 0, width = 0, height = 0;
+    bool operator==(const PictureKey &o) const {
+        return scale == o.scale && width == o.width && height == o.height;
+    }
+};
+
+// The picture after the first operations of a paint, kept for every view.
+struct StaticPart {
+    PictureKey key;
+    std::vector<Operation> ops;
+    std::vector<unsigned char> pixels;
+    unsigned long long used = 0;  // when last made or used, for keeping the recent ones
+};
+
+using Operations = std::vector<Operation>;
+
+// The last paint of a picture size in the process, to find where the next
+// paint of that size, on another view, differs from it.
+struct Reference {
+    PictureKey key;
+    std::shared_ptr<const Operations> ops;
+    unsigned long long used = 0;
+};
+
+// The process's static parts and references: a few per size, the least
+// recently used given up first. The host calls from one thread.
+class StaticParts {
+public:
+    // The parts of pictures of `key`. A view holds on to those it compares
+    // with, as a paint on another view may give some up meanwhile.
+    void parts_of(const PictureKey &key, std::vector<std::shared_ptr<StaticPart>> &out) const {
+        out.clear();
+        for (const auto &p : parts_)
+            if (p->key == key) out.push_back(p);
+    }
+
+    void used(StaticPart &part) { part.used = ++clock_; }
+
+    // Keeps the picture `pixels` after `ops`; may throw std::bad_alloc,
+    // leaving the parts as they were.
+    void add(const PictureKey &key, const Operation *ops, std::size_t count,
+             const unsigned char *pixels, std::size_t bytes) {
+        if (bytes > largest_bytes) return;
+        auto part = std::make_shared<StaticPart>();
+        part->key = key;
+        part->ops.assign(ops, ops + count);
+        part->pixels.assign(pixels, pixels + bytes);
+        part->used = ++clock_;
+        parts_.reserve(parts_.size() + 1);
+        std::size_t same_key = 0, total = bytes;
+        for (auto &p : parts_) {
+            total += p->pixels.size();
+            if (p->key == key) ++same_key;
+        }
+        while (!parts_.empty() &&
+               (same_key >= per_size || parts_.size() >= most_parts || total > largest_bytes)) {
+            auto oldest =
+                std::min_element(parts_.begin(), parts_.end(), [&](const auto &a, const auto &b) {
+                    // within the size first, when it holds too many
+                    bool a_first = same_key >= per_size && a->key == key;
+                    bool b_first = same_key >= per_size && b->key == key;
+                    if (a_first != b_first) return a_first;
+                    return a->used < b->used;
+                });
+            total -= (*oldest)->pixels.size();
+            if ((*oldest)->key == key) --same_key;
+            parts_.erase(oldest);
+        }
+        parts_.push_back(std::move(part));
+    }
+
+    // The last paint of `key` in the process (null when there is none). A
+    // view holds on to it while it compares, as above.
+    std::shared_ptr<const Operations> reference(const PictureKey &key) const {
+        for (const Reference &r : references_)
+            if (r.key == key) return r.ops;
+        return nullptr;
+    }
+
+    // Notes `ops` as the last paint of `key`; may throw std::bad_alloc,
+    // leaving the last one as it was.
+    void set_reference(const PictureKey &key, const Operations &ops) {
+        auto copy = std::make_shared<const Operations>(ops);
+        Reference *slot = nullptr;
+        for (Reference &r : references_)
+            if (r.key == key) slot = &r;
+        if (!slot) {
+            if (references_.size() < most_references) {
+                references_.emplace_back();
+            } else {
+                // give up the least recently noted
+                auto oldest = std::min_element(
+                    references_.begin(), references_.end(),
+                    [](const Reference &a, const Reference &b) { return a.used < b.used; });
+                references_.erase(oldest);
+                references_.emplace_back();
+            }
+            slot = &references_.back();
+            slot->key = key;
+        }
+        slot->used = ++clock_;
+        slot->ops = std::move(copy);
+    }
+
+    void forget() {
+        parts_.clear();
+        references_.clear();
+    }
+
+private:
+    static constexpr std::size_t per_size = 4, most_parts = 16, most_references = 8;
+    static constexpr std::size_t largest_bytes = 32u << 20;
+    std::vector<std::shared_ptr<StaticPart>> parts_;
+    std::vector<Reference> references_;
+    unsigned long long clock_ = 0;
+};
+
+StaticParts &static_parts() {
+    static StaticParts parts;
+    return parts;
+}
 
 void set_colour(cairo_t *cr, const t_jrgba &c) {
     cairo_set_source_rgba(cr, colour_unit(c.red), colour_unit(c.green), colour_unit(c.blue),
@@ -127,11 +317,7 @@ public:
             release();
             return false;
         }
-        width_ = width;
-        height_ = height;
-        last_.swap(current_);
-        current_.clear();
-        // a picture of another size shares nothing with the last one
+        const PictureKey key{scale_, width, height};
         if (!surface_ || w != cairo_image_surface_get_width(surface_) ||
             h != cairo_image_surface_get_height(surface_)) {
             release();
@@ -142,9 +328,25 @@ public:
                 return false;
             }
             cairo_scale(cr_, scale_, scale_);
-            last_.clear();
         }
-        repeating_ = !last_.empty();
+        // the picture holds the last paint only if that paint was of this
+        // size, and whole
+        if (!(key == key_) || damaged_) last_.clear();
+        key_ = key;
+        width_ = width;
+        height_ = height;
+        current_.clear();
+        static_parts().parts_of(key_, candidates_);
+        matched_ = nullptr;
+        // what this paint is compared with: the picture's own paint, else the
+        // process's last of this size
+        reference_ = nullptr;
+        if (last_.empty()) reference_ = static_parts().reference(key_);
+        repeats_ = !last_.empty() || (reference_ && !reference_->empty());
+        first_difference_ = 0;
+        noting_ = true;
+        painting_ = true;
+        damaged_ = in_step_ = false;
         return true;
     }
 
@@ -157,7 +359,7 @@ public:
     }
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
-        submit({Operation::glyph, {t.tx, t.ty, t.sx, t.sy}, &doc, doc.serial});
+        submit({Operation::glyph, {t.tx, t.ty, t.sx, t.sy}, &doc, drawing_of(doc).content});
     }
 
     void end() override { finish(); }
@@ -183,40 +385,102 @@ public:
     }
 
 private:
-    // Takes the next operation of the paint: passed over while the paint
-    // repeats the last one, drawn once it goes its own way.
+    // Takes the next operation of the paint: noted while the paint repeats
+    // the view's picture or a static part, drawn once it goes its own way.
     void submit(const Operation &op) {
-        if (!cr_) return;
-        if (repeating_) {
+        if (!cr_ || !painting_) return;
+        begin_step();
+        if (!noting_) {
+            draw(op);
+            current_.push_back(op);
+        } else {
             const std::size_t i = current_.size();
-            if (i < snapshot_at_ && i < last_.size() && op == last_[i]) {
-                current_.push_back(op);
-                return;
+            current_.push_back(op);
+            const Operations &compared = compared_with();
+            if (repeats_ && !(i < compared.size() && op == compared[i])) {
+                repeats_ = false;
+                first_difference_ = i;
             }
-            catch_up();
+            std::size_t kept = 0;
+            for (std::size_t c = 0; c < candidates_.size(); ++c) {
+                StaticPart &part = *candidates_[c];
+                if (i >= part.ops.size() || !(op == part.ops[i])) continue;
+                if (i + 1 == part.ops.size()) {
+                    matched_ = candidates_[c];  // whole: the longest yet, as i only grows
+                    continue;
+                }
+                if (kept != c) candidates_[kept] = candidates_[c];
+                ++kept;
+            }
+            candidates_.resize(kept);
+            if (!repeats_ && candidates_.empty()) catch_up();
         }
-        current_.push_back(op);
-        draw(op);
+        in_step_ = false;
     }
 
-    // Brings the picture to what the operations passed over would have made:
-    // the snapshot when they reach it, else a fresh picture with them drawn.
-    // The picture as it then is becomes the snapshot for the next paint.
+    const Operations &compared_with() const { return reference_ ? *reference_ : last_; }
+
+    // A step that throws half-way (no memory) leaves the picture and the
+    // list of what it holds apart: the next step, or the paint's end, sees
+    // that it never ended, and the next paint starts from nothing.
+    void begin_step() {
+        if (in_step_) damaged_ = true;
+        in_step_ = true;
+    }
+
+    // The paint has gone its own way, or ended: brings the picture to what
+    // the operations noted so far make, from the view's picture when they
+    // carry on after it, else from the longest static part they begin with,
+    // else from nothing; where they first differ from the paint they are
+    // compared with, the picture there becomes a static part.
     void catch_up() {
-        repeating_ = false;
-        const std::size_t done = current_.size();
-        unsigned char *pixels = cairo_image_surface_get_data(surface_);
-        const std::size_t bytes = picture_bytes();
-        cairo_surface_flush(surface_);
-        if (done == snapshot_at_ && snapshot_.size() == bytes) {
-            std::copy(snapshot_.begin(), snapshot_.end(), pixels);
-            cairo_surface_mark_dirty(surface_);
-            return;
+        noting_ = false;
+        const std::size_t count = current_.size();
+        std::size_t from = 0;
+        if (!last_.empty() && last_.size() <= count &&
+            common_start(last_, current_) == last_.size()) {
+            from = last_.size();  // the picture holds them already
+        } else if (matched_) {
+            const std::size_t bytes = picture_bytes();
+            if (matched_->pixels.size() == bytes) {
+                cairo_surface_flush(surface_);
+                std::memcpy(cairo_image_surface_get_data(surface_), matched_->pixels.data(), bytes);
+                cairo_surface_mark_dirty(surface_);
+                from = matched_->ops.size();
+                static_parts().used(*matched_);
+            }
         }
-        std::fill(pixels, pixels + bytes, 0);
+        if (from == 0) clear_picture();
+        // where this paint first differs from the one it is compared with
+        // (it has until now, or it ended the same or shorter)
+        const Operations &compared = compared_with();
+        std::size_t differs = repeats_ ? count : first_difference_;
+        if (repeats_ && count == compared.size()) differs = 0;  // the same whole
+        const bool learn = differs > from && !(matched_ && matched_->ops.size() >= differs);
+        for (std::size_t i = from; i < count; ++i) {
+            if (learn && i == differs) keep_static_part(differs);
+            draw(current_[i]);
+        }
+        if (learn && differs == count) keep_static_part(differs);
+        candidates_.clear();
+        matched_ = nullptr;
+        reference_ = nullptr;
+    }
+
+    void keep_static_part(std::size_t count) {
+        cairo_surface_flush(surface_);
+        try {
+            static_parts().add(key_, current_.data(), count, cairo_image_surface_get_data(surface_),
+                               picture_bytes());
+        } catch (const std::bad_alloc &) {
+            // no memory for it: later paints draw this part themselves
+        }
+    }
+
+    void clear_picture() {
+        cairo_surface_flush(surface_);
+        std::memset(cairo_image_surface_get_data(surface_), 0, picture_bytes());
         cairo_surface_mark_dirty(surface_);
-        for (const Operation &op : current_) draw(op);
-        take_snapshot(done);
     }
 
     std::size_t picture_bytes() const {
@@ -224,30 +488,37 @@ private:
                static_cast<std::size_t>(cairo_image_surface_get_height(surface_));
     }
 
-    // The picture as it is, after the first `done` operations of the paint.
-    void take_snapshot(std::size_t done) {
-        const unsigned char *pixels = cairo_image_surface_get_data(surface_);
-        cairo_surface_flush(surface_);
-        forget_snapshot();  // until the new one is whole
-        snapshot_.assign(pixels, pixels + picture_bytes());
-        snapshot_at_ = done;
-    }
-
-    // No snapshot: the next paint draws from nothing. The array keeps its
-    // room, so that taking the next snapshot seldom asks for memory.
-    void forget_snapshot() {
-        snapshot_.clear();
-        snapshot_at_ = 0;
-    }
-
-    // The paint under way is complete: if it only repeated the last one, the
-    // picture is made now; a first paint is kept whole as the snapshot.
+    // The paint under way is complete: one that repeated the view's picture
+    // whole leaves it as it is; otherwise the picture is made now. It becomes
+    // the view's, and the process's last paint of its size.
     void finish() {
-        if (!cr_) return;
-        if (repeating_) {
-            catch_up();
-        } else if (last_.empty() && snapshot_at_ != current_.size()) {
-            take_snapshot(current_.size());
+        if (!cr_ || !painting_) return;
+        begin_step();
+        painting_ = false;
+        if (noting_ && !reference_ && repeats_ && current_.size() == last_.size()) {
+            noting_ = false;
+            candidates_.clear();
+            matched_ = nullptr;
+            current_.clear();  // the same as last_
+            in_step_ = false;
+            return;
+        }
+        if (noting_) catch_up();
+        in_step_ = false;
+        if (damaged_) {
+            last_.clear();
+            current_.clear();
+            return;
+        }
+        last_.swap(current_);
+        current_.clear();
+        const std::shared_ptr<const Operations> reference = static_parts().reference(key_);
+        if (reference && reference->size() == last_.size() &&
+            common_start(*reference, last_) == last_.size())
+            return;
+        try {
+            static_parts().set_reference(key_, last_);
+        } catch (const std::bad_alloc &) {
         }
     }
 
@@ -288,7 +559,7 @@ private:
         if (!all_finite({t.sx, t.sy, t.tx, t.ty}) || !invertible_scale(t, scale_)) return;
         if (doc.view_box.width <= 0 || doc.view_box.height <= 0) return;
         if (!glyph_meets_picture(doc.view_box, t, width_, height_, margin)) return;
-        const std::vector<CairoOutline> &outlines = outlines_of(doc);
+        const std::vector<CairoOutline> &outlines = drawing_of(doc).outlines;
         if (outlines.empty()) return;
         cairo_save(cr_);
         cairo_translate(cr_, t.tx, t.ty);
@@ -313,18 +584,31 @@ private:
         surface_ = nullptr;
         last_.clear();
         current_.clear();
-        forget_snapshot();
-        repeating_ = false;
+        candidates_.clear();
+        matched_ = nullptr;
+        reference_ = nullptr;
+        noting_ = painting_ = false;
+        damaged_ = in_step_ = false;
     }
 
     double scale_;
     double width_ = 0, height_ = 0;  // the box's size, of the paint under way
+    PictureKey key_;                 // of the paint under way, or the last
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
-    std::vector<Operation> last_, current_;  // of the last paint, of this one
-    std::vector<unsigned char> snapshot_;    // the picture after snapshot_at_ operations
-    std::size_t snapshot_at_ = 0;
-    bool repeating_ = false;  // this paint has only repeated the last so far
+    std::vector<Operation> last_;     // what the picture holds (empty: nothing known)
+    std::vector<Operation> current_;  // this paint's so far
+    // the static parts this paint has begun alike so far, and the longest it
+    // began with whole
+    std::vector<std::shared_ptr<StaticPart>> candidates_;
+    std::shared_ptr<StaticPart> matched_;
+    bool painting_ = false;                        // between begin and the paint's end
+    std::shared_ptr<const Operations> reference_;  // null: compared with last_
+    bool repeats_ = false;  // this paint has repeated the one it is compared with so far
+    std::size_t first_difference_ = 0;  // where it stopped repeating it
+    bool noting_ = false;               // the paint's operations are noted, not yet drawn
+    bool in_step_ = false;              // a step of the paint under way (see begin_step)
+    bool damaged_ = false;              // one stopped half-way: the picture is not last_
 };
 
 }  // namespace
@@ -332,5 +616,7 @@ private:
 std::unique_ptr<Backend> make_cairo_backend(double scale) {
     return std::make_unique<CairoBackend>(scale);
 }
+
+void forget_cairo_static_parts() { static_parts().forget(); }
 
 }  // namespace plexo::graphics

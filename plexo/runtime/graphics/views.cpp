@@ -175,6 +175,12 @@ PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *l
     return ERR_NONE;
 }
 
+PLEXO_API void plexo_pictures_forget_kept(void) {
+#if defined(PLEXO_HAVE_CAIRO)
+    plexo::graphics::forget_cairo_static_parts();
+#endif
+}
+
 PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) {
     return v ? static_cast<t_atom_long>(v->recording.ops().size()) : 0;
 }
