@@ -8,9 +8,10 @@
 // go on drawing it, so a repaint formats only the transforms.
 // Operations with coordinates that are not numbers are left out.
 //
-// Numbers are written as "%.9g" writes them (-0 as 0), by std::to_chars,
+// Numbers are written as "%.9g" writes them (-0 as 0; svg_numbers.hpp),
 // into one buffer per paint.
 #include "backend.hpp"
+#include "svg_numbers.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -27,10 +28,8 @@ namespace {
 void put(std::string &out, std::string_view text) { out.append(text); }
 
 void put_number(std::string &out, double v) {
-    if (v == 0) v = 0;  // -0 is written 0
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9);
-    if (error == std::errc()) out.append(text, end);
+    char text[number_text_size];
+    out.append(text, format_number(text, v));
 }
 
 void put_count(std::string &out, int n) {
