@@ -74,7 +74,7 @@ test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: format-check test-native test-memcheck test-asan test-windows test-page test-fuzz
+test: format-check test-native test-memcheck test-asan test-windows test-dist-reproducible test-page test-fuzz
 
 # ---- Fuzzing: the libFuzzer targets of fuzz/ in a clang tree of their own.
 # `make fuzz` runs each for FUZZ_TIME seconds on a copy of its seed corpus
@@ -169,11 +169,11 @@ clean:
 # tested under Wine in a prefix of its own inside the Windows tree.
 
 WIN_BUILD    ?= build-windows
-# cmark-gfm renders the download's reference page (make dist, and its test).
-WINDOWS_DEPS := g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 googletest cmark-gfm
+# cmark-gfm renders the download's reference page and zip packs it (make dist, and its tests).
+WINDOWS_DEPS := g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 googletest cmark-gfm zip
 WINE_ENV     := WINEPREFIX=$(abspath $(WIN_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
-.PHONY: windows-deps windows test-windows dist
+.PHONY: windows-deps windows windows-module test-windows dist test-dist-reproducible
 
 windows-deps:
 	@$(MAKE) --no-print-directory deps DEPS="$(WINDOWS_DEPS)"
@@ -204,9 +204,18 @@ test-windows: windows build $(WIN_BUILD)/wine/system.reg
 	$(WINE_ENV) PITCHSTAFF_WINDOWS_BUILD_DIR=$(abspath $(WIN_BUILD)) PITCHSTAFF_REQUIRE_WINDOWS=1 \
 	  ctest --test-dir $(BUILD) --output-on-failure -R '^windows/'
 
-dist: windows build
+# The module alone, which is what the download holds.
+windows-module: windows-deps $(WIN_BUILD)/build.ninja
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target pitchstaff
+
+dist: windows-module run-build
 	tools/dist.sh $(WIN_BUILD) $(BUILD) dist
 	@$(MAKE) --no-print-directory tag
+
+# Two `make dist` runs from copies of the tree in two other folders must give
+# the same zip (temporary folders, removed afterwards).
+test-dist-reproducible: windows-deps
+	tools/check_dist_reproducible.sh $(JOBS)
 
 # The release's tag is the maintainer's to make: this prints the command.
 VERSION = $(shell sed -n 's/^project.pitchstaff VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -14,6 +14,12 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 FetchContent_Declare(GTest SOURCE_DIR ${PLEXO_GOOGLETEST_SOURCE} OVERRIDE_FIND_PACKAGE)
 FetchContent_MakeAvailable(GTest)
 
+# No link time in the headers or the export table, so that the same sources
+# link to the same bytes and the download is reproducible. An option of the
+# project, not of the toolchain's first flags, so that a tree configured
+# before takes it too.
+add_link_options(-Wl,--no-insert-timestamp)
+
 # GDI+ for every binary of the tree: the runtime's raster back-end, and the
 # tests that read its pictures back. A program that calls none of it does not
 # import it.

@@ -6,9 +6,17 @@
 #   docs/                      the reference page as markdown and as HTML
 #                              (cmark-gfm, tables included), its pictures
 #   examples/                  the demo scripts and a saved patch
-#   LICENSE.txt, LICENSE-glyphs.txt, README.txt
-# The native build's plexo saves the example patch.
+#   LICENSE.txt, LICENSE-glyphs.txt, THIRD-PARTY-NOTICES.txt, README.txt
+# The native build's plexo saves the example patch. Beside the zip it leaves
+# the module as built, with its symbols and debugging information, for
+# reading the addresses of a crash report (pitchstaff-<version>-win64-symbols.dll).
+#
+# The same sources give the same bytes, wherever they are checked out: every
+# entry dated SOURCE_DATE_EPOCH (by default the last commit's time), in
+# sorted order, with fixed modes and no extra fields, and the module
+# stripped with that date in its header.
 set -eu
+umask 022
 
 build=${1:?usage: dist.sh WINDOWS_BUILD_DIR NATIVE_BUILD_DIR OUT_DIR}
 native=${2:?usage: dist.sh WINDOWS_BUILD_DIR NATIVE_BUILD_DIR OUT_DIR}
@@ -29,12 +37,20 @@ plexo=$native/bin/plexo
 require "$module"
 require "$plexo"
 command -v cmark-gfm >/dev/null || { echo "dist: no cmark-gfm (Debian package cmark-gfm)" >&2; exit 1; }
+command -v zip >/dev/null || { echo "dist: no zip (Debian package zip)" >&2; exit 1; }
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=""
+fi
+[ -n "$SOURCE_DATE_EPOCH" ] || {
+    echo "dist: no SOURCE_DATE_EPOCH and no commit to take the date from" >&2; exit 1; }
+# strip dates the module's header with it
+export SOURCE_DATE_EPOCH
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$out/$name
 stage=$work/pitchstaff
-rm -rf "$work" "$out/$name.zip"
+rm -rf "$work" "$out/$name.zip" "$out/$name-symbols.dll"
 mkdir -p "$stage/externals" "$stage/docs" "$stage/examples"
 
 # Windows line ends, so that Notepad shows the texts as they are meant.
@@ -42,7 +58,11 @@ crlf() {
     sed 's/\r$//; s/$/\r/' "$1" > "$2"
 }
 
-x86_64-w64-mingw32-strip --strip-debug -o "$stage/externals/pitchstaff.dll" "$module"
+# No symbol table and no debugging information in the download (the host
+# needs the one export alone); the unstripped module, whose code lies at the
+# same addresses, stays beside the zip.
+x86_64-w64-mingw32-strip --strip-all -o "$stage/externals/pitchstaff.dll" "$module"
+cp "$module" "$out/$name-symbols.dll"
 
 cp "$source_dir/docs/pitchstaff.md" "$stage/docs/pitchstaff.md"
 for picture in $(sed -n 's/^!\[[^]]*\](\([^)]*\.png\))$/\1/p' "$source_dir/docs/pitchstaff.md"); do
@@ -72,11 +92,18 @@ rm -rf "$patch_run"
 
 crlf "$source_dir/LICENSE" "$stage/LICENSE.txt"
 crlf "$source_dir/resources/LICENSE-glyphs.txt" "$stage/LICENSE-glyphs.txt"
+crlf "$source_dir/tools/dist-NOTICES.txt" "$stage/THIRD-PARTY-NOTICES.txt"
 sed "s/@VERSION@/$version/" "$source_dir/tools/dist-README.txt" > "$work/README.txt"
 crlf "$work/README.txt" "$stage/README.txt"
 rm "$work/README.txt"
 
-(cd "$work" && cmake -E tar cf "$out/$name.zip" --format=zip pitchstaff)
+# Entries sorted, each dated SOURCE_DATE_EPOCH (zip writes local time: UTC
+# here), readable by all; -X leaves out the owner and the extra times.
+find "$stage" -type d -exec chmod 0755 {} +
+find "$stage" -type f -exec chmod 0644 {} +
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$work" && find pitchstaff | LC_ALL=C sort | TZ=UTC0 zip -X -q "$out/$name.zip" -@)
 rm -rf "$work"
 echo "dist: $out/$name.zip"
-cmake -E tar tf "$out/$name.zip"
+echo "dist: $out/$name-symbols.dll (the module with its symbols)"
+unzip -l "$out/$name.zip" 2>/dev/null || cmake -E tar tf "$out/$name.zip"

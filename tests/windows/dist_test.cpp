@@ -107,7 +107,8 @@ TEST_F(Dist, TheZipIsOneHostPackageFolder)
     for (const auto &entry : fs::recursive_directory_iterator(package_))
         if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), package_).generic_string());
     std::set<std::string> expected = {"externals/pitchstaff.dll", "docs/pitchstaff.md", "docs/pitchstaff.html",
-                                      "examples/patch.json", "LICENSE.txt", "LICENSE-glyphs.txt", "README.txt"};
+                                      "examples/patch.json", "LICENSE.txt", "LICENSE-glyphs.txt",
+                                      "THIRD-PARTY-NOTICES.txt", "README.txt"};
     for (const auto &entry : fs::directory_iterator(fs::path(source_) / "examples"))
         if (entry.path().extension() == ".plx") expected.insert("examples/" + entry.path().filename().string());
     std::string page = read_text(fs::path(source_) / "docs/pitchstaff.md");
@@ -126,6 +127,39 @@ TEST_F(Dist, TheModuleIsTheBuiltOneWithoutDebuggingInformation)
     for (std::size_t i = 0; i < built.resources.size(); ++i)
         EXPECT_EQ(module.resources[i].bytes, built.resources[i].bytes) << i;
     EXPECT_LE(fs::file_size(package_ / "externals/pitchstaff.dll"), fs::file_size(tree_ + "/modules/pitchstaff.dll"));
+}
+
+// The COFF header's time stamp and symbol count (after "PE\0\0").
+struct coff_fields {
+    uint32_t time_stamp = 0;
+    uint32_t symbol_count = 0;
+};
+
+coff_fields coff_of(const fs::path &path)
+{
+    std::string bytes = read_text(path);
+    auto u32 = [&](std::size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes.at(at + i));
+        return v;
+    };
+    std::size_t pe = u32(0x3c);
+    return {u32(pe + 8), u32(pe + 16)};
+}
+
+TEST_F(Dist, TheModuleHasNoSymbolsAndTheBuiltOneStaysBesideTheZip)
+{
+    EXPECT_EQ(coff_of(package_ / "externals/pitchstaff.dll").symbol_count, 0u);
+    EXPECT_GT(coff_of(tree_ + "/modules/pitchstaff.dll").symbol_count, 0u);
+    fs::path symbols = native_ / "dist_test" / (std::string("pitchstaff-") + PITCHSTAFF_VERSION_TEXT + "-win64-symbols.dll");
+    EXPECT_EQ(read_text(symbols), read_text(tree_ + "/modules/pitchstaff.dll")) << symbols;
+}
+
+TEST_F(Dist, TheModuleCarriesNoLinkTime)
+{
+    // the link leaves the time out; strip writes the last commit's date
+    EXPECT_EQ(coff_of(tree_ + "/modules/pitchstaff.dll").time_stamp, 0u);
+    EXPECT_NE(coff_of(package_ / "externals/pitchstaff.dll").time_stamp, 0u);
 }
 
 TEST_F(Dist, ThePageComesAsMarkdownAndAsHtmlWithItsTables)
@@ -148,6 +182,10 @@ TEST_F(Dist, NoticesAndNotesHaveWindowsLineEnds)
     EXPECT_EQ(note.find("@VERSION@"), std::string::npos);
     for (const char *step : {"1. Quit the host.", "2. Put this whole folder", "make a new box", "Removing"})
         EXPECT_NE(note.find(step), std::string::npos) << step;
+    std::string notices = read_text(package_ / "THIRD-PARTY-NOTICES.txt");
+    EXPECT_EQ(without_cr(notices), read_text(fs::path(source_) / "tools/dist-NOTICES.txt"));
+    for (const char *part : {"winpthreads", "Copyright (c) 2011-2016 mingw-w64 project", "GCC Runtime Library Exception"})
+        EXPECT_NE(notices.find(part), std::string::npos) << part;
 }
 
 TEST_F(Dist, EveryFileTheNoteAndTheVersionResourceNameIsThere)
