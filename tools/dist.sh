@@ -75,7 +75,19 @@ done
     printf '<style>body{font-family:sans-serif;max-width:50em;margin:2em auto;padding:0 1em}'
     printf 'table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.2em .5em;vertical-align:top}'
     printf 'pre{background:#f4f4f4;padding:.5em}</style>\n</head>\n<body>\n'
-    cmark-gfm --extension table "$source_dir/docs/pitchstaff.md"
+    # each section's heading gets the id its link in the page's contents
+    # names: lower case, letters, digits, blanks and hyphens, blanks made
+    # hyphens (as plexo describe makes the links)
+    cmark-gfm --extension table "$source_dir/docs/pitchstaff.md" | awk '
+        /^<h2>.*<\/h2>$/ {
+            text = substr($0, 5, length($0) - 9)
+            id = text
+            gsub(/<[^>]*>/, "", id); gsub(/&[#a-z0-9]+;/, "", id)
+            id = tolower(id); gsub(/[^a-z0-9 -]/, "", id); gsub(/ /, "-", id)
+            print "<h2 id=\"" id "\">" text "</h2>"
+            next
+        }
+        { print }'
     printf '</body>\n</html>\n'
 } > "$stage/docs/pitchstaff.html"
 

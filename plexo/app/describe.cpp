@@ -10,6 +10,7 @@
 #include "plexo/app/session.hpp"
 #include "plexo/app/transcript.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -33,7 +34,10 @@ struct DocsBlock {
 struct DocsSource {
     std::vector<DocsBlock> blocks;
     std::map<std::string, std::string> messages;    // one-line summaries
+    std::map<std::string, std::string> called;      // selectors the host calls, not a patcher
     std::map<std::string, std::string> attributes;  // first paragraph, then the rest
+    std::map<std::string, std::string> inlets;      // by index: what each takes
+    std::map<std::string, std::string> outlets;     // by index: what each sends
 };
 
 std::string trim_blank_lines(const std::string &text) {
@@ -72,7 +76,10 @@ DocsSource parse_docs(std::string text) {
     for (DocsBlock &b : docs.blocks) {
         b.body = trim_blank_lines(b.body);
         if (b.kind == "message") docs.messages[b.name] = b.body;
+        if (b.kind == "called") docs.called[b.name] = b.body;
         if (b.kind == "attribute") docs.attributes[b.name] = b.body;
+        if (b.kind == "inlet") docs.inlets[b.name] = b.body;
+        if (b.kind == "outlet") docs.outlets[b.name] = b.body;
     }
     return docs;
 }
@@ -165,32 +172,57 @@ std::string default_of(t_object *attr) {
     return value.empty() ? "" : code(value) + " (legacy default)";
 }
 
-void write_messages(std::ostringstream &page, t_class *c, const DocsSource &docs) {
-    page << "## Messages\n\n| Message | Arguments | What it does |\n|---|---|---|\n";
+// The messages a patcher sends (`called` false), or the selectors the host
+// calls itself, which the docs source describes in "## called NAME" blocks.
+void write_messages(std::ostringstream &page, t_class *c, const DocsSource &docs, bool called) {
+    page << (called ? "## Called by the host\n\n| Selector | Arguments | When and what |\n"
+                    : "## Messages\n\n| Message | Arguments | What it does |\n")
+         << "|---|---|---|\n";
     for (t_atom_long i = 0; i < plexo_class_method_count(c); ++i) {
         int16_t kind = 0;
         std::string name = plexo_class_method_name(c, i, &kind);
-        if (kind == ARGS_DIRECT) continue;
-        auto what = docs.messages.find(name);
+        if (kind == ARGS_DIRECT || docs.called.contains(name) != called) continue;
+        const auto &texts = called ? docs.called : docs.messages;
+        auto what = texts.find(name);
         page << "| " << code(name) << " | " << arguments_of(kind) << " | "
-             << (what == docs.messages.end() ? "" : one_line(what->second)) << " |\n";
+             << (what == texts.end() ? "" : one_line(what->second)) << " |\n";
     }
     page << "\n";
 }
 
-// Help texts from the box's "assist", which may be absent.
-void write_ports(std::ostringstream &page, t_object *box, bool inlets) {
-    page << (inlets ? "## Inlets\n\n| Inlet | Help |\n" : "## Outlets\n\n| Outlet | Help |\n")
-         << "|---|---|\n";
+// By index: the help text from the box's "assist", which may be absent, and
+// what the docs source says the port takes or sends.
+void write_ports(std::ostringstream &page, t_object *box, const DocsSource &docs, bool inlets) {
+    page << (inlets ? "## Inlets\n\n| Inlet | Help | What it takes |\n"
+                    : "## Outlets\n\n| Outlet | Help | What it sends |\n")
+         << "|---|---|---|\n";
     t_atom_long count =
         box ? (inlets ? plexo_box_inlet_count(box) : plexo_box_outlet_count(box)) : 0;
+    const auto &texts = inlets ? docs.inlets : docs.outlets;
     for (t_atom_long i = 0; i < count; ++i) {
         char text[PLEXO_ASSIST_TEXT_SIZE] = "";
         plexo_box_assist(box, inlets ? 1 : 2, i, text);
         text[sizeof text - 1] = '\0';
-        page << "| " << i << " | " << text << " |\n";
+        auto what = texts.find(std::to_string(i));
+        page << "| " << i << " | " << text << " | "
+             << (what == texts.end() ? "" : one_line(what->second)) << " |\n";
     }
     page << "\n";
+}
+
+// Every port the source describes must be the box's.
+void check_ports(t_object *box, const DocsSource &docs) {
+    for (bool inlets : {true, false}) {
+        t_atom_long count =
+            box ? (inlets ? plexo_box_inlet_count(box) : plexo_box_outlet_count(box)) : 0;
+        for (const auto &[index, text] : inlets ? docs.inlets : docs.outlets) {
+            bool found = false;
+            for (t_atom_long i = 0; i < count && !found; ++i) found = index == std::to_string(i);
+            if (!found)
+                throw DescribeError(std::string("the docs source describes an ") +
+                                    (inlets ? "inlet" : "outlet") + " the box lacks: " + index);
+        }
+    }
 }
 
 // The table, one row an attribute in the class's order; an attribute whose
@@ -267,44 +299,78 @@ std::string play_example(const std::string &title, const std::string &script,
     return text;
 }
 
-// An example's text with its ```plexo block played: the block, what comes
-// out, and a picture for each line that paints a PNG file.
-void write_example(std::ostringstream &page, const DocsBlock &b, const std::string &pictures) {
-    page << "### " << b.name << "\n\n";
-    const std::string open = "```plexo\n";
-    size_t start = b.body.find(open);
-    if (start == std::string::npos) {
-        page << b.body << "\n\n";
-        return;
-    }
-    size_t end = b.body.find("\n```", start + open.size() - 1);
-    if (end == std::string::npos)
-        throw DescribeError("example \"" + b.name + "\" has no end to its script");
-    std::string script = b.body.substr(start + open.size(), end + 1 - start - open.size());
-    std::string before = trim_blank_lines(b.body.substr(0, start));
-    std::string after = trim_blank_lines(b.body.substr(std::min(b.body.size(), end + 4)));
-    if (!before.empty()) page << before << "\n\n";
-    page << "```\n" << script << "```\n\n";
-    std::string sent = play_example(b.name, script, pictures);
-    if (sent.empty())
-        page << "Nothing comes out.\n\n";
-    else
-        page << "What comes out:\n\n```\n" << sent << "```\n\n";
+// The lines of a script that paint PNG pictures, as markdown images.
+std::string images_of(const std::string &alt, const std::string &script) {
+    std::string images;
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);) {
         std::string file = is_paint_line(line) ? line.substr(7) : "";
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
-            page << "![" << b.name << "](" << file << ")\n\n";
+            images += "![" + alt + "](" + file + ")\n\n";
     }
-    if (!after.empty()) page << after << "\n\n";
+    return images;
+}
+
+// The script of a block: its ```plexo block, and the text before and after.
+struct BlockScript {
+    std::string before, script, after;
+    bool found = false;
+};
+
+BlockScript script_of(const DocsBlock &b) {
+    const std::string open = "```plexo\n";
+    size_t start = b.body.find(open);
+    if (start == std::string::npos) return {b.body, "", "", false};
+    size_t end = b.body.find("\n```", start + open.size() - 1);
+    if (end == std::string::npos)
+        throw DescribeError(b.kind + " \"" + b.name + "\" has no end to its script");
+    return {trim_blank_lines(b.body.substr(0, start)),
+            b.body.substr(start + open.size(), end + 1 - start - open.size()),
+            trim_blank_lines(b.body.substr(std::min(b.body.size(), end + 4))), true};
+}
+
+// A picture of the page: its script is played, not shown, and its text
+// (the picture's description) becomes the pictures' alternative text.
+void write_picture(std::ostringstream &page, const DocsBlock &b, const std::string &pictures) {
+    BlockScript s = script_of(b);
+    if (!s.found) throw DescribeError("picture \"" + b.name + "\" has no script");
+    play_example(b.name, s.script, pictures);
+    if (!s.before.empty()) page << s.before << "\n\n";
+    page << images_of(b.name, s.script);
+    if (!s.after.empty()) page << s.after << "\n\n";
+}
+
+// An example's text with its ```plexo block played: the block, what comes
+// out, and a picture for each line that paints a PNG file.
+void write_example(std::ostringstream &page, const DocsBlock &b, const std::string &pictures) {
+    page << "### " << b.name << "\n\n";
+    BlockScript s = script_of(b);
+    if (!s.found) {
+        page << b.body << "\n\n";
+        return;
+    }
+    if (!s.before.empty()) page << s.before << "\n\n";
+    page << "```\n" << s.script << "```\n\n";
+    std::string sent = play_example(b.name, s.script, pictures);
+    if (sent.empty())
+        page << "Nothing comes out.\n\n";
+    else
+        page << "What comes out:\n\n```\n" << sent << "```\n\n";
+    page << images_of(b.name, s.script);
+    if (!s.after.empty()) page << s.after << "\n\n";
 }
 
 // Every message and attribute the source describes must be the class's:
 // a description left behind by a removed one would silently vanish.
 void check_names(t_class *c, const DocsSource &docs) {
-    for (const auto &[name, text] : docs.messages)
-        if (!plexo_class_method(c, name.c_str(), nullptr))
-            throw DescribeError("the docs source describes a message the class lacks: " + name);
+    for (const auto &texts : {docs.messages, docs.called})
+        for (const auto &[name, text] : texts)
+            if (!plexo_class_method(c, name.c_str(), nullptr))
+                throw DescribeError("the docs source describes a message the class lacks: " + name);
+    for (const auto &[name, text] : docs.called)
+        if (docs.messages.contains(name))
+            throw DescribeError("the docs source describes " + name +
+                                " both as a message and as called by the host");
     for (const auto &[name, text] : docs.attributes) {
         bool found = false;
         for (t_atom_long i = 0; i < plexo_class_attr_count(c) && !found; ++i)
@@ -313,6 +379,38 @@ void check_names(t_class *c, const DocsSource &docs) {
             throw DescribeError("the docs source describes an attribute the class lacks: " + name);
     }
 }
+
+// The anchor a markdown renderer gives a heading: lower case, letters,
+// digits, blanks and hyphens kept, blanks made hyphens. tools/dist.sh gives
+// the HTML page's headings the same.
+std::string anchor_of(const std::string &heading) {
+    std::string anchor;
+    for (char ch : heading) {
+        if (ch >= 'A' && ch <= 'Z')
+            anchor += static_cast<char>(ch - 'A' + 'a');
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')
+            anchor += ch;
+        else if (ch == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+// The page's "## " headings after `from`, outside code blocks, as a list
+// of links.
+std::string contents_of(const std::string &text, size_t from) {
+    std::istringstream in(text.substr(from));
+    std::string list;
+    bool fenced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (is_fence(line)) fenced = !fenced;
+        if (!fenced && line.rfind("## ", 0) == 0)
+            list += "- [" + line.substr(3) + "](#" + anchor_of(line.substr(3)) + ")\n";
+    }
+    return list;
+}
+
+constexpr const char *contents_mark = "\x01contents\x01";
 
 }  // namespace
 
@@ -333,35 +431,50 @@ std::string describe_class(t_class *c, const std::string &pictures) {
     t_object *box = plexo_box_new(c, nullptr);
     std::map<std::string, bool> written;
     auto write_table = [&](const std::string &kind) {
-        if (kind == "messages") write_messages(page, c, docs);
-        if (kind == "inlets") write_ports(page, box, true);
-        if (kind == "outlets") write_ports(page, box, false);
+        if (kind == "messages") write_messages(page, c, docs, false);
+        if (kind == "calls") write_messages(page, c, docs, true);
+        if (kind == "inlets") write_ports(page, box, docs, true);
+        if (kind == "outlets") write_ports(page, box, docs, false);
         if (kind == "attributes") write_attributes(page, c, docs);
         written[kind] = true;
     };
+    const std::vector<std::string> tables = {"messages", "calls", "inlets", "outlets",
+                                             "attributes"};
     try {
+        check_ports(box, docs);
         for (const DocsBlock &b : docs.blocks) {
             if (b.kind == "section") {
                 page << "## " << b.name << "\n\n" << (b.body.empty() ? "" : b.body + "\n\n");
-            } else if (b.kind == "messages" || b.kind == "inlets" || b.kind == "outlets" ||
-                       b.kind == "attributes") {
+            } else if (std::find(tables.begin(), tables.end(), b.kind) != tables.end()) {
+                // the host's table only where the source describes a selector of it
+                if (b.kind == "calls" && docs.called.empty()) continue;
                 write_table(b.kind);
                 if (!b.body.empty()) page << b.body << "\n\n";
             } else if (b.kind == "example") {
                 write_example(page, b, pictures);
-            } else if (b.kind != "summary" && b.kind != "message" && b.kind != "attribute") {
+            } else if (b.kind == "picture") {
+                write_picture(page, b, pictures);
+            } else if (b.kind == "contents") {
+                page << "## Contents\n\n" << contents_mark << "\n\n";
+            } else if (b.kind != "summary" && b.kind != "message" && b.kind != "called" &&
+                       b.kind != "attribute" && b.kind != "inlet" && b.kind != "outlet") {
                 throw DescribeError("the docs source has a block of no known kind: ## " + b.kind);
             }
         }
         // A table the source does not place comes last, in this order.
-        for (const char *kind : {"messages", "inlets", "outlets", "attributes"})
-            if (!written[kind]) write_table(kind);
+        for (const std::string &kind : tables)
+            if (!written[kind] && (kind != "calls" || !docs.called.empty())) write_table(kind);
     } catch (...) {
         if (box) plexo_box_free(box);
         throw;
     }
     if (box) plexo_box_free(box);
     std::string text = page.str();
+    if (size_t mark = text.find(contents_mark); mark != std::string::npos) {
+        std::string list = contents_of(text, mark);
+        if (!list.empty()) list.pop_back();
+        text.replace(mark, std::string(contents_mark).size(), list);
+    }
     while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
         text.pop_back();
     return text;

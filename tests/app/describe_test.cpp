@@ -85,6 +85,45 @@ TEST_F(Describe, AnExampleShowsWhatItsScriptSends) {
     EXPECT_FALSE(fs::exists("x.png")) << "without a pictures folder nothing is painted";
 }
 
+TEST_F(Describe, ASelectorTheHostCallsHasATableOfItsOwn) {
+    t_class *c = class_with_docs("caller", "## messages\n\n## calls\n\n## called bang\n\nwhen the host asks\n");
+    ASSERT_NE(c, nullptr);
+    std::string page = plexo_app::describe_class(c);
+    size_t messages = page.find("## Messages\n"), called = page.find("## Called by the host\n");
+    ASSERT_NE(called, std::string::npos) << page;
+    size_t row = page.find("| `bang` | none | when the host asks |");
+    EXPECT_GT(row, called) << page;
+    EXPECT_EQ(page.find("`bang`", messages), row + 2) << "not in the Messages table too:\n" << page;
+    // without a "## called" block there is no such table
+    EXPECT_EQ(plexo_app::describe_class(class_with_docs("plain", "## summary\n\nx\n")).find("Called by"),
+              std::string::npos);
+}
+
+TEST_F(Describe, ContentsLinkToTheSectionsAfterThem) {
+    t_class *c = class_with_docs("contents", "## section Before\n\nx\n\n## contents\n\n"
+                                             "## section A patcher's words\n\n```plexo\n## not a heading\n```\n\n"
+                                             "## section Last one\n\ny\n");
+    ASSERT_NE(c, nullptr);
+    std::string page = plexo_app::describe_class(c);
+    EXPECT_NE(page.find("## Contents\n\n- [A patcher's words](#a-patchers-words)\n- [Last one](#last-one)\n"
+                        "- [Messages](#messages)\n- [Inlets](#inlets)\n- [Outlets](#outlets)\n- [Attributes](#attributes)\n\n"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("[Before]"), std::string::npos) << page;
+}
+
+TEST_F(Describe, APictureIsPaintedButItsScriptNotShown) {
+    fs::path folder = fs::temp_directory_path() / "describe_test_picture";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    t_class *c = class_with_docs("pictured", "## summary\n\nA box.\n\n## picture A box with C#4\n\n"
+                                             "```plexo\n.new pitchstaff\n61\n.paint p.png\n```\n");
+    ASSERT_NE(c, nullptr);
+    std::string page = plexo_app::describe_class(c, folder.string());
+    EXPECT_EQ(page.rfind("# pictured\n\nA box.\n\n![A box with C#4](p.png)\n\n## Messages", 0), 0u) << page;
+    EXPECT_TRUE(fs::exists(folder / "p.png"));
+}
+
 TEST_F(Describe, TheDocsSourceMayNotDescribeWhatTheClassLacks) {
     struct {
         const char *name;
@@ -96,6 +135,13 @@ TEST_F(Describe, TheDocsSourceMayNotDescribeWhatTheClassLacks) {
         {"stale_attribute", "## attribute glow\n\ngone\n",
          "the docs source describes an attribute the class lacks: glow"},
         {"unknown_kind", "## chapter One\n", "the docs source has a block of no known kind: ## chapter"},
+        {"stale_called", "## called blink\n\ngone\n",
+         "the docs source describes a message the class lacks: blink"},
+        {"called_twice", "## message bang\n\nx\n\n## called bang\n\ny\n",
+         "the docs source describes bang both as a message and as called by the host"},
+        {"stale_inlet", "## inlet 0\n\nnumbers\n", "the docs source describes an inlet the box lacks: 0"},
+        {"picture_without_script", "## picture Nothing\n\nno script\n",
+         "picture \"Nothing\" has no script"},
         {"bad_example", "## example Broken\n\n```plexo\n.new pitchstaff\n.size 0 1\n```\n",
          "example \"Broken\", line 2: the width and height must be greater than 0"},
         {"loose_text", "A line before any block.\n## summary\n\nx\n",

@@ -79,8 +79,9 @@ TEST_F(BareBox, AReferencePageOfAClassWithoutNotesListsWhatTheClassHas) {
     std::string page = plexo_app::describe_class(bare_class);
     EXPECT_EQ(page.rfind("# bare\n\nA box class of the host.\n", 0), 0u) << page;
     EXPECT_NE(page.find("| `patching_rect` |"), std::string::npos) << page;
-    // its one inlet has no help text to show
-    EXPECT_NE(page.find("## Inlets\n\n| Inlet | Help |\n|---|---|\n| 0 |  |\n\n"), std::string::npos)
+    // its one inlet has no help text to show, nor words of a docs source
+    EXPECT_NE(page.find("## Inlets\n\n| Inlet | Help | What it takes |\n|---|---|---|\n| 0 |  |  |\n\n"),
+              std::string::npos)
         << page;
 }
 

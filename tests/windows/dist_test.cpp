@@ -172,6 +172,16 @@ TEST_F(Dist, ThePageComesAsMarkdownAndAsHtmlWithItsTables)
     EXPECT_EQ(html.find("| Message |"), std::string::npos);
 }
 
+TEST_F(Dist, EveryLinkOfThePagesContentsLeadsToASection)
+{
+    std::string html = read_text(package_ / "docs/pitchstaff.html");
+    static const std::regex link(R"re(<a href="#([^"]+)">)re");
+    int links = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it, ++links)
+        EXPECT_NE(html.find("<h2 id=\"" + (*it)[1].str() + "\">"), std::string::npos) << (*it)[1].str();
+    EXPECT_GT(links, 5) << "the page has its contents";
+}
+
 TEST_F(Dist, NoticesAndNotesHaveWindowsLineEnds)
 {
     EXPECT_EQ(without_cr(read_text(package_ / "LICENSE.txt")), read_text(fs::path(source_) / "LICENSE"));
