@@ -17,9 +17,79 @@ namespace plexo_app {
 const char *const usage_text =
     "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
     "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
-    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n";
+    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n"
+    "       plexo --version\n";
+
+#ifdef _WIN32
+#define PLEXO_PATH_LIST "folders separated by ;"
+#else
+#define PLEXO_PATH_LIST "folders separated by :"
+#endif
+
+// Said by every command's help.
+#define PLEXO_MODULES_HELP                                                                         \
+    "  --modules DIR  load the modules in DIR, a list of " PLEXO_PATH_LIST "\n"                    \
+    "                 (default: the list $PLEXO_MODULE_PATH holds, else\n"                         \
+    "                 ../modules beside the program)\n"                                            \
+    "  -h, --help     print this help and do nothing else\n"
+#define PLEXO_MORE_HELP                                                                            \
+    "\nScripts, their lines and the transcript: docs/plexo.md in the project's sources.\n"
+
+const char *const help_text =
+    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
+    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
+    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n"
+    "       plexo --version\n"
+    "\n"
+    "plexo is a stand-in for the host: it loads the modules of a build and plays\n"
+    "scripts against their boxes.\n"
+    "  run        plays SCRIPT line by line and prints what the boxes send\n"
+    "  describe   prints the reference page of the box class CLASS, in markdown\n"
+    "  serve      serves one box on a page in the browser, on 127.0.0.1\n"
+    "  --version  prints plexo's version\n"
+    "\n"
+    "plexo COMMAND --help explains the command's options.\n" PLEXO_MORE_HELP;
 
 namespace {
+
+constexpr const char *run_help =
+    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT\n"
+    "\n"
+    "Plays SCRIPT (a file, or - for standard input) line by line against the boxes\n"
+    "of the loaded modules and prints what they send, one line an event.\n"
+    "  --trace        also print the notify and redraw lines\n"
+    "  --echo         print each line that runs as \"# N: LINE\" before what it causes\n"
+    "  --scale F      multiply the pixel size of PNG pictures by F, from 0.1 to 16\n"
+    "                 (default 1)\n" PLEXO_MODULES_HELP "\n"
+    "Exit status: 0 after the last line; 1 after a bad line, a script that cannot be\n"
+    "read, a transcript that cannot be written or modules that cannot be loaded;\n"
+    "2 for a wrong command line.\n" PLEXO_MORE_HELP;
+
+constexpr const char *describe_help =
+    "usage: plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
+    "\n"
+    "Prints the reference page of the box class CLASS in markdown: its tables from\n"
+    "the class, its words and examples from the docs source its module ships; each\n"
+    "example is played on a patch of its own.\n"
+    "  --pictures DIR paint the pictures the examples ask for into DIR, at twice\n"
+    "                 the box's size (without it none are painted)\n" PLEXO_MODULES_HELP "\n"
+    "Exit status: 0 with the page printed; 1 when the class is unknown, an example\n"
+    "stops on a bad line or the docs source describes what the class lacks; 2 for\n"
+    "a wrong command line.\n" PLEXO_MORE_HELP;
+
+constexpr const char *serve_help =
+    "usage: plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n"
+    "\n"
+    "Serves one box on a page at http://127.0.0.1:N/ after running SCRIPT, if one\n"
+    "is given, as run --trace would; the page shows the script's current box, or a\n"
+    "new box. Everything the box does is printed. Ctrl-C ends it.\n"
+    "  --port N       the port, from 0 to 65535 (default 8400); with 0, or when N\n"
+    "                 is taken, a free one is chosen and printed\n"
+    "  --open         hand the page's address to $BROWSER, else to xdg-open\n"
+    "  --class NAME   the class of the new box when no script left one (default:\n"
+    "                 the only class loaded, else the first whose boxes paint)\n" PLEXO_MODULES_HELP
+    "\n"
+    "The patch page: docs/page.md in the project's sources.\n" PLEXO_MORE_HELP;
 
 // Digits with at most one point among them ("2", "0.5", ".5"): no sign,
 // blank, exponent or hexadecimal, which strtod would have taken.
@@ -63,6 +133,15 @@ bool read_port(const char *text, int &port, std::string &complaint) {
 }
 
 }  // namespace
+
+const char *help_text_of(Verb verb) {
+    switch (verb) {
+        case Verb::run: return run_help;
+        case Verb::describe: return describe_help;
+        case Verb::serve: return serve_help;
+    }
+    return help_text;
+}
 
 bool read_options(Verb verb, int argc, char **argv, Options &o, std::string &complaint) {
     o.verb = verb;

@@ -17,6 +17,11 @@ extern const char *const usage_text;
 
 enum class Verb { run, describe, serve };
 
+// `plexo --help`: the usage, what each command does, where to read more.
+extern const char *const help_text;
+// `plexo COMMAND --help`: the command's usage and every option explained.
+const char *help_text_of(Verb verb);
+
 // The options of one command; each reads only its own (run: --trace,
 // --echo, --scale; describe: --pictures; serve: --port, --open; all:
 // --modules, --help) and the one word that is not an option.

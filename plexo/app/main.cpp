@@ -96,26 +96,32 @@ int describe(const Options &o) {
 int main(int argc, char **argv) {
     if (argc < 2) return usage("");
     std::string verb = argv[1];
-    if (verb == "--help" || verb == "-h" || verb == "help") {
-        std::cout << plexo_app::usage_text;
-        return 0;
-    }
     if (verb == "--version") {
         std::cout << "plexo " PLEXO_VERSION "\n";
         return 0;
     }
+    // `plexo help COMMAND` is `plexo COMMAND --help`
+    bool help = verb == "--help" || verb == "-h" || verb == "help";
+    if (help && argc > 2) verb = argv[2];
     Verb v = Verb::run;
     if (verb == "describe")
         v = Verb::describe;
     else if (verb == "serve")
         v = Verb::serve;
-    else if (verb != "run")
+    else if (help && argc == 2) {
+        std::cout << plexo_app::help_text;
+        return 0;
+    } else if (verb != "run")
         return usage("unknown command " + verb);
+    if (help) {
+        std::cout << plexo_app::help_text_of(v);
+        return 0;
+    }
     Options o;
     std::string complaint;
     if (!plexo_app::read_options(v, argc, argv, o, complaint)) return usage(complaint);
     if (o.help) {
-        std::cout << plexo_app::usage_text;
+        std::cout << plexo_app::help_text_of(v);
         return 0;
     }
     switch (v) {
