@@ -399,6 +399,13 @@ void Session::cmd_new(const Words &w) {
     t_object *box = plexo_box_new(c, saved.get());
     if (!box) fail("no box made: the class " + w[1] + " refused it or memory ran out");
     adopt_box(box);
+    // An attribute the class lacks is a patcher's slip, not a bad line: the
+    // host makes the box without it and says so on the console, once for
+    // each name.
+    for (t_atom_long i = 0; i < plexo_dictionary_key_count(saved.get()); ++i) {
+        t_symbol *name = plexo_dictionary_key_at(saved.get(), i);
+        if (!class_attr_get(c, name)) object_error(box, "no attribute \"%s\"", name->s_name);
+    }
 }
 
 void Session::cmd_legacy(const Words &w) {
