@@ -1,17 +1,14 @@
-# Notes far from the staves, with their ledger lines.
-.new pitchstaff
-# A0, the lowest key of a piano
-21
-.paint extreme-a0.png
-# C8, the highest key of a piano
-108
-.paint extreme-c8.png
-# middle C and the ledger line between the treble and bass staves
-60
-.paint extreme-c4.png
-# the whole MIDI range's ends
-0
-127
+# The ends: what the default box shows whole, and MIDI's range beyond it.
 .new pitchstaff @mode 1
-chord 21 80 36 80 84 80 108 80
-.paint extreme-chord.png
+# F-1 (5) and G8 (115), the lowest and highest notes it shows whole, four
+# ledger lines beyond the outer staves
+chord 5 80 115 80
+.paint extreme-edges.png
+# A0 and C8, a piano's lowest and highest keys, with middle C on its own line
+chord 21 80 60 80 108 80
+.paint extreme-piano.png
+# MIDI's own ends, 0 and 127, are sent and kept like any other note, but drawn
+# outside the box, where they are not seen
+chord 0 80 127 80
+.getvalue
+.paint extreme-midi.png

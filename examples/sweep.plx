@@ -1,30 +1,10 @@
-# A monophonic sweep over an octave, first with sharps, then with flats.
-.new pitchstaff
-60
-61
-62
-63
-64
-65
-66
+# A sweep up through the octaves, held as a chord so the picture shows every
+# note: F#0 to F#8 spelled with sharps (numbers), then as Gb with flats
+# (negative numbers), two on each of the four staves.
+.new pitchstaff @mode 1
+chord 18 100 30 100 42 100 54 100 66 100 78 100 90 100 102 100
 .paint sweep-sharp.png
-67
-68
-69
-70
-71
-72
--72
--71
--70
+# a second chord ends the first with note-offs, then sends its own
+chord -18 100 -30 100 -42 100 -54 100 -66 100 -78 100 -90 100 -102 100
 .paint sweep-flat.png
--69
--68
--67
--66
--65
--64
--63
--62
--61
--60
+flush

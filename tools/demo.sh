@@ -28,7 +28,7 @@ done
 echo "pictures in $out:"
 (cd "$out" && ls *.png *.svg 2>/dev/null | sed 's/^/   /')
 # The reference page's examples, played as the page plays them.
-mkdir -p "$out/reference"
+rm -rf "$out/reference"; mkdir -p "$out/reference"
 "$plexo" describe --pictures "$out/reference" pitchstaff >"$out/reference/pitchstaff.md" \
     || failed="$failed reference-page"
 echo "the reference page and its pictures in $out/reference:"

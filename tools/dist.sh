@@ -94,10 +94,10 @@ done
 for script in "$source_dir"/examples/*.plx; do
     crlf "$script" "$stage/examples/$(basename "$script")"
 done
-# A saved patch of two boxes, as the state example saves it.
+# A saved patch of two boxes, as the patch example saves it.
 patch_run=$work/patch-run
 mkdir -p "$patch_run"
-(cd "$patch_run" && "$plexo" run "$source_dir/examples/presets_and_patch.plx" >/dev/null)
+(cd "$patch_run" && "$plexo" run "$source_dir/examples/patch.plx" >/dev/null)
 require "$patch_run/patch.json"
 cp "$patch_run/patch.json" "$stage/examples/patch.json"
 rm -rf "$patch_run"
