@@ -3,6 +3,7 @@
 // so a file that is malformed, truncated or hostile changes nothing.
 #include "plexo/app/patch_file.hpp"
 #include "plexo/app/platform.hpp"
+#include "plexo/app/session.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -389,7 +390,11 @@ BoxPlan plan_box(const std::string &file, size_t index, const Json &box) {
     const std::string &class_name = name.get_ref<const std::string &>();
     check_text(file, where + " \"class\"", class_name);
     plan.c = plexo_class_find(class_name.c_str());
-    if (!plan.c) fail(file, where + ": unknown class \"" + class_name + "\"");
+    if (!plan.c) {
+        std::string nearest = nearest_class_name(class_name);
+        fail(file, where + ": unknown class \"" + class_name + "\"" +
+                       (nearest.empty() ? "" : ": did you mean " + nearest + "?"));
+    }
     const Json &attributes = member(file, where, box, "attributes");
     if (!attributes.is_object()) fail(file, where + ": \"attributes\" must be an object");
     if (attributes.size() > max_values) fail(file, where + ": too many attributes");

@@ -169,22 +169,41 @@ size_t edit_distance(const std::string &a, const std::string &b) {
 
 }  // namespace
 
-std::string unknown_class_reason(const std::string &name) {
+namespace {
+
+// Every loaded class's name and second names.
+std::vector<std::string> loaded_class_names() {
     std::vector<std::string> names;
     for (t_atom_long i = 0; t_class *c = plexo_class_at(i); ++i) {
         names.push_back(c->c_sym->s_name);
         for (t_atom_long k = 0; const char *alias = plexo_class_alias(c, k); ++k)
             names.push_back(alias);
     }
-    std::string reason = "unknown class " + name;
-    if (names.empty()) return reason + " (no classes are loaded: see --modules)";
+    return names;
+}
+
+std::string nearest_of(const std::string &name, const std::vector<std::string> &names) {
     // A name a third of whose letters (at least two) are wrong is no typo.
     size_t allowed = std::max<size_t>(2, name.size() / 3);
     const std::string *nearest = nullptr;
     size_t best = allowed + 1;
     for (const std::string &candidate : names)
         if (size_t d = edit_distance(name, candidate); d < best) best = d, nearest = &candidate;
-    if (nearest) reason += ": did you mean " + *nearest + "?";
+    return nearest ? *nearest : "";
+}
+
+}  // namespace
+
+std::string nearest_class_name(const std::string &name) {
+    return nearest_of(name, loaded_class_names());
+}
+
+std::string unknown_class_reason(const std::string &name) {
+    std::vector<std::string> names = loaded_class_names();
+    std::string reason = "unknown class " + name;
+    if (names.empty()) return reason + " (no classes are loaded: see --modules)";
+    if (std::string nearest = nearest_of(name, names); !nearest.empty())
+        reason += ": did you mean " + nearest + "?";
     std::string list;
     for (const std::string &candidate : names) list += (list.empty() ? "" : ", ") + candidate;
     return reason + " (loaded classes: " + list + ")";

@@ -20,6 +20,8 @@ struct BadLine : std::runtime_error {
 // Why a class name finds no class, for a newcomer: the nearest loaded name
 // when one is close, and every loaded name.
 std::string unknown_class_reason(const std::string &name);
+// The loaded class name (or second name) within a typo of `name`, or "".
+std::string nearest_class_name(const std::string &name);
 
 class Session {
 public:

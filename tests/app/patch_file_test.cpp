@@ -338,6 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"class\" must be a string"},
         hostile_case{"unknown_class", with_box(good_box + R"(,{"class": "nosuch", "attributes": {}})"),
                      "box 1: unknown class \"nosuch\""},
+        hostile_case{"misspelt_class", with_box(R"({"class": "pitchstaf", "attributes": {}})"),
+                     "box 0: unknown class \"pitchstaf\": did you mean pitchstaff?"},
         hostile_case{"no_attributes", with_box(R"({"class": "pitchstaff"})"),
                      "missing \"attributes\""},
         hostile_case{"attributes_array", with_box(R"({"class": "pitchstaff", "attributes": []})"),
