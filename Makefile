@@ -137,7 +137,7 @@ test-fuzz: fuzz-build
 	$(call run_fuzz,test-corpus,-runs=0)
 
 # The demo writes into out/ only; `make docs` writes the reference page and
-# its pictures into docs/ anew (tracked files: read the changes before
+# its pictures, and the README's picture, into docs/ anew (tracked files: read the changes before
 # committing them; the test app/reference_page fails while they differ from
 # what the docs source makes).
 demo: run-build
@@ -147,6 +147,9 @@ docs: run-build
 	$(BUILD)/bin/plexo describe --pictures docs pitchstaff > docs/pitchstaff.md.new \
 	  || { rm -f docs/pitchstaff.md.new; exit 1; }
 	mv docs/pitchstaff.md.new docs/pitchstaff.md
+	@# the README's picture, as the demo paints it
+	@tmp=$$(mktemp -d) && (cd $$tmp && $(abspath $(BUILD))/bin/plexo run --scale 2 $(abspath examples/chord.plx) >/dev/null) \
+	  && cp $$tmp/chord.png docs/chord.png; status=$$?; rm -rf $$tmp; exit $$status
 
 # Benchmarks: ours and the peers' (bench/peers, from the npm registry)
 # interleaved; the table is printed and written to $(BUILD)/bench/summary.json.

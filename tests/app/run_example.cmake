@@ -3,7 +3,7 @@
 # blocks that FILE shows after "`examples/NAME.plx`:" and after the line of
 # its run ("`... run examples/NAME.plx` prints ..."), so that the first
 # steps a reader follows stay true.
-#   -DPLEXO=... -DEMULATOR=... -DMODULES=... -DSCRIPT=... -DWORK=...
+#   -DPLEXO=... -DEMULATOR=... -DMODULES=... -DSCRIPT=... -DWORK=... [-DPICTURE=...]
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -15,6 +15,21 @@ memcheck_verdict("${status}")
 string(REPLACE "\r\n" "\n" out "${out}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${SCRIPT} ended with status ${status}:\n${err}")
+endif()
+# -DPICTURE=FILE: the picture the script paints under FILE's name, at
+# twice the box's size as `make demo` and `make docs` paint it, must be FILE
+# (the README's picture).
+if(DEFINED PICTURE)
+  get_filename_component(picture_name ${PICTURE} NAME)
+  file(MAKE_DIRECTORY ${WORK}/scaled)
+  execute_process(COMMAND ${EMULATOR} ${PLEXO} run --scale 2 --modules ${MODULES} ${SCRIPT}
+    WORKING_DIRECTORY ${WORK}/scaled OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE status)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/scaled/${picture_name} ${PICTURE}
+    RESULT_VARIABLE differs OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0 OR differs)
+    message(FATAL_ERROR "${PICTURE} is not what ${SCRIPT} paints now (make docs writes it anew): "
+                        "see ${WORK}/scaled/${picture_name}\n${err}")
+  endif()
 endif()
 if(NOT DEFINED README)
   return()
