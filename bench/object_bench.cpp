@@ -73,6 +73,16 @@ void register_messages()
     }
 }
 
+// gensym of a name the table holds: a selector's three letters, a longer
+// attribute name.
+void symbol_lookup(benchmark::State &state, const char *text)
+{
+    bench::load_modules();
+    gensym(text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gensym(text));
+}
+
 // A chord of `pairs` pairs replacing one of as many (the note-offs of the
 // old chord go out first, as the message does).
 void chord_replacing(benchmark::State &state)
@@ -401,6 +411,8 @@ void resident_per(benchmark::State &state, bool view)
 void register_all()
 {
     register_messages();
+    benchmark::RegisterBenchmark("symbol_short", symbol_lookup, "int");
+    benchmark::RegisterBenchmark("symbol_long", symbol_lookup, "patching_rect");
     benchmark::RegisterBenchmark("chord", chord_replacing)->Arg(1)->Arg(8)->Arg(126);
     benchmark::RegisterBenchmark("chord_into_empty", chord_into_empty)->Arg(126)->UseManualTime();
     benchmark::RegisterBenchmark("noteoff", noteoff_held)->Arg(126)->UseManualTime();

@@ -437,12 +437,17 @@ std::string read_regular_file(const std::string &path, std::size_t max_bytes, co
 }
 
 ScriptReader::ScriptReader(const std::string &path) : file_(stdin) {
-    if (path == "-") return;
-    check_name(path);
-    std::error_code ignored;
-    if (fs::is_directory(path, ignored)) refuse("it is a folder");
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) refuse(system_reason(errno));
+    if (path != "-") {
+        check_name(path);
+        std::error_code ignored;
+        if (fs::is_directory(path, ignored)) refuse("it is a folder");
+        file_ = std::fopen(path.c_str(), "rb");
+        if (!file_) refuse(system_reason(errno));
+    }
+    // A file is read in blocks; a pipe or a terminal line by line, so that
+    // each line runs as soon as it arrives.
+    struct stat about {};
+    blocks_ = fstat(fileno(file_), &about) == 0 && S_ISREG(about.st_mode);
 }
 
 ScriptReader::~ScriptReader() {
@@ -453,21 +458,51 @@ bool ScriptReader::next(std::string &line, std::string &fault) {
     line.clear();
     fault.clear();
     errno = 0;
-    for (;;) {
-        int c = std::getc(file_);
-        if (c == '\n') return true;
-        if (c == EOF) {
-            if (std::ferror(file_)) {
-                fault = "cannot read the script: " + system_reason(errno ? errno : EIO);
+    if (!blocks_) {
+        for (;;) {
+            int c = std::getc(file_);
+            if (c == '\n') return true;
+            if (c == EOF) {
+                if (std::ferror(file_)) {
+                    fault = "cannot read the script: " + system_reason(errno ? errno : EIO);
+                    return true;
+                }
+                return !line.empty();
+            }
+            if (line.size() == max_script_line_bytes) {
+                fault = "line longer than " + std::to_string(max_script_line_bytes) + " bytes";
                 return true;
             }
-            return !line.empty();
+            line += static_cast<char>(c);
         }
-        if (line.size() == max_script_line_bytes) {
+    }
+    for (;;) {
+        if (start_ == end_) {
+            if (buffer_.empty()) buffer_.resize(chunk_bytes);
+            start_ = 0;
+            end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+            if (end_ == 0) {
+                if (std::ferror(file_)) {
+                    fault = "cannot read the script: " + system_reason(errno ? errno : EIO);
+                    return true;
+                }
+                return !line.empty();
+            }
+        }
+        const char *from = buffer_.data() + start_;
+        const auto *end = static_cast<const char *>(std::memchr(from, '\n', end_ - start_));
+        const std::size_t length =
+            static_cast<std::size_t>((end ? end : buffer_.data() + end_) - from);
+        if (line.size() + length > max_script_line_bytes) {
             fault = "line longer than " + std::to_string(max_script_line_bytes) + " bytes";
             return true;
         }
-        line += static_cast<char>(c);
+        line.append(from, length);
+        start_ += length;
+        if (end) {
+            ++start_;  // the line end
+            return true;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace plexo_app::platform {
@@ -86,6 +87,9 @@ public:
 
 private:
     std::FILE *file_;
+    bool blocks_ = false;       // a regular file: read in blocks into buffer_
+    std::vector<char> buffer_;  // what was read and not yet handed out: start_ to end_
+    std::size_t start_ = 0, end_ = 0;
 };
 
 }  // namespace plexo_app::platform

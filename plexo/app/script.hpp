@@ -38,6 +38,15 @@ LineKind classify_line(std::string_view line);
 bool atoms_from_words(const std::vector<std::string> &words, size_t first,
                       std::vector<t_atom> &atoms, std::string &bad_word);
 
+// The atoms of a line's words, read where they lie in the line (no string
+// is made of a word); as atoms_from_words otherwise.
+bool atoms_from_line(std::string_view line, std::vector<t_atom> &atoms, std::string &bad_word);
+
+// The selector of a message as a message box makes it of `atoms` (below),
+// and the index of its first argument (0 or 1); null for no atoms, or when
+// the selector could not be interned.
+t_symbol *message_selector(const std::vector<t_atom> &atoms, size_t &first_argument);
+
 // A message as a message box makes it: a first number gives "int"/"float"
 // alone or "list" with every atom; a first symbol is the selector.
 struct Message {

@@ -310,10 +310,13 @@ void Session::run_line(std::string_view line) {
 void Session::run_command(std::string_view line) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) return;
+    if (kind == LineKind::message) {
+        RefusalNote note;
+        return send_line(line);
+    }
     Words w;
     if (!quoted_file_words(line, w)) w = split_words(line);
     RefusalNote note;
-    if (kind == LineKind::message) return send_message(0, w, 0);
     const std::vector<Command> &table = commands();
     auto found =
         std::find_if(table.begin(), table.end(), [&](const Command &c) { return w[0] == c.name; });
@@ -342,6 +345,19 @@ void Session::send_message(t_atom_long inlet, const Words &w, size_t first) {
     Message m = message_from_atoms(atoms_of(w, first));
     if (!m.selector) fail("missing message");
     plexo_send(box, inlet, m.selector, message_count(m.arguments.size()), m.arguments.data());
+}
+
+// A message line, the words read where they lie, into atoms the session
+// keeps from line to line: the lines most scripts are made of.
+void Session::send_line(std::string_view line) {
+    t_object *box = current();
+    std::string bad;
+    if (!atoms_from_line(line, line_atoms_, bad)) fail("integer out of the 64-bit range: " + bad);
+    size_t first = 0;
+    t_symbol *selector = message_selector(line_atoms_, first);
+    if (!selector) fail("missing message");
+    plexo_send(box, 0, selector, message_count(line_atoms_.size() - first),
+               line_atoms_.data() + first);
 }
 
 void Session::publish_values(std::string_view name, t_atom_long argc, const t_atom *argv) {

@@ -74,6 +74,7 @@ private:
 
     void run_command(std::string_view line);
     void send_message(t_atom_long inlet, const Words &w, size_t first);
+    void send_line(std::string_view line);
     void publish_values(std::string_view name, t_atom_long argc, const t_atom *argv);
     void publish_line(const std::string &text);
     t_object *current() const;
@@ -107,6 +108,7 @@ private:
     // The attributes of `watched_box_` as last reported.
     t_object *watched_box_ = nullptr;
     std::vector<std::pair<t_symbol *, std::vector<t_atom>>> watched_;
+    std::vector<t_atom> line_atoms_;  // of the message line last sent, kept for its room
 };
 
 }  // namespace plexo_app

@@ -36,13 +36,35 @@ std::string format_atoms(t_atom_long argc, const t_atom *argv) {
     return text;
 }
 
+namespace {
+
+// "out OUTLET VALUE", the transcript's most frequent line, formatted on the
+// stack; returns its length.
+std::size_t outlet_line(char (&text)[64], t_atom_long outlet, t_atom_long value) {
+    char *at = text;
+    for (char c : {'o', 'u', 't', ' '}) *at++ = c;
+    at = std::to_chars(at, text + sizeof text, outlet).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, text + sizeof text, value).ptr;
+    return static_cast<std::size_t>(at - text);
+}
+
+}  // namespace
+
 bool transcript_line(const SessionEvent &e, bool trace, std::string &line) {
     switch (e.kind) {
-        case EventKind::outlet:
-            line = "out " + std::to_string(e.outlet) + " " + std::to_string(e.value);
+        case EventKind::outlet: {
+            char text[64];
+            line.assign(text, outlet_line(text, e.outlet, e.value));
             return true;
-        case EventKind::notify: line = "notify " + std::string(e.name); return trace;
-        case EventKind::redraw: line = "redraw"; return trace;
+        }
+        // shown only when traced, and made only then: a note sends them all
+        case EventKind::notify:
+            if (trace) line = "notify " + std::string(e.name);
+            return trace;
+        case EventKind::redraw:
+            if (trace) line = "redraw";
+            return trace;
         case EventKind::console:
             // a line of no class is the host's own
             line = "error " + std::string(e.name.data() ? e.name : "plexo") + ": " +
@@ -98,6 +120,16 @@ void Transcript::print(const SessionEvent &e) {
         if (out_) std::fflush(out_);
         std::fprintf(stderr, "%s%s%.*s\n", e.name.data() ? std::string(e.name).c_str() : "",
                      e.name.data() ? ": " : "", static_cast<int>(e.text.size()), e.text.data());
+        return;
+    }
+    if (e.kind == EventKind::outlet && !sink_) {
+        // written as it is formatted, with no string in between
+        char text[64];
+        std::size_t length = outlet_line(text, e.outlet, e.value);
+        text[length++] = '\n';
+        errno = 0;
+        if (std::fwrite(text, 1, length, out_) != length && write_error_ == 0)
+            write_error_ = errno ? errno : EIO;
         return;
     }
     std::string text;

@@ -97,12 +97,6 @@ void apply_default(t_object *x, t_object *attr, bool legacy) {
     plexo::attribute_set_values(x, attr, static_cast<t_atom_long>(values.size()), values.data());
 }
 
-t_atom_long outlet_index(const t_outlet *o) {
-    t_atom_long index = 0;
-    for (const t_outlet *p = o->owner->o_outlet; p && p != o; p = p->next) ++index;
-    return index;
-}
-
 t_object *construct_box(t_class *c, t_dictionary *saved) {
     plexo::ClassState &state = plexo::class_state(c);
     if (!state.construct) return nullptr;
@@ -269,7 +263,8 @@ PLEXO_API t_outlet *intout(void *x) {
     if (!ob) return nullptr;
     return plexo::guarded(nullptr, [&] {
         plexo::ensure_object_state(ob);
-        ob->o_outlet = new t_outlet{ob, ob->o_outlet};  // each new one goes left
+        ob->o_outlet = new t_outlet{ob, ob->o_outlet, 0};  // each new one goes left
+        for (t_outlet *o = ob->o_outlet->next; o; o = o->next) ++o->index;
         return ob->o_outlet;
     });
 }
@@ -277,7 +272,7 @@ PLEXO_API t_outlet *intout(void *x) {
 PLEXO_API void *outlet_int(t_outlet *o, t_atom_long value) {
     const plexo_observer &obs = plexo::observer();
     if (o && obs.outlet_int)
-        plexo::guarded([&] { obs.outlet_int(obs.context, o->owner, outlet_index(o), value); });
+        plexo::guarded([&] { obs.outlet_int(obs.context, o->owner, o->index, value); });
     return nullptr;
 }
 

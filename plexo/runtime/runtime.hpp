@@ -16,6 +16,7 @@
 struct t_outlet {
     t_object *owner;
     t_outlet *next;
+    t_atom_long index;  // from the left, kept as outlets are added
 };
 
 namespace plexo {

@@ -51,19 +51,21 @@ private:
 
     static constexpr std::size_t prefix_bytes = sizeof(std::uint64_t);
 
-    // One pass over the text: a cheap step per byte, then a full mix so that
+    // The first eight bytes packed in a word, which for a shorter text is
+    // the whole text (the bytes past its end are zero) and its hash once
+    // mixed; a longer one hashes its remaining bytes on. A full mix makes
     // the low bits, which pick the slot, depend on every byte.
     static Key key_of(const char *text) {
         Key k;
-        const char *p = text;
-        for (; *p; ++p) {
-            const auto byte = static_cast<unsigned char>(*p);
-            k.hash = k.hash * 31 + byte;
-            const auto n = static_cast<std::size_t>(p - text);
-            if (n < prefix_bytes) k.prefix |= std::uint64_t{byte} << (8 * n);
-        }
-        k.length = static_cast<std::size_t>(p - text);
-        std::uint64_t h = k.hash ^ (k.hash >> 33);
+        std::size_t n = 0;
+        for (; n < prefix_bytes && text[n]; ++n)
+            k.prefix |= std::uint64_t{static_cast<unsigned char>(text[n])} << (8 * n);
+        std::uint64_t h = k.prefix;
+        if (n == prefix_bytes)
+            for (; text[n]; ++n) h = h * 31 + static_cast<unsigned char>(text[n]);
+        k.length = n;
+        h ^= n;
+        h ^= h >> 33;
         h *= 0xff51afd7ed558ccdull;
         k.hash = h ^ (h >> 33);
         return k;

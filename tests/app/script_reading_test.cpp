@@ -44,11 +44,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // `plexo run ARGUMENTS`, standard output sent to `out` unless it is
-    // empty.
-    run_result run(const std::string &arguments, const std::string &out = "") {
+    // `plexo run ARGUMENTS` (after `before`, a pipe into it, say), standard
+    // output sent to `out` unless it is empty.
+    run_result run(const std::string &arguments, const std::string &out = "",
+                   const std::string &before = "") {
         fs::path out_file = dir_ / "out", err_file = dir_ / "err";
-        std::string line = "cd '" + dir_.string() + "' && " + program_ + arguments + " >" +
+        std::string line = "cd '" + dir_.string() + "' && " + before + program_ + arguments + " >" +
                            (out.empty() ? "'" + out_file.string() + "'" : out) + " 2>'" +
                            err_file.string() + "'";
         int status = std::system(line.c_str());
@@ -93,6 +94,30 @@ TEST_F(ScriptReading, ALineBeyondTheLimitIsABadLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "plexo: long.plx:2: line longer than 1048576 bytes\n");
+}
+
+// A script file is read in blocks, a pipe line by line: lines that cross
+// the blocks' edges, carriage returns, long comment lines and a last line
+// with no line end give the same transcript both ways.
+TEST_F(ScriptReading, AFileReadInBlocksRunsAsAPipeReadByLines) {
+    std::string script = ".new pitchstaff\n.attr mode 1\n";
+    const char *lines[] = {"60", "C#4 100", "62 90\r", "list 64 80", "-61"};
+    for (int i = 0; script.size() < 300000; ++i) {
+        script += lines[i % 5];
+        script += '\n';
+        if (i % 997 == 0)
+            script += "# " + std::string(static_cast<std::size_t>(i % 5000), '.') + "\n";
+        if (i % 50 == 49) script += "clear\n";
+    }
+    script += "E4 100";
+    std::ofstream(dir_ / "long.plx", std::ios::binary) << script;
+    run_result from_file = run("long.plx");
+    run_result from_pipe = run("-", "", "cat long.plx | ");
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_GT(from_file.out.size(), 100000u);
+    EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+    EXPECT_TRUE(from_file.out == from_pipe.out) << "the transcripts differ";
+    EXPECT_EQ(from_file.err, from_pipe.err);
 }
 
 TEST_F(ScriptReading, ATranscriptThatCannotBeWrittenIsStatus1) {

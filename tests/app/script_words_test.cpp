@@ -180,6 +180,49 @@ TEST(MessageRules, ATooLargeIntegerIsNamed) {
     EXPECT_EQ(bad, "99999999999999999999");
 }
 
+bool same_atom(const t_atom &a, const t_atom &b) {
+    if (a.a_type != b.a_type) return false;
+    switch (a.a_type) {
+        case ATOM_LONG: return a.a_w.w_long == b.a_w.w_long;
+        case ATOM_FLOAT: return a.a_w.w_float == b.a_w.w_float;
+        default: return a.a_w.w_sym == b.a_w.w_sym;
+    }
+}
+
+// A message line's words are read where they lie in the line: the atoms,
+// the too-large word and the selector are those its split words give, for
+// short words, blanks of every kind, and a word longer than a short copy.
+TEST(MessageRules, ALineReadInPlaceGivesWhatItsWordsGive) {
+    const std::string long_word(300, 'w');
+    const std::string lines[] = {
+        "60",
+        "  C#4\t100 7\r",
+        "list 60.5 -3 1e3 x",
+        "chord 60 100 64 100 " + long_word + " 67 100",
+        long_word,
+        "-",
+        "60 99999999999999999999 61",
+        long_word + "9 99999999999999999999",
+    };
+    for (const std::string &line : lines) {
+        std::vector<t_atom> from_words, from_line;
+        std::string bad_words = "?", bad_line = "?";
+        const bool words_read =
+            plexo_app::atoms_from_words(plexo_app::split_words(line), 0, from_words, bad_words);
+        EXPECT_EQ(plexo_app::atoms_from_line(line, from_line, bad_line), words_read) << line;
+        EXPECT_EQ(bad_line, bad_words) << line;
+        if (!words_read) continue;
+        ASSERT_EQ(from_line.size(), from_words.size()) << line;
+        for (size_t i = 0; i < from_line.size(); ++i)
+            EXPECT_TRUE(same_atom(from_line[i], from_words[i])) << line << " atom " << i;
+        size_t first = 9;
+        t_symbol *selector = plexo_app::message_selector(from_line, first);
+        plexo_app::Message m = plexo_app::message_from_atoms(from_words);
+        EXPECT_EQ(selector, m.selector) << line;
+        EXPECT_EQ(from_line.size() - first, m.arguments.size()) << line;
+    }
+}
+
 TEST(MessageRules, NoAtomsMakeNoMessage) {
     EXPECT_EQ(plexo_app::message_from_atoms({}).selector, nullptr);
 }

@@ -32,6 +32,23 @@ TEST(Symbols, SymbolsSurviveTheTableGrowing) {
     EXPECT_EQ(gensym(""), gensym(nullptr)) << "no text is the empty text";
 }
 
+// A text of up to eight bytes is known by its bytes alone, a longer one by
+// its name too: texts around that length, and longer texts that share their
+// first eight bytes, are each a symbol of their own.
+TEST(Symbols, TextsAroundEightBytesAreTold) {
+    const char *texts[] = {"",          "i",          "in",         "int",      "int1",
+                           "patching",  "patchin",    "patching_",  "patching_rect",
+                           "patching_x", "patchingx", "\x01",       "\x01\x01", "abcdefg\x7f",
+                           "abcdefgh\x7f", "abcdefghi"};
+    std::vector<t_symbol *> made;
+    for (const char *text : texts) made.push_back(gensym(text));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_STREQ(made[i]->s_name, texts[i]);
+        EXPECT_EQ(gensym(std::string(texts[i]).c_str()), made[i]) << texts[i];
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(made[i], made[j]) << texts[i] << " " << texts[j];
+    }
+}
+
 TEST(Symbols, TranslationsGiveTheTextAsItIs) {
     EXPECT_EQ(gensym_tr("Display Mode"), gensym("Display Mode"));
     const char *label = "Appearance";
