@@ -162,15 +162,15 @@ void mouse(benchmark::State &state, bool drag, bool poly)
 {
     bench::observe_quietly();
     t_object *box = bench::make_box({poly ? "mode 1" : "mode 0"});
-    plexo_box_mouse(box, "mousedown", 30, 99);
+    plexo_box_mouse(box, "mousedown", 30, 99, 0);
     double y = 90;
     allocation_meter meter;
     for (auto _ : state) {
         if (drag) {
-            plexo_box_mouse(box, "mousedrag", 30, y);
+            plexo_box_mouse(box, "mousedrag", 30, y, 0);
             y = y == 90 ? 80 : 90;
         } else {
-            plexo_box_mouse(box, "mousedown", 30, 99);
+            plexo_box_mouse(box, "mousedown", 30, 99, 0);
         }
     }
     meter.report(state);

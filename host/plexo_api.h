@@ -157,8 +157,9 @@ struct t_class {
  * Direct calls of a box class, by message name:
  *   "paint"      void h(x, t_object *view)
  *   "mousedown"  void h(x, t_object *view, t_pt point, t_atom_long modifiers)
+ *                modifiers: the MODIFIER_* bits of the keys held
  *   "mousedrag"  as "mousedown"
- *   "mouseup"    as "mousedown"
+ *   "mouseup"    as "mousedown", when the button is released
  *   "assist"     void h(x, void *box, t_atom_long which, t_atom_long index, char *text)
  *                which is 1 for an inlet; text holds
  *                PLEXO_ASSIST_TEXT_SIZE bytes
@@ -170,6 +171,15 @@ struct t_class {
  *   "info"       inspector_open's signature
  * A module's entry point is PLEXO_MODULE_EXPORT void ext_main(void *module). */
 #define PLEXO_ASSIST_TEXT_SIZE 512
+
+/* The keys held during a pointer event, ORed together in the mouse
+ * handlers' `modifiers`. */
+enum {
+    MODIFIER_SHIFT = 1,
+    MODIFIER_CONTROL = 2,
+    MODIFIER_ALT = 4, /* Option */
+    MODIFIER_COMMAND = 8,
+};
 
 enum {
     ARGS_NONE = 0,

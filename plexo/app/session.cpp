@@ -53,6 +53,36 @@ t_class *class_named(const std::string &name) {
     return c;
 }
 
+// The keys a pointer event names after X Y: names, or the host's MODIFIER_*
+// bits as a number, ORed together.
+t_atom_long modifier_words(const std::vector<std::string> &w, size_t first) {
+    struct Key {
+        const char *name;
+        t_atom_long bit;
+    };
+    static constexpr Key keys[] = {
+        {"shift", MODIFIER_SHIFT}, {"control", MODIFIER_CONTROL}, {"ctrl", MODIFIER_CONTROL},
+        {"alt", MODIFIER_ALT},     {"option", MODIFIER_ALT},      {"command", MODIFIER_COMMAND},
+        {"cmd", MODIFIER_COMMAND},
+    };
+    constexpr t_atom_long all = MODIFIER_SHIFT | MODIFIER_CONTROL | MODIFIER_ALT | MODIFIER_COMMAND;
+    t_atom_long modifiers = 0;
+    for (size_t i = first; i < w.size(); ++i) {
+        const Key *key = std::find_if(std::begin(keys), std::end(keys),
+                                      [&](const Key &k) { return w[i] == k.name; });
+        if (key != std::end(keys)) {
+            modifiers |= key->bit;
+            continue;
+        }
+        WordValue v = classify_word(w[i]);
+        if (v.kind != WordKind::integer || v.integer < 0 || (v.integer & ~all) != 0)
+            fail("unknown modifier key " + w[i] +
+                 " (shift, control, alt, command, or their bits 1, 2, 4, 8 as a number)");
+        modifiers |= v.integer;
+    }
+    return modifiers;
+}
+
 void check_handler(t_err status, const char *handler) {
     if (status == PLEXO_ERR_NO_HANDLER) fail(std::string("box has no ") + handler + " handler");
 }
@@ -235,10 +265,12 @@ const std::vector<Session::Command> &Session::commands() {
         {".attr", ".attr NAME VALUE...", 1, any_number, &Session::cmd_attr,
          "sets an attribute as the inspector does"},
         {".get", ".get NAME", 1, 1, &Session::cmd_get, "prints `NAME V...`"},
-        {".mousedown", ".mousedown X Y", 2, 2, &Session::cmd_mouse,
-         "a press of the pointer at X Y, in the box's coordinates"},
-        {".mousedrag", ".mousedrag X Y", 2, 2, &Session::cmd_mouse, "the pointer dragged to X Y"},
-        {".mouseup", ".mouseup X Y", 2, 2, &Session::cmd_mouse,
+        {".mousedown", ".mousedown X Y [MODIFIERS]", 2, any_number, &Session::cmd_mouse,
+         "a press of the pointer at X Y, in the box's coordinates, with the keys named held (see "
+         "Modifier keys)"},
+        {".mousedrag", ".mousedrag X Y [MODIFIERS]", 2, any_number, &Session::cmd_mouse,
+         "the pointer dragged to X Y"},
+        {".mouseup", ".mouseup X Y [MODIFIERS]", 2, any_number, &Session::cmd_mouse,
          "the pointer released at X Y (a box without a release handler lets it pass)"},
         {".size", ".size W H", 2, 2, &Session::cmd_size,
          "sets the width and height of `patching_rect`"},
@@ -487,8 +519,9 @@ void Session::cmd_get(const Words &w) {
 void Session::cmd_mouse(const Words &w) {
     double x = number_word(w[1], "X");
     double y = number_word(w[2], "Y");
+    t_atom_long modifiers = modifier_words(w, 3);
     std::string kind = w[0].substr(1);
-    t_err status = plexo_box_mouse(current(), kind.c_str(), x, y);
+    t_err status = plexo_box_mouse(current(), kind.c_str(), x, y, modifiers);
     if (kind != "mouseup") check_handler(status, kind.c_str());
 }
 

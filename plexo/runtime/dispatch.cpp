@@ -157,7 +157,8 @@ PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv) 
     return plexo::method_as<SetvalueofHandler>(m->handler)(box, argc, argv);
 }
 
-PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y) {
+PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y,
+                                t_atom_long modifiers) {
     if (!kind) return ERR_INVALID_PTR;
     if (std::strcmp(kind, "mousedown") != 0 && std::strcmp(kind, "mousedrag") != 0 &&
         std::strcmp(kind, "mouseup") != 0)
@@ -166,7 +167,7 @@ PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, doubl
     if (!m) return PLEXO_ERR_NO_HANDLER;
     t_object *view = pointer_view();
     if (!view) return ERR_OUT_OF_MEM;
-    plexo::method_as<MouseHandler>(m->handler)(box, view, t_pt{x, y}, 0);
+    plexo::method_as<MouseHandler>(m->handler)(box, view, t_pt{x, y}, modifiers);
     return ERR_NONE;
 }
 

@@ -155,9 +155,11 @@ PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag
 PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv);
 PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv);
 /* `kind` is "mousedown", "mousedrag" or "mouseup" (ERR_GENERIC for any
- * other); x, y in box coordinates. The handler gets a view that draws
- * nothing. */
-PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y);
+ * other); x, y in box coordinates; `modifiers` the MODIFIER_* bits of the
+ * keys held (0 for none), handed to the handler as they are. The handler
+ * gets a view that draws nothing. */
+PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y,
+                                t_atom_long modifiers);
 
 /* ---- Presets ------------------------------------------------------------ */
 

@@ -32,9 +32,18 @@ TEST_F(CommandErrors, EachBadLineNamesItsFault) {
         std::string line;
         std::string reason;
     } cases[] = {
-        {".mousedown 1", "missing arguments (usage: .mousedown X Y)"},
-        {".mousedrag 1 2 3", "too many arguments (usage: .mousedrag X Y)"},
-        {".mouseup", "missing arguments (usage: .mouseup X Y)"},
+        {".mousedown 1", "missing arguments (usage: .mousedown X Y [MODIFIERS])"},
+        {".mouseup", "missing arguments (usage: .mouseup X Y [MODIFIERS])"},
+        {".mousedrag 1 2 32", "unknown modifier key 32 (shift, control, alt, command, or their "
+                              "bits 1, 2, 4, 8 as a number)"},
+        {".mousedown 1 2 shift hyper", "unknown modifier key hyper (shift, control, alt, "
+                                       "command, or their bits 1, 2, 4, 8 as a number)"},
+        {".mousedown 1 2 -1", "unknown modifier key -1 (shift, control, alt, command, or their "
+                              "bits 1, 2, 4, 8 as a number)"},
+        {".mouseup 1 2 1.5", "unknown modifier key 1.5 (shift, control, alt, command, or their "
+                             "bits 1, 2, 4, 8 as a number)"},
+        {".mousedown 1 2 Shift", "unknown modifier key Shift (shift, control, alt, command, or "
+                                 "their bits 1, 2, 4, 8 as a number)"},
         {".mousedown x 2", "X must be a finite number: x"},
         {".new pitchstaff mode 1", "expected @NAME VALUE... but found mode"},
         {".new pitchstaff @ 1", "expected @NAME VALUE... but found @"},

@@ -5,6 +5,10 @@
 
 #include "plexo/app/describe.hpp"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 namespace {
 
 // The smallest box class: a box header and nothing else.
@@ -14,8 +18,9 @@ struct bare_box {
 
 t_class *bare_class = nullptr;
 
-void *bare_new(t_symbol *, int16_t argc, t_atom *argv) {
-    auto *x = static_cast<bare_box *>(object_alloc(bare_class));
+// A box of class `c` that is its header alone.
+void *header_box_new(t_class *c, int16_t argc, t_atom *argv) {
+    auto *x = static_cast<bare_box *>(object_alloc(c));
     if (!x) return nullptr;
     jbox_new(&x->box, 0, argc, argv);
     x->box.b_firstin = &x->box.b_ob;
@@ -23,17 +28,32 @@ void *bare_new(t_symbol *, int16_t argc, t_atom *argv) {
     return x;
 }
 
+void *bare_new(t_symbol *, int16_t argc, t_atom *argv) {
+    return header_box_new(bare_class, argc, argv);
+}
+
 void bare_free(bare_box *x) { jbox_free(&x->box); }
 
-void bare_entry(void *) {
-    // the host casts each handler back to its real signature
-    auto as_method = [](auto f) { return reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(f)); };
-    bare_class = class_new("bare", as_method(bare_new), as_method(bare_free), sizeof(bare_box),
-                           nullptr, ARGS_MESSAGE, 0);
-    bare_class->c_flags |= CLASS_FLAG_DICTIONARY_ARG;
-    jbox_initclass(bare_class, 0);
-    class_register(gensym("box"), bare_class);
+// the host casts each handler back to its real signature
+template <typename Function>
+t_method as_method(Function *f) {
+    return reinterpret_cast<t_method>(reinterpret_cast<void (*)()>(f));
 }
+
+// A box class of header-only boxes, with the pointer handlers given (or
+// none), registered.
+t_class *header_box_class(const char *name, t_method constructor,
+                          std::initializer_list<std::pair<const char *, t_method>> handlers) {
+    t_class *c = class_new(name, constructor, as_method(bare_free), sizeof(bare_box), nullptr,
+                           ARGS_MESSAGE, 0);
+    c->c_flags |= CLASS_FLAG_DICTIONARY_ARG;
+    jbox_initclass(c, 0);
+    for (const auto &[message, handler] : handlers) class_addmethod(c, handler, message, ARGS_DIRECT, 0);
+    class_register(gensym("box"), c);
+    return c;
+}
+
+void bare_entry(void *) { bare_class = header_box_class("bare", as_method(bare_new), {}); }
 
 class BareBox : public ::testing::Test {
 protected:
@@ -83,6 +103,71 @@ TEST_F(BareBox, AReferencePageOfAClassWithoutNotesListsWhatTheClassHas) {
     EXPECT_NE(page.find("## Inlets\n\n| Inlet | Help | What it takes |\n|---|---|---|\n| 0 |  |  |\n\n"),
               std::string::npos)
         << page;
+}
+
+// A box class whose pointer handlers keep the event they were last given,
+// so that a script's modifier words can be read as the bits a box sees.
+t_class *keys_class = nullptr;
+std::string keys_seen;
+
+void *keys_new(t_symbol *, int16_t argc, t_atom *argv) {
+    return header_box_new(keys_class, argc, argv);
+}
+
+void keys_seen_as(const char *kind, t_pt point, t_atom_long modifiers) {
+    keys_seen = std::string(kind) + " " + std::to_string(static_cast<int>(point.y)) + " " +
+                std::to_string(modifiers);
+}
+void keys_mousedown(bare_box *, t_object *, t_pt point, t_atom_long modifiers) {
+    keys_seen_as("down", point, modifiers);
+}
+void keys_mousedrag(bare_box *, t_object *, t_pt point, t_atom_long modifiers) {
+    keys_seen_as("drag", point, modifiers);
+}
+void keys_mouseup(bare_box *, t_object *, t_pt point, t_atom_long modifiers) {
+    keys_seen_as("up", point, modifiers);
+}
+
+void keys_entry(void *) {
+    keys_class = header_box_class("keys", as_method(keys_new),
+                                  {{"mousedown", as_method(keys_mousedown)},
+                                   {"mousedrag", as_method(keys_mousedrag)},
+                                   {"mouseup", as_method(keys_mouseup)}});
+}
+
+TEST(ModifierKeys, EachPointerCommandHandsItsKeysToTheBoxAsTheHostsBits) {
+    if (!plexo_class_find("keys")) {
+        ASSERT_EQ(plexo_module_register_static("keys", ".", keys_entry), ERR_NONE);
+    }
+    app_test::recorded_session session;
+    ASSERT_EQ(session.run(".new keys"), "");
+    struct {
+        const char *line;
+        const char *seen;
+    } cases[] = {
+        {".mousedown 1 2", "down 2 0"},
+        {".mousedown 1 2 shift", "down 2 1"},
+        {".mousedrag 1 3 control", "drag 3 2"},
+        {".mousedrag 1 3 ctrl", "drag 3 2"},
+        {".mouseup 1 4 alt", "up 4 4"},
+        {".mouseup 1 4 option", "up 4 4"},
+        {".mousedown 1 5 command", "down 5 8"},
+        {".mousedown 1 5 cmd", "down 5 8"},
+        {".mousedown 1 6 shift alt", "down 6 5"},
+        {".mousedown 1 6 shift shift", "down 6 1"},
+        {".mousedown 1 7 5", "down 7 5"},
+        {".mousedown 1 7 0", "down 7 0"},
+        {".mousedown 1 7 15", "down 7 15"},
+        {".mousedrag 1 8 1 alt", "drag 8 5"},
+    };
+    for (const auto &c : cases) {
+        keys_seen.clear();
+        EXPECT_EQ(session.run(c.line), "") << c.line;
+        EXPECT_EQ(keys_seen, c.seen) << c.line;
+    }
+    keys_seen.clear();
+    EXPECT_NE(session.run(".mousedown 1 9 16"), "") << "a bit the host does not have";
+    EXPECT_EQ(keys_seen, "") << "a refused line reaches no handler";
 }
 
 }  // namespace

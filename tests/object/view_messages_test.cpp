@@ -97,7 +97,7 @@ TEST_F(mouse, presses_and_drags_send_toggle_and_repaint)
             send(box, m);
         clear_lines();
         for (const pointer_event &e : c.events)
-            ASSERT_EQ(plexo_box_mouse(box, e.kind, 30, e.y), 0);
+            ASSERT_EQ(plexo_box_mouse(box, e.kind, 30, e.y, 0), 0);
         EXPECT_EQ(lines(), c.expected);
         pitchstaff_instance *x = instance(box);
         EXPECT_STREQ(x->note.name->s_name, c.note.c_str());
@@ -113,10 +113,10 @@ TEST_F(mouse, presses_and_drags_send_toggle_and_repaint)
 TEST_F(mouse, every_note_a_polyphonic_drag_sounds_is_ended_by_flush)
 {
     t_object *box = make_box({{"mode", "1"}});
-    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100), 0);   // C4 on
-    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 100), 0);
-    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 97), 0);    // D4 on
-    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 97), 0);
+    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100, 0), 0);   // C4 on
+    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 100, 0), 0);
+    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 97, 0), 0);    // D4 on
+    ASSERT_EQ(plexo_box_mouse(box, "mousedrag", 30, 97, 0), 0);
     clear_lines();
     send(box, "bang");
     send(box, "flush");
@@ -130,7 +130,7 @@ TEST_F(mouse, the_horizontal_position_plays_no_part)
     for (double px : {-500.0, 0.0, 37.5, 1e9}) {
         SCOPED_TRACE(px);
         clear_lines();
-        ASSERT_EQ(plexo_box_mouse(box, "mousedown", px, 97), 0);
+        ASSERT_EQ(plexo_box_mouse(box, "mousedown", px, 97, 0), 0);
         EXPECT_EQ(lines(), (lines_t{N, out(1, 64), out(0, 62), R}));
     }
 }
@@ -140,7 +140,7 @@ TEST_F(mouse, a_chord_entry_that_gets_no_memory_is_not_added_but_the_press_goes_
     t_object *box = make_box({{"mode", "1"}});
     clear_lines();
     plexo_sysmem_fail_next(1);
-    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100), 0);
+    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100, 0), 0);
     plexo_sysmem_fail_next(0);
     EXPECT_EQ(lines(), (lines_t{N, out(1, 64), out(0, 60), R}));
     EXPECT_TRUE(chord_numbers(instance(box)).empty());
@@ -150,7 +150,7 @@ TEST_F(mouse, bang_after_a_pick_sends_the_picked_note_again)
 {
     t_object *box = make_box({{"mode", "1"}});
     send(box, "60");
-    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100), 0);   // removes C4
+    ASSERT_EQ(plexo_box_mouse(box, "mousedown", 30, 100, 0), 0);   // removes C4
     clear_lines();
     send(box, "bang");
     EXPECT_EQ(lines(), (lines_t{out(1, 0), out(0, 60)}));

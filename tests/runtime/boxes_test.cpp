@@ -18,6 +18,7 @@ struct outbox {
     t_symbol *saw_name;
     t_atom_long value;
     t_object *saw_view;
+    t_atom_long saw_modifiers;
 };
 
 t_class *flagged_class();
@@ -66,7 +67,8 @@ t_err outbox_setvalueof(outbox *x, int32_t argc, t_atom *argv) {
     if (argc) x->value = atom_getlong(argv);
     return ERR_NONE;
 }
-void outbox_mousedown(outbox *x, t_object *view, t_pt pt, t_atom_long) {
+void outbox_mousedown(outbox *x, t_object *view, t_pt pt, t_atom_long modifiers) {
+    x->saw_modifiers = modifiers;
     t_rect r{};
     jbox_get_rect_for_view(&x->box.b_ob, view, &r);
     x->saw_view = view;
@@ -246,12 +248,17 @@ TEST_F(Boxes, DirectCallsReachTheirHandlers) {
     EXPECT_EQ(plexo_box_getvalueof(box, &argc, &argv), ERR_NONE);
     EXPECT_EQ(atoms_text(argc, argv), "72");
     sysmem_freeptr(argv);
-    EXPECT_EQ(plexo_box_mouse(box, "mousedown", 10, 99), ERR_NONE);
+    EXPECT_EQ(plexo_box_mouse(box, "mousedown", 10, 99, 0), ERR_NONE);
     EXPECT_EQ(as_outbox(box)->value, 500) << "the handler saw the box's height";
     ASSERT_NE(as_outbox(box)->saw_view, nullptr);
     EXPECT_EQ(patcherview_get_jgraphics(as_outbox(box)->saw_view), nullptr) << "no paint under way";
-    EXPECT_EQ(plexo_box_mouse(box, "mousedrag", 10, 99), PLEXO_ERR_NO_HANDLER);
-    EXPECT_EQ(plexo_box_mouse(box, "wheel", 10, 99), ERR_GENERIC);
+    EXPECT_EQ(as_outbox(box)->saw_modifiers, 0);
+    EXPECT_EQ(plexo_box_mouse(box, "mousedown", 10, 99, MODIFIER_SHIFT | MODIFIER_COMMAND),
+              ERR_NONE);
+    EXPECT_EQ(as_outbox(box)->saw_modifiers, MODIFIER_SHIFT | MODIFIER_COMMAND)
+        << "the keys reach the handler as they are";
+    EXPECT_EQ(plexo_box_mouse(box, "mousedrag", 10, 99, 0), PLEXO_ERR_NO_HANDLER);
+    EXPECT_EQ(plexo_box_mouse(box, "wheel", 10, 99, 0), ERR_GENERIC);
     plexo_box_free(box);
 
     t_object *bare = plexo_box_new(unflagged_class(), nullptr);
