@@ -1,7 +1,8 @@
 /*
  * chord_messages.cpp: the messages that act on the whole chord: "chord"
- * replaces it, "clear" forgets it, "flush" ends it with note-offs. In
- * monophonic mode they do nothing at all.
+ * replaces it, "setchord" replaces it silently, "clear" forgets it, "flush"
+ * ends it with note-offs. In monophonic mode they do nothing, except that
+ * "flush" ends the sounding note when `noteoffs` is on.
  */
 #include "../note/numbers.h"
 #include "pitchstaff.h"
@@ -35,6 +36,24 @@ void send_and_store_pair(pitchstaff_instance *x)
     const chord_entry pair{x->note, x->velocity};
     pitchstaff_send_note(x);
     chord_append_note(x->chord, &pair.note, pair.velocity);
+}
+
+/* The pairs of note and velocity, each stored whatever its velocity and,
+ * when `send`, sent first. A bad name stops at once: the pairs before it
+ * stay. */
+t_err take_pairs(pitchstaff_instance *x, int16_t argc, t_atom *argv, bool send)
+{
+    const int32_t count = usable_count(argc, argv);
+    for (int32_t i = 0; i + 1 < count; i += 2) {
+        take_pair_velocity(x, &argv[i + 1]);
+        if (take_pair_note(x, &argv[i]) != NOTE_OK)
+            return NOTE_BAD_NAME;
+        if (send)
+            send_and_store_pair(x);
+        else
+            chord_append_note(x->chord, &x->note, x->velocity);
+    }
+    return NOTE_OK;
 }
 
 /* Note-offs for every held note, then an empty chord. */
@@ -73,16 +92,25 @@ t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom
     if (!x->mode)
         return NOTE_OK;
     end_chord(x);
-    const int32_t count = usable_count(argc, argv);
-    for (int32_t i = 0; i + 1 < count; i += 2) {
-        take_pair_velocity(x, &argv[i + 1]);
-        if (take_pair_note(x, &argv[i]) != NOTE_OK)
-            return NOTE_BAD_NAME;
-        send_and_store_pair(x);
-    }
+    if (take_pairs(x, argc, argv, true) != NOTE_OK)
+        return NOTE_BAD_NAME;
     if (s)
         pitchstaff_notify_modified(x);
     jbox_redraw(&x->box);
+    return NOTE_OK;
+}
+
+/* As "chord", but nothing goes out: the chord shown changes and a receiver
+ * keeps what it holds. The current note and velocity become the last
+ * pair's, as after "chord" on an empty chord. */
+t_err pitchstaff_setchord(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *argv)
+{
+    if (!x->mode)
+        return NOTE_OK;
+    linklist_clear(x->chord);
+    if (take_pairs(x, argc, argv, false) != NOTE_OK)
+        return NOTE_BAD_NAME;
+    notify_and_redraw(x);
     return NOTE_OK;
 }
 
@@ -94,10 +122,13 @@ void pitchstaff_clear(pitchstaff_instance *x)
     notify_and_redraw(x);
 }
 
+/* Monophonic mode has no chord to end, only the sounding note. */
 void pitchstaff_flush(pitchstaff_instance *x)
 {
-    if (!x->mode)
+    if (!x->mode) {
+        pitchstaff_end_sounding_note(x);
         return;
+    }
     end_chord(x);
     notify_and_redraw(x);
 }

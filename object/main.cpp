@@ -30,7 +30,7 @@ struct message_row {
 
 void bind_messages(t_class *c)
 {
-    const std::array<message_row, 21> rows = {{
+    const std::array<message_row, 23> rows = {{
         {"paint", as_method(&pitchstaff_paint), ARGS_DIRECT},
         {"mousedown", as_method(&pitchstaff_mousedown), ARGS_DIRECT},
         {"mousedrag", as_method(&pitchstaff_mousedrag), ARGS_DIRECT},
@@ -52,6 +52,8 @@ void bind_messages(t_class *c)
         {"stdargs", as_method(&pitchstaff_stdargs), ARGS_DIRECT},
         {"getvalueof", as_method(&pitchstaff_getvalueof), ARGS_DIRECT},
         {"setvalueof", as_method(&pitchstaff_setvalueof), ARGS_DIRECT},
+        {"mouseup", as_method(&pitchstaff_mouseup), ARGS_DIRECT},
+        {"setchord", as_method(&pitchstaff_setchord), ARGS_MESSAGE},
     }};
     for (const message_row &row : rows)
         class_addmethod(c, row.handler, row.name, row.code, 0);
@@ -180,6 +182,7 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
     add_legacy_defaults_entry(c, name);
 }
 
+/* A switch of how the box looks: the host repaints after a change. */
 void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label,
                          const char *default_value = "1")
 {
@@ -190,6 +193,17 @@ void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const
     add_flag_property(c, name, "save");
     add_flag_property(c, name, "paint");
     add_category(c, name, "Appearance");
+}
+
+/* A switch of what the box does, off by default; nothing shows it. */
+void add_behavior_attribute(t_class *c, const char *name, std::size_t offset, const char *label)
+{
+    add_stored_attribute(c, name, "char", offset);
+    add_symbol_property(c, name, "style", "onoff");
+    add_label(c, name, label);
+    add_default(c, name, "default", "0");
+    add_flag_property(c, name, "save");
+    add_category(c, name, "Behavior");
 }
 
 /* "staves": a second name for "staffs", setting the same field. */
@@ -236,6 +250,7 @@ void add_attributes(t_class *c)
     add_staves_alias(c);
     add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords",
                         "0");
+    add_behavior_attribute(c, "noteoffs", offsetof(pitchstaff_instance, noteoffs), "End Each Note");
 
     add_obsolete_attribute(c, "bordercolor");
     add_obsolete_attribute(c, "rounded");

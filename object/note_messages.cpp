@@ -11,14 +11,50 @@ t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x)
     return x->box.b_ob.o_outlet;
 }
 
-/* The pitch is taken before the velocity goes out: a receiver of the velocity
- * may change the box's note, and the pitch must still be the one the velocity
+namespace {
+
+/* The note-off of the sounding note. It counts as ended before it goes out,
+ * so that a note a receiver sends back meanwhile does not end it again. */
+void send_note_off(pitchstaff_instance *x)
+{
+    const t_atom_long pitch = x->sounding_pitch;
+    x->sounding = 0;
+    x->sounding_by_pointer = 0;
+    outlet_int(x->velocity_outlet, 0);
+    outlet_int(pitchstaff_pitch_outlet(x), pitch);
+}
+
+/* Monophonic: with `noteoffs` a new note first ends the one sounding,
+ * unless it is that note's own note-off (velocity 0, the same pitch). The
+ * new note sounds from then on unless its velocity is 0. */
+void follow_sounding_note(pitchstaff_instance *x, t_atom_long pitch, int32_t velocity)
+{
+    if (x->noteoffs && x->sounding && !(velocity == 0 && pitch == x->sounding_pitch))
+        send_note_off(x);
+    x->sounding = velocity != 0;
+    x->sounding_by_pointer = 0;
+    x->sounding_pitch = pitch;
+}
+
+}  // namespace
+
+/* The pitch and velocity are taken before anything goes out: a receiver may
+ * change the box's note, and the pitch must still be the one the velocity
  * belongs to (a note-off for a held note must end that note). */
 void pitchstaff_send_note(pitchstaff_instance *x)
 {
     const t_atom_long pitch = pitch_magnitude(x->note.number);
-    outlet_int(x->velocity_outlet, x->velocity);
+    const int32_t velocity = x->velocity;
+    if (!x->mode)
+        follow_sounding_note(x, pitch, velocity);
+    outlet_int(x->velocity_outlet, velocity);
     outlet_int(pitchstaff_pitch_outlet(x), pitch);
+}
+
+void pitchstaff_end_sounding_note(pitchstaff_instance *x)
+{
+    if (!x->mode && x->noteoffs && x->sounding)
+        send_note_off(x);
 }
 
 void pitchstaff_notify_modified(pitchstaff_instance *x)

@@ -26,12 +26,18 @@ struct pitchstaff_instance {
     char clefs;            /* clefs drawn when non-zero */
     char staffs;           /* staff lines drawn when non-zero */
     char engrave;          /* notes laid out as an engraver sets them when non-zero */
+    char noteoffs;         /* monophonic: each note is ended when non-zero */
     note_record last_note; /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;
     glyph_set glyphs;          /* built in the foreground colour */
     t_linklist *chord;         /* chord_entry blocks, owned by the list */
     t_outlet *velocity_outlet; /* the right outlet */
+    /* Monophonic: the last note sent, while no note-off has ended it; kept
+     * whatever `noteoffs` is, so that switching it on ends the right note. */
+    t_atom_long sounding_pitch;
+    char sounding;            /* a note-on went out and was not ended */
+    char sounding_by_pointer; /* ... and a press or drag sent it */
 };
 
 /* Module-wide state, made once by ext_main and never released. */
@@ -61,6 +67,8 @@ t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x);
 /* velocity from the right outlet, then the pitch's magnitude from the left */
 void pitchstaff_send_note(pitchstaff_instance *x);
 void pitchstaff_notify_modified(pitchstaff_instance *x);
+/* monophonic, with `noteoffs`: a note-off for the note sounding, if any */
+void pitchstaff_end_sounding_note(pitchstaff_instance *x);
 
 /* note messages */
 void pitchstaff_bang(pitchstaff_instance *x);
@@ -76,6 +84,7 @@ t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_a
 t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 void pitchstaff_clear(pitchstaff_instance *x);
 void pitchstaff_flush(pitchstaff_instance *x);
+t_err pitchstaff_setchord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 /* a note-off for every chord entry; the list is left as it is */
 void chord_send_note_offs(pitchstaff_instance *x);
 
@@ -92,5 +101,6 @@ void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point,
                           t_atom_long modifiers);
 void pitchstaff_mousedrag(pitchstaff_instance *x, t_object *view, t_pt point,
                           t_atom_long modifiers);
+void pitchstaff_mouseup(pitchstaff_instance *x, t_object *view, t_pt point, t_atom_long modifiers);
 
 #endif

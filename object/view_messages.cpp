@@ -1,5 +1,5 @@
 /*
- * view_messages.cpp: the host's "paint", "mousedown" and "mousedrag". What
+ * view_messages.cpp: the host's "paint", "mousedown", "mousedrag" and "mouseup". What
  * they read of the box and do to its note, chord and velocity is here; the
  * drawing and the note under the pointer are the display's.
  */
@@ -7,19 +7,13 @@
 
 namespace {
 
-/* The box's height in `view`. */
-double box_height(pitchstaff_instance *x, t_object *view)
+/* The note at the pointer, spelled from its number. */
+note_record note_at_pointer(pitchstaff_instance *x, t_object *view, t_pt point, t_atom_long)
 {
     t_rect rect{};
     jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
-    return rect.height;
-}
-
-/* The note at the pointer, spelled from its number. */
-note_record note_at_pointer(pitchstaff_instance *x, t_object *view, t_pt point)
-{
     note_record note{};
-    note_from_number(pitch_from_mouse(box_height(x, view), point.y), &note);
+    note_from_number(pitch_from_mouse(rect.height, point.y), &note);
     return note;
 }
 
@@ -41,6 +35,13 @@ void finish_pick(pitchstaff_instance *x)
 {
     x->last_note = x->note;
     jbox_redraw(&x->box);
+}
+
+/* A note the pointer sends; the release ends it (monophonic, `noteoffs`). */
+void send_pick(pitchstaff_instance *x)
+{
+    pitchstaff_send_note(x);
+    x->sounding_by_pointer = !x->mode && x->sounding;
 }
 
 }  // namespace
@@ -78,11 +79,10 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
 
 /* The host's "mousedown": a press always sends the picked note. The
  * horizontal position and the modifier keys play no part. */
-void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point,
-                          t_atom_long /*modifiers*/)
+void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point, t_atom_long modifiers)
 {
-    play_pick(x, note_at_pointer(x, view, point));
-    pitchstaff_send_note(x);
+    play_pick(x, note_at_pointer(x, view, point, modifiers));
+    send_pick(x);
     finish_pick(x);
 }
 
@@ -92,10 +92,9 @@ void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point,
  * again; in polyphonic mode it also leaves the chord and the velocity as
  * they are, since toggling it silently would take out (or put back) a note
  * that the receiver still holds, and then nothing would ever end it. */
-void pitchstaff_mousedrag(pitchstaff_instance *x, t_object *view, t_pt point,
-                          t_atom_long /*modifiers*/)
+void pitchstaff_mousedrag(pitchstaff_instance *x, t_object *view, t_pt point, t_atom_long modifiers)
 {
-    const note_record picked = note_at_pointer(x, view, point);
+    const note_record picked = note_at_pointer(x, view, point, modifiers);
     const bool same_note = picked.name == x->last_note.name;
     if (same_note && x->mode) {
         x->note = picked;
@@ -103,7 +102,16 @@ void pitchstaff_mousedrag(pitchstaff_instance *x, t_object *view, t_pt point,
     } else {
         play_pick(x, picked);
         if (!same_note)
-            pitchstaff_send_note(x);
+            send_pick(x);
     }
     finish_pick(x);
+}
+
+/* The host's "mouseup": with `noteoffs`, in monophonic mode, the release
+ * ends the note the gesture sent, unless something ended it already or
+ * sent another note since; otherwise it does nothing. */
+void pitchstaff_mouseup(pitchstaff_instance *x, t_object *, t_pt, t_atom_long)
+{
+    if (x->sounding_by_pointer)
+        pitchstaff_end_sounding_note(x);
 }

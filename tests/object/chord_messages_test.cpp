@@ -1,5 +1,6 @@
-// The messages on the whole chord: "chord" replaces it, "clear" forgets it,
-// "flush" ends it; all of them inert in monophonic mode.
+// The messages on the whole chord: "chord" replaces it, "setchord" replaces
+// it silently, "clear" forgets it, "flush" ends it; all of them inert in
+// monophonic mode (where "flush" ends only a note that noteoffs follows).
 #include "object_test_support.h"
 
 #include <string>
@@ -63,6 +64,25 @@ const std::vector<message_case> chord_cases = {
      "64", "-"},
     {"a switch to monophonic mode and back keeps the chord", true, {{"chord 60 100"}},
      {{"mode 0"}, {"mode 1"}}, {N, N}, "", "", "C4 60/100"},
+    {"in monophonic mode setchord does nothing", false, {{"61 90"}}, {{"setchord 60 100 64 100"}},
+     {}, "C#4 61", "90", "-"},
+    {"setchord replaces the chord and sends nothing", true, {{"chord 62 50 65 50"}},
+     {{"setchord 60 100 64 90 67"}}, {N, R}, "E4 64", "90", "C4 60/100, E4 64/90"},
+    {"setchord keeps names, flats, duplicates and velocity 0 as chord does", true, {},
+     {{"setchord C#4 10 -61 20 c#4 30 61 0"}}, {N, R}, "C#4 61", "0",
+     "name:C#4 61/10, Db4 -61/20, name:c#4 61/30, C#4 61/0"},
+    {"a symbol velocity in setchord keeps the former one", true, {{"chord 62 50"}},
+     {{"setchord 60 foo"}}, {N, R}, "C4 60", "50", "C4 60/50"},
+    {"setchord with no pairs empties the chord silently", true, {{"chord 60 100"}},
+     {{"setchord"}}, {N, R}, "C4 60", "100", "-"},
+    {"a bad name stops setchord where it stands", true, {{"chord 62 50"}},
+     {{"setchord 60 100 H4 90 64 80"}}, {"error pitchstaff: (H) wrong note name (H4)"}, "C4 60",
+     "90", "C4 60/100"},
+    {"flush after setchord ends the chord set", true, {{"chord 62 50"}},
+     {{"setchord 60 100 64 90"}, {"flush"}},
+     {N, R, out(1, 0), out(0, 60), out(1, 0), out(0, 64), N, R}, "E4 64", "0", "-"},
+    {"chord after setchord ends the chord set", true, {}, {{"setchord 60 100"}, {"chord 67 80"}},
+     {N, R, out(1, 0), out(0, 60), out(1, 80), out(0, 67), N, R}, "G4 67", "80", "G4 67/80"},
 };
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(class_setup, binds_the_message_table_in_order)
         {"in1", 1},     {"float", 2},     {"ft1", 2},        {"set", 8},        {"list", 8},
         {"anything", 8}, {"chord", 8},    {"clear", 0},      {"flush", 0},      {"assist", 9},
         {"inletinfo", 9}, {"preset", 0},  {"info", 9},       {"stdargs", 9},    {"getvalueof", 9},
-        {"setvalueof", 9},
+        {"setvalueof", 9}, {"mouseup", 9},    {"setchord", 8},
     };
     const auto messages = class_messages(box_class());
     const auto first = std::find(messages.begin(), messages.end(), expected.front());
@@ -97,7 +97,8 @@ TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
     const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor", "clefs",      "staffs",
-                                          "staves", "engrave", "bordercolor", "rounded"};
+                                          "staves", "engrave", "noteoffs", "bordercolor",
+                                          "rounded"};
     const auto first = std::find(names.begin(), names.end(), "mode");
     ASSERT_NE(first, names.end());
     EXPECT_EQ(std::vector(first, names.end()), own);
@@ -115,7 +116,7 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
     for (const row &r : {row{"mode", "long", 1}, row{"bgcolor", "float64", 4},
                          row{"fgcolor", "float64", 4}, row{"clefs", "char", 1},
                          row{"staffs", "char", 1}, row{"staves", "char", 1},
-                         row{"engrave", "char", 1},
+                         row{"engrave", "char", 1}, row{"noteoffs", "char", 1},
                          row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
         SCOPED_TRACE(r.name);
         t_object *a = class_attr_get(box_class(), gensym(r.name));
@@ -187,6 +188,13 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"engrave", "save", "1"},
         {"engrave", "paint", "1"},
         {"engrave", "basic", "<absent>"},
+        {"noteoffs", "category", "Behavior"},
+        {"noteoffs", "label", "End Each Note"},
+        {"noteoffs", "style", "onoff"},
+        {"noteoffs", "default", "0"},
+        {"noteoffs", "save", "1"},
+        {"noteoffs", "paint", "<absent>"},
+        {"noteoffs", "basic", "<absent>"},
         {"bordercolor", "obsolete", "1"},
         {"bordercolor", "invisible", "1"},
         {"rounded", "obsolete", "1"},
@@ -273,6 +281,7 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
     const std::vector<std::pair<const char *, const char *>> rows = {
         {"mode", "0"},           {"clefs", "1"},          {"staffs", "1"},
         {"staves", "1"},         {"bgcolor", "1 1 1 1"}, {"fgcolor", "0 0 0 1"},
+        {"noteoffs", "0"},
         {"patching_rect", "0 0 75 198"},
     };
     for (const auto &[name, value] : rows)

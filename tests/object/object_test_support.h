@@ -71,12 +71,12 @@ inline std::ostream &operator<<(std::ostream &out, const message_case &c)
     return out << c.title;
 }
 
-/* The case's title as a test name: "a float is truncated" gives
+/* A case's title as a test name: "a float is truncated" gives
  * a_float_is_truncated. */
-inline std::string message_case_name(const ::testing::TestParamInfo<message_case> &info)
+inline std::string title_as_test_name(const char *title)
 {
     std::string name;
-    for (const char *p = info.param.title; *p; ++p) {
+    for (const char *p = title; *p; ++p) {
         const bool word = std::isalnum(static_cast<unsigned char>(*p));
         if (word)
             name += *p;
@@ -86,6 +86,11 @@ inline std::string message_case_name(const ::testing::TestParamInfo<message_case
     while (!name.empty() && name.back() == '_')
         name.pop_back();
     return name;
+}
+
+inline std::string message_case_name(const ::testing::TestParamInfo<message_case> &info)
+{
+    return title_as_test_name(info.param.title);
 }
 
 class message_case_test : public box_fixture,

@@ -118,6 +118,7 @@ TEST_F(persistence, a_chord_in_a_preset)
         {"chord 60 100 60 0 -61 0 Db4 5", "pitchstaff chord 60 100 60 0 -61 0 Db4 5",
          "C4 60/100, C4 60/0, Db4 -61/0, name:Db4 61/5"},
         {"chord", "pitchstaff chord", ""},
+        {"setchord 60 100 Db4 90", "pitchstaff chord 60 100 Db4 90", "C4 60/100, name:Db4 61/90"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.chord);
@@ -181,6 +182,8 @@ TEST_F(persistence, the_value_by_state)
         {true, {"60 100", "64 90"}, "60 100 64 90"},
         {true, {"chord 60 0 60 -3 Db4 0"}, "60 0 60 -3 Db4 0"},
         {true, {"chord 60 100", "flush"}, "<empty>"},
+        {true, {"chord 62 1", "setchord 60 100 Db4 90"}, "60 100 Db4 90"},
+        {true, {"setchord 60 100", "flush"}, "<empty>"},
     };
     for (const row &r : rows) {
         t_object *box = r.polyphonic ? poly_box() : make_box();
@@ -211,6 +214,8 @@ TEST_F(persistence, the_value_round_trips_into_another_box)
          {out(1, 100), out(0, 60), out(1, 0), out(0, 60), out(1, 0), out(0, 61), R}, "Db4 -61",
          "C4 60/100, C4 60/0, Db4 -61/0"},
         {true, {}, {R}, "C4 60", ""},
+        {true, {"setchord 60 100 64 90"}, {out(1, 100), out(0, 60), out(1, 90), out(0, 64), R},
+         "E4 64", "C4 60/100, E4 64/90"},
     };
     for (const row &r : rows) {
         t_object *from = r.polyphonic ? poly_box() : make_box();

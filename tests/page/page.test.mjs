@@ -73,7 +73,7 @@ describe('the patch page', () => {
       if (want) assert.equal(await row.locator(want).count(), 1, `${attr.name} is shown as ${want}`);
     }
     const legends = await page.$$eval('#inspector legend', (ls) => ls.map((l) => l.textContent));
-    assert.deepEqual(legends, ['Value', 'Color', 'Appearance']);
+    assert.deepEqual(legends, ['Value', 'Color', 'Appearance', 'Behavior']);
     assert.deepEqual(await page.$$eval('#inspector [data-attribute="mode"] option', (os) => os.map((o) => o.textContent)),
       ['Monophonic', 'Polyphonic']);
     await shot(page, 'page-loaded');
