@@ -107,65 +107,88 @@ TEST_F(repaint, repeated_and_shortened_paints)
 }
 
 // The process keeps the static part of pictures of each size for every
-// view. Two boxes of different sizes and colours, each on a kept view and
-// painted in turn (with a fresh view of each that shares what is kept),
-// give after every change the pictures each gives alone, from nothing.
+// view. Boxes of different sizes and colours (two of one size), each on a
+// kept view and painted in turn, with a fresh view of each that shares what
+// is kept, give after every change the pictures each gives alone, drawn
+// from nothing.
 TEST_F(repaint, views_of_different_boxes_painted_in_turn_paint_each_as_alone)
 {
-    t_object *boxes[2] = {make_box({{"mode", "1"}}),
-                          make_box({{"mode", "1"},
-                                    {"fgcolor", "0.1 0.2 0.7 1."},
-                                    {"bgcolor", "0.95 0.9 0.8 1."},
-                                    {"patching_rect", "0. 0. 90. 240."}})};
-    plexo_view *kept[2] = {plexo_view_new(PLEXO_VIEW_PNG, 2.0), plexo_view_new(PLEXO_VIEW_PNG, 2.0)};
-    if (plexo_box_paint(boxes[0], kept[0]) == PLEXO_ERR_NO_BACKEND) {
-        for (plexo_view *v : kept)
-            plexo_view_free(v);
-        GTEST_SKIP() << "this build has no raster pictures";
-    }
-    // each line: what box 0 and box 1 are sent before the paints
-    const struct {
-        const char *first, *second;
-    } changes[] = {
-        {"", ""},           {"60 100", "60 100"}, {"64 100", "61 100"}, {"", "64 100"},
-        {"60 0", ""},       {"flush", "60 0"},    {"72 100", "clear"},  {"72 100", "48 100"},
-        {"chord 40 90 41 90 42 90", "chord 40 90 41 90 42 90"},         {"clear", ""},
+    const std::vector<std::pair<std::string, std::string>> saved[3] = {
+        {{"mode", "1"}},
+        {{"mode", "1"},
+         {"fgcolor", "0.1 0.2 0.7 1."},
+         {"bgcolor", "0.95 0.9 0.8 1."},
+         {"patching_rect", "0. 0. 90. 240."}},
+        {{"mode", "1"}, {"fgcolor", "0.1 0.2 0.7 1."}, {"bgcolor", "0.95 0.9 0.8 1."}},
+    };
+    // each line: what the boxes are sent before the paints
+    const std::vector<std::vector<const char *>> changes = {
+        {"", "", ""},
+        {"60 100", "60 100", "60 100"},
+        {"64 100", "61 100", "64 100"},
+        {"", "64 100", "67 100"},
+        {"60 0", "", "60 0"},
+        {"flush", "60 0", ""},
+        {"72 100", "clear", "flush"},
+        {"72 100", "48 100", "72 100"},
+        {"chord 40 90 41 90 42 90", "chord 40 90 41 90 42 90", "chord 40 90 41 90"},
+        {"clear", "", "clear"},
     };
     auto picture = [&](plexo_view *v, const char *name) {
         EXPECT_EQ(plexo_view_write(v, picture_path(name).c_str()), 0) << name;
         return read_file(picture_path(name));
     };
-    for (const auto &change : changes) {
-        const char *sent[2] = {change.first, change.second};
-        std::string shared[2][2];  // [box][kept view, fresh view sharing what is kept]
-        for (int b = 0; b < 2; ++b) {
-            if (*sent[b])
-                send(boxes[b], sent[b]);
-            ASSERT_EQ(plexo_box_paint(boxes[b], kept[b]), 0);
-            shared[b][0] = picture(kept[b], "kept");
+    // Plays the changes on new boxes; per change and box, the pictures of
+    // the kept view and of a fresh view, or (`alone`) of a view painting
+    // with nothing kept.
+    auto play = [&](bool alone) {
+        std::vector<std::vector<std::string>> pictures;
+        t_object *boxes[3];
+        plexo_view *kept[3];
+        for (int b = 0; b < 3; ++b) {
+            boxes[b] = make_box(saved[b]);
+            kept[b] = plexo_view_new(PLEXO_VIEW_PNG, 2.0);
         }
-        for (int b = 0; b < 2; ++b) {
-            plexo_view *fresh = plexo_view_new(PLEXO_VIEW_PNG, 2.0);
-            ASSERT_EQ(plexo_box_paint(boxes[b], fresh), 0);
-            shared[b][1] = picture(fresh, "fresh");
-            plexo_view_free(fresh);
-        }
-        // alone: with nothing kept, the picture is drawn from nothing
         plexo_pictures_forget_kept();
-        for (int b = 0; b < 2; ++b) {
-            plexo_view *alone = plexo_view_new(PLEXO_VIEW_PNG, 2.0);
-            ASSERT_EQ(plexo_box_paint(boxes[b], alone), 0);
-            const std::string own = picture(alone, "alone");
-            plexo_view_free(alone);
-            plexo_pictures_forget_kept();
-            EXPECT_TRUE(shared[b][0] == own)
-                << "box " << b << "'s kept view differs after: '" << sent[b] << "'";
-            EXPECT_TRUE(shared[b][1] == own)
-                << "box " << b << "'s fresh view differs after: '" << sent[b] << "'";
+        for (const auto &change : changes) {
+            pictures.emplace_back();
+            for (int b = 0; b < 3; ++b) {
+                if (*change[static_cast<std::size_t>(b)])
+                    send(boxes[b], change[static_cast<std::size_t>(b)]);
+            }
+            for (int b = 0; b < 3 && !alone; ++b) {
+                EXPECT_EQ(plexo_box_paint(boxes[b], kept[b]), 0);
+                pictures.back().push_back(picture(kept[b], "kept"));
+            }
+            for (int b = 0; b < 3; ++b) {
+                if (alone)
+                    plexo_pictures_forget_kept();
+                plexo_view *fresh = plexo_view_new(PLEXO_VIEW_PNG, 2.0);
+                EXPECT_EQ(plexo_box_paint(boxes[b], fresh), 0);
+                pictures.back().push_back(picture(fresh, "fresh"));
+                plexo_view_free(fresh);
+            }
+        }
+        for (plexo_view *v : kept)
+            plexo_view_free(v);
+        return pictures;
+    };
+    {
+        plexo_view *probe = plexo_view_new(PLEXO_VIEW_PNG, 1.0);
+        const t_err status = plexo_box_paint(make_box(), probe);
+        plexo_view_free(probe);
+        if (status == PLEXO_ERR_NO_BACKEND)
+            GTEST_SKIP() << "this build has no raster pictures";
+    }
+    const auto shared = play(false), own = play(true);
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        for (std::size_t b = 0; b < 3; ++b) {
+            EXPECT_TRUE(shared[c][b] == own[c][b])
+                << "box " << b << "'s kept view differs after: '" << changes[c][b] << "'";
+            EXPECT_TRUE(shared[c][3 + b] == own[c][b])
+                << "box " << b << "'s fresh view differs after: '" << changes[c][b] << "'";
         }
     }
-    for (plexo_view *v : kept)
-        plexo_view_free(v);
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ TEST(SvgNumbers, cases_at_the_edges_of_each_form)
     EXPECT_EQ(fast(std::nan("")), nine_digits(std::nan("")));
 }
 
-// Coordinates as paints make them (binary fractions, short decimals), and
-// doubles of every magnitude, subnormal ones among them.
+// Coordinates as paints make them (binary fractions, short decimals),
+// numbers half-way between two 9-digit ones, and doubles of every
+// magnitude, subnormal ones among them.
 TEST(SvgNumbers, the_same_text_as_nine_digits_for_any_double)
 {
     std::mt19937_64 random(20261231);
@@ -86,6 +87,10 @@ TEST(SvgNumbers, the_same_text_as_nine_digits_for_any_double)
         ASSERT_EQ(fast(coordinate), nine_digits(coordinate)) << "coordinate #" << i;
         const double decimal = std::round(unit(random) * 1e7) / std::pow(10.0, i % 9);
         ASSERT_EQ(fast(decimal), nine_digits(decimal)) << "decimal #" << i;
+        // a tenth significant digit of 5: half-way cases of the rounding
+        const double tie = (std::round(std::fabs(unit(random)) * 9e8 + 1e8) + 0.5) /
+                           std::pow(10.0, static_cast<int>(i % 13));
+        ASSERT_EQ(fast(tie), nine_digits(tie)) << "tie #" << i;
         const double scaled = unit(random) * std::pow(10.0, static_cast<int>(i % 41) - 20);
         ASSERT_EQ(fast(scaled), nine_digits(scaled)) << "scaled #" << i;
         const std::uint64_t bits = random();

@@ -17,8 +17,8 @@
 //   operations that paints of that size had in common before they differed
 //   (the static part: background, staves, clefs, in the box's colours), and
 //   a paint that begins with one of them starts from a copy of it, on any
-//   view. Where two paints first differ is learnt from the view's last
-//   paint, or from the last paint of that size in the process.
+//   view. Where paints first differ is learnt from the view's last paint
+//   and the process's few recent ones of that size.
 // Operations are compared whole (kind, numbers, colour, what a document
 // draws), and cairo draws the same operations on the same pixels the same
 // way, so the picture is exactly the one a paint from nothing makes.
@@ -194,8 +194,8 @@ struct StaticPart {
 
 using Operations = std::vector<Operation>;
 
-// The last paint of a picture size in the process, to find where the next
-// paint of that size, on another view, differs from it.
+// A recent paint of a picture size in the process, to find where the next
+// paint of that size, on any view, differs from it.
 struct Reference {
     PictureKey key;
     std::shared_ptr<const Operations> ops;
@@ -249,37 +249,45 @@ public:
         parts_.push_back(std::move(part));
     }
 
-    // The last paint of `key` in the process (null when there is none). A
-    // view holds on to it while it compares, as above.
-    std::shared_ptr<const Operations> reference(const PictureKey &key) const {
+    // The recent paints of `key` in the process, each a different list. A
+    // view holds on to them while it compares, as above.
+    void references_of(const PictureKey &key,
+                       std::vector<std::shared_ptr<const Operations>> &out) const {
+        out.clear();
         for (const Reference &r : references_)
-            if (r.key == key) return r.ops;
-        return nullptr;
+            if (r.key == key) out.push_back(r.ops);
     }
 
-    // Notes `ops` as the last paint of `key`; may throw std::bad_alloc,
-    // leaving the last one as it was.
-    void set_reference(const PictureKey &key, const Operations &ops) {
-        auto copy = std::make_shared<const Operations>(ops);
-        Reference *slot = nullptr;
-        for (Reference &r : references_)
-            if (r.key == key) slot = &r;
-        if (!slot) {
-            if (references_.size() < most_references) {
-                references_.emplace_back();
-            } else {
-                // give up the least recently noted
-                auto oldest = std::min_element(
-                    references_.begin(), references_.end(),
-                    [](const Reference &a, const Reference &b) { return a.used < b.used; });
-                references_.erase(oldest);
-                references_.emplace_back();
+    // Notes `ops` as a recent paint of `key`, unless it is one already; may
+    // throw std::bad_alloc, leaving the references as they were.
+    void add_reference(const PictureKey &key, const Operations &ops) {
+        std::size_t same_key = 0;
+        for (Reference &r : references_) {
+            if (!(r.key == key)) continue;
+            if (r.ops->size() == ops.size() && common_start(*r.ops, ops) == ops.size()) {
+                r.used = ++clock_;
+                return;
             }
-            slot = &references_.back();
-            slot->key = key;
+            ++same_key;
         }
-        slot->used = ++clock_;
-        slot->ops = std::move(copy);
+        auto copy = std::make_shared<const Operations>(ops);
+        references_.reserve(references_.size() + 1);
+        while (!references_.empty() &&
+               (same_key >= references_per_size || references_.size() >= most_references)) {
+            // the least recently noted, within the size first when it holds
+            // too many
+            auto oldest =
+                std::min_element(references_.begin(), references_.end(),
+                                 [&](const Reference &a, const Reference &b) {
+                                     bool a_first = same_key >= references_per_size && a.key == key;
+                                     bool b_first = same_key >= references_per_size && b.key == key;
+                                     if (a_first != b_first) return a_first;
+                                     return a.used < b.used;
+                                 });
+            if (oldest->key == key) --same_key;
+            references_.erase(oldest);
+        }
+        references_.push_back({key, std::move(copy), ++clock_});
     }
 
     void forget() {
@@ -288,7 +296,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t per_size = 4, most_parts = 16, most_references = 8;
+    static constexpr std::size_t per_size = 4, most_parts = 16;
+    static constexpr std::size_t references_per_size = 4, most_references = 16;
     static constexpr std::size_t largest_bytes = 32u << 20;
     std::vector<std::shared_ptr<StaticPart>> parts_;
     std::vector<Reference> references_;
@@ -338,12 +347,13 @@ public:
         current_.clear();
         static_parts().parts_of(key_, candidates_);
         matched_ = nullptr;
-        // what this paint is compared with: the picture's own paint, else the
-        // process's last of this size
-        reference_ = nullptr;
-        if (last_.empty()) reference_ = static_parts().reference(key_);
-        repeats_ = !last_.empty() || (reference_ && !reference_->empty());
-        first_difference_ = 0;
+        // what this paint is compared with: the picture's own paint and the
+        // process's recent ones of this size
+        static_parts().references_of(key_, references_);
+        compared_.clear();
+        if (!last_.empty()) compared_.push_back({&last_, true, 0});
+        for (const auto &r : references_) compared_.push_back({r.get(), true, 0});
+        repeats_view_ = !last_.empty();
         noting_ = true;
         painting_ = true;
         damaged_ = in_step_ = false;
@@ -396,11 +406,15 @@ private:
         } else {
             const std::size_t i = current_.size();
             current_.push_back(op);
-            const Operations &compared = compared_with();
-            if (repeats_ && !(i < compared.size() && op == compared[i])) {
-                repeats_ = false;
-                first_difference_ = i;
+            bool repeats = false;
+            for (Compared &c : compared_) {
+                if (c.repeats && !(i < c.ops->size() && op == (*c.ops)[i])) {
+                    c.repeats = false;
+                    c.first_difference = i;
+                }
+                repeats = repeats || c.repeats;
             }
+            repeats_view_ = repeats_view_ && i < last_.size() && op == last_[i];
             std::size_t kept = 0;
             for (std::size_t c = 0; c < candidates_.size(); ++c) {
                 StaticPart &part = *candidates_[c];
@@ -413,12 +427,10 @@ private:
                 ++kept;
             }
             candidates_.resize(kept);
-            if (!repeats_ && candidates_.empty()) catch_up();
+            if (!repeats && candidates_.empty()) catch_up();
         }
         in_step_ = false;
     }
-
-    const Operations &compared_with() const { return reference_ ? *reference_ : last_; }
 
     // A step that throws half-way (no memory) leaves the picture and the
     // list of what it holds apart: the next step, or the paint's end, sees
@@ -451,11 +463,15 @@ private:
             }
         }
         if (from == 0) clear_picture();
-        // where this paint first differs from the one it is compared with
-        // (it has until now, or it ended the same or shorter)
-        const Operations &compared = compared_with();
-        std::size_t differs = repeats_ ? count : first_difference_;
-        if (repeats_ && count == compared.size()) differs = 0;  // the same whole
+        // the furthest this paint went with one it is compared with before it
+        // differed (a paint it repeats so far, it may differ from later; one
+        // it repeats whole tells nothing)
+        std::size_t differs = 0;
+        for (const Compared &c : compared_) {
+            std::size_t at = c.repeats ? count : c.first_difference;
+            if (c.repeats && count == c.ops->size()) at = 0;
+            differs = std::max(differs, at);
+        }
         const bool learn = differs > from && !(matched_ && matched_->ops.size() >= differs);
         for (std::size_t i = from; i < count; ++i) {
             if (learn && i == differs) keep_static_part(differs);
@@ -464,7 +480,8 @@ private:
         if (learn && differs == count) keep_static_part(differs);
         candidates_.clear();
         matched_ = nullptr;
-        reference_ = nullptr;
+        compared_.clear();
+        references_.clear();
     }
 
     void keep_static_part(std::size_t count) {
@@ -495,10 +512,12 @@ private:
         if (!cr_ || !painting_) return;
         begin_step();
         painting_ = false;
-        if (noting_ && !reference_ && repeats_ && current_.size() == last_.size()) {
+        if (noting_ && repeats_view_ && current_.size() == last_.size()) {
             noting_ = false;
             candidates_.clear();
             matched_ = nullptr;
+            compared_.clear();
+            references_.clear();
             current_.clear();  // the same as last_
             in_step_ = false;
             return;
@@ -512,12 +531,8 @@ private:
         }
         last_.swap(current_);
         current_.clear();
-        const std::shared_ptr<const Operations> reference = static_parts().reference(key_);
-        if (reference && reference->size() == last_.size() &&
-            common_start(*reference, last_) == last_.size())
-            return;
         try {
-            static_parts().set_reference(key_, last_);
+            static_parts().add_reference(key_, last_);
         } catch (const std::bad_alloc &) {
         }
     }
@@ -586,7 +601,8 @@ private:
         current_.clear();
         candidates_.clear();
         matched_ = nullptr;
-        reference_ = nullptr;
+        compared_.clear();
+        references_.clear();
         noting_ = painting_ = false;
         damaged_ = in_step_ = false;
     }
@@ -602,13 +618,21 @@ private:
     // began with whole
     std::vector<std::shared_ptr<StaticPart>> candidates_;
     std::shared_ptr<StaticPart> matched_;
-    bool painting_ = false;                        // between begin and the paint's end
-    std::shared_ptr<const Operations> reference_;  // null: compared with last_
-    bool repeats_ = false;  // this paint has repeated the one it is compared with so far
-    std::size_t first_difference_ = 0;  // where it stopped repeating it
-    bool noting_ = false;               // the paint's operations are noted, not yet drawn
-    bool in_step_ = false;              // a step of the paint under way (see begin_step)
-    bool damaged_ = false;              // one stopped half-way: the picture is not last_
+    bool painting_ = false;  // between begin and the paint's end
+    // the paints this one is compared with (last_, and the process's recent
+    // ones of the size, held while compared), whether it has repeated each
+    // so far, and where it stopped
+    struct Compared {
+        const Operations *ops;
+        bool repeats;
+        std::size_t first_difference;
+    };
+    std::vector<std::shared_ptr<const Operations>> references_;
+    std::vector<Compared> compared_;
+    bool repeats_view_ = false;  // this paint has repeated the picture's operations so far
+    bool noting_ = false;        // the paint's operations are noted, not yet drawn
+    bool in_step_ = false;       // a step of the paint under way (see begin_step)
+    bool damaged_ = false;       // one stopped half-way: the picture is not last_
 };
 
 }  // namespace
