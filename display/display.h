@@ -52,7 +52,8 @@ void glyph_set_free(glyph_set *set);
 void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
                   const t_jrgba *fgcolor);
 
-/* the pointer */
+/* the pointer: the written mapping, and the one of the drawn staves */
 int32_t pitch_from_mouse(double height, double y);
+int32_t snap_pitch_from_mouse(const t_rect &rect, double y, t_atom_long modifiers);
 
 #endif

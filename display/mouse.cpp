@@ -1,13 +1,18 @@
 /*
- * mouse.cpp: the note under the pointer. Only the pointer's height counts:
- * the box's full height is cut into 198 units, 21 to an octave and 3 to a
- * step of the C major scale, whose top unit is raised a semitone on C, D,
- * F, G and A; E-1 lies at the bottom edge. What a press or a drag does with
- * the note is the object's.
+ * mouse.cpp: the note under the pointer. Only the pointer's height counts,
+ * in one of two ways. As written (the default), the box's full height is
+ * cut into 198 units, 21 to an octave and 3 to a step of the C major scale,
+ * whose top unit is raised a semitone on C, D, F, G and A; E-1 lies at the
+ * bottom edge. With `snap`, the note is the natural whose line or space the
+ * paint draws nearest the pointer, by the paint's own staff geometry. What a
+ * press or a drag does with the note is the object's.
  */
 #include "display_private.h"
+#include "staff_geometry.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -43,4 +48,45 @@ int32_t pitch_from_mouse(double height, double y)
     const int32_t third = c - 3 * (c / 3) < 0 ? 0 : c - 3 * (c / 3);
     const int32_t semitone = step_semitones[k] + ((third == 2 && step_raises[k]) ? 1 : 0);
     return 12 * octave + semitone + 4;
+}
+
+namespace {
+
+/* The naturals a MIDI number can name, C-1 (0) to G9 (127), as staff
+ * positions: five octaves below middle C, and four octaves and a fifth
+ * above it. */
+constexpr int32_t lowest_natural_position = -35;
+constexpr int32_t highest_natural_position = 39;
+constexpr int32_t highest_pitch = 127;
+
+/* The MIDI number of the natural on staff position p (C4 at 0). */
+constexpr int32_t natural_at_position(int32_t p)
+{
+    const int32_t octave = (p >= 0 ? p : p - 6) / 7; /* rounded down */
+    return 60 + 12 * octave + step_semitones[static_cast<std::size_t>(p - 7 * octave)];
+}
+static_assert(natural_at_position(lowest_natural_position) == 0, "C-1");
+static_assert(natural_at_position(highest_natural_position) == highest_pitch, "G9");
+static_assert(natural_at_position(-1) == 59 && natural_at_position(4) == 67, "B3, G4");
+
+}  // namespace
+
+/* The natural drawn nearest height y of a box of rect's size, held to the
+ * MIDI range; a pointer halfway between two places picks the upper one.
+ * With Shift the sharp above it, with Alt (and not Shift) the flat below,
+ * as a negative number so that it is spelled with a flat. A box too low to
+ * space its staves (under 33 high) puts every place on the middle: above it
+ * the highest natural, below it the lowest, on it middle C. */
+int32_t snap_pitch_from_mouse(const t_rect &rect, double y, t_atom_long modifiers)
+{
+    const staff_geometry geo = staff_geometry_for(rect);
+    const double steps = (geo.staff_mid - y) / (geo.staff_space * 0.5);
+    const int32_t position = std::clamp(int32_from_float(std::floor(steps + 0.5)),
+                                        lowest_natural_position, highest_natural_position);
+    const int32_t natural = natural_at_position(position);
+    if (modifiers & MODIFIER_SHIFT)
+        return std::min(natural + 1, highest_pitch);
+    if (modifiers & MODIFIER_ALT)
+        return -std::max(natural - 1, 0);
+    return natural;
 }

@@ -250,6 +250,7 @@ void add_attributes(t_class *c)
     add_staves_alias(c);
     add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords",
                         "0");
+    add_behavior_attribute(c, "snap", offsetof(pitchstaff_instance, snap), "Pick Drawn Notes");
     add_behavior_attribute(c, "noteoffs", offsetof(pitchstaff_instance, noteoffs), "End Each Note");
 
     add_obsolete_attribute(c, "bordercolor");

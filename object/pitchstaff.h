@@ -26,6 +26,7 @@ struct pitchstaff_instance {
     char clefs;            /* clefs drawn when non-zero */
     char staffs;           /* staff lines drawn when non-zero */
     char engrave;          /* notes laid out as an engraver sets them when non-zero */
+    char snap;             /* the pointer picks the natural drawn nearest it when non-zero */
     char noteoffs;         /* monophonic: each note is ended when non-zero */
     note_record last_note; /* the note picked at the previous mouse event */
     t_jrgba bgcolor;

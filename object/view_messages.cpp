@@ -7,13 +7,18 @@
 
 namespace {
 
-/* The note at the pointer, spelled from its number. */
-note_record note_at_pointer(pitchstaff_instance *x, t_object *view, t_pt point, t_atom_long)
+/* The note at the pointer, spelled from its number: by the written
+ * mapping, or with `snap` the natural drawn nearest it (its sharp with
+ * Shift, its flat with Alt). */
+note_record note_at_pointer(pitchstaff_instance *x, t_object *view, t_pt point,
+                            t_atom_long modifiers)
 {
     t_rect rect{};
     jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
+    const int32_t number = x->snap ? snap_pitch_from_mouse(rect, point.y, modifiers)
+                                   : pitch_from_mouse(rect.height, point.y);
     note_record note{};
-    note_from_number(pitch_from_mouse(rect.height, point.y), &note);
+    note_from_number(number, &note);
     return note;
 }
 
@@ -78,7 +83,7 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
 }
 
 /* The host's "mousedown": a press always sends the picked note. The
- * horizontal position and the modifier keys play no part. */
+ * horizontal position plays no part, the modifier keys only with `snap`. */
 void pitchstaff_mousedown(pitchstaff_instance *x, t_object *view, t_pt point, t_atom_long modifiers)
 {
     play_pick(x, note_at_pointer(x, view, point, modifiers));

@@ -97,7 +97,7 @@ TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
     const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor", "clefs",      "staffs",
-                                          "staves", "engrave", "noteoffs", "bordercolor",
+                                          "staves", "engrave", "snap", "noteoffs", "bordercolor",
                                           "rounded"};
     const auto first = std::find(names.begin(), names.end(), "mode");
     ASSERT_NE(first, names.end());
@@ -116,7 +116,7 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
     for (const row &r : {row{"mode", "long", 1}, row{"bgcolor", "float64", 4},
                          row{"fgcolor", "float64", 4}, row{"clefs", "char", 1},
                          row{"staffs", "char", 1}, row{"staves", "char", 1},
-                         row{"engrave", "char", 1}, row{"noteoffs", "char", 1},
+                         row{"engrave", "char", 1}, row{"snap", "char", 1}, row{"noteoffs", "char", 1},
                          row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
         SCOPED_TRACE(r.name);
         t_object *a = class_attr_get(box_class(), gensym(r.name));
@@ -188,6 +188,12 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"engrave", "save", "1"},
         {"engrave", "paint", "1"},
         {"engrave", "basic", "<absent>"},
+        {"snap", "category", "Behavior"},
+        {"snap", "label", "Pick Drawn Notes"},
+        {"snap", "style", "onoff"},
+        {"snap", "default", "0"},
+        {"snap", "save", "1"},
+        {"snap", "paint", "<absent>"},
         {"noteoffs", "category", "Behavior"},
         {"noteoffs", "label", "End Each Note"},
         {"noteoffs", "style", "onoff"},
@@ -281,7 +287,7 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
     const std::vector<std::pair<const char *, const char *>> rows = {
         {"mode", "0"},           {"clefs", "1"},          {"staffs", "1"},
         {"staves", "1"},         {"bgcolor", "1 1 1 1"}, {"fgcolor", "0 0 0 1"},
-        {"noteoffs", "0"},
+        {"snap", "0"},           {"noteoffs", "0"},
         {"patching_rect", "0 0 75 198"},
     };
     for (const auto &[name, value] : rows)
