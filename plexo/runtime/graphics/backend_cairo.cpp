@@ -406,30 +406,72 @@ private:
         } else {
             const std::size_t i = current_.size();
             current_.push_back(op);
+            // while the paint repeats its view's, nothing else need be
+            // compared: the rest is compared with what was noted so far
+            // once it stops (or at its end)
+            if (repeats_view_ && i < last_.size() && op == last_[i]) {
+                in_step_ = false;
+                return;
+            }
+            if (repeats_view_) {
+                repeats_view_ = false;
+                compare_noted();
+            } else {
+                compare(i);
+            }
             bool repeats = false;
-            for (Compared &c : compared_) {
-                if (c.repeats && !(i < c.ops->size() && op == (*c.ops)[i])) {
-                    c.repeats = false;
-                    c.first_difference = i;
-                }
-                repeats = repeats || c.repeats;
-            }
-            repeats_view_ = repeats_view_ && i < last_.size() && op == last_[i];
-            std::size_t kept = 0;
-            for (std::size_t c = 0; c < candidates_.size(); ++c) {
-                StaticPart &part = *candidates_[c];
-                if (i >= part.ops.size() || !(op == part.ops[i])) continue;
-                if (i + 1 == part.ops.size()) {
-                    matched_ = candidates_[c];  // whole: the longest yet, as i only grows
-                    continue;
-                }
-                if (kept != c) candidates_[kept] = candidates_[c];
-                ++kept;
-            }
-            candidates_.resize(kept);
+            for (const Compared &c : compared_) repeats = repeats || c.repeats;
             if (!repeats && candidates_.empty()) catch_up();
         }
         in_step_ = false;
+    }
+
+    // Compares the noted operation `i` with the paints and static parts the
+    // paint has repeated so far.
+    void compare(std::size_t i) {
+        const Operation &op = current_[i];
+        for (Compared &c : compared_) {
+            if (c.repeats && !(i < c.ops->size() && op == (*c.ops)[i])) {
+                c.repeats = false;
+                c.first_difference = i;
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t c = 0; c < candidates_.size(); ++c) {
+            StaticPart &part = *candidates_[c];
+            if (i >= part.ops.size() || !(op == part.ops[i])) continue;
+            if (i + 1 == part.ops.size()) {
+                matched_ = candidates_[c];  // whole: the longest yet, as i only grows
+                continue;
+            }
+            if (kept != c) candidates_[kept] = candidates_[c];
+            ++kept;
+        }
+        candidates_.resize(kept);
+    }
+
+    // Compares all the operations noted so far, as compare() one by one
+    // would have.
+    void compare_noted() {
+        const std::size_t count = current_.size();
+        for (Compared &c : compared_) {
+            const std::size_t common = common_start(*c.ops, current_);
+            c.repeats = common == count;
+            c.first_difference = common;
+        }
+        std::size_t kept = 0;
+        for (std::size_t c = 0; c < candidates_.size(); ++c) {
+            const std::size_t size = candidates_[c]->ops.size();
+            const std::size_t common = common_start(candidates_[c]->ops, current_);
+            if (common == size && size <= count) {
+                if (!matched_ || matched_->ops.size() < size) matched_ = candidates_[c];
+                continue;
+            }
+            if (common < count) continue;
+            if (kept != c) candidates_[kept] = candidates_[c];
+            ++kept;
+        }
+        candidates_.resize(kept);
     }
 
     // A step that throws half-way (no memory) leaves the picture and the
@@ -507,7 +549,7 @@ private:
 
     // The paint under way is complete: one that repeated the view's picture
     // whole leaves it as it is; otherwise the picture is made now. It becomes
-    // the view's, and the process's last paint of its size.
+    // the view's, and one of the process's recent paints of its size.
     void finish() {
         if (!cr_ || !painting_) return;
         begin_step();
@@ -522,7 +564,13 @@ private:
             in_step_ = false;
             return;
         }
-        if (noting_) catch_up();
+        if (noting_) {
+            if (repeats_view_) {  // a shorter paint: compared with the rest only now
+                repeats_view_ = false;
+                compare_noted();
+            }
+            catch_up();
+        }
         in_step_ = false;
         if (damaged_) {
             last_.clear();
