@@ -87,7 +87,7 @@ test: format-check test-native test-memcheck test-asan test-windows test-dist-re
 
 FUZZ_BUILD     ?= build-fuzz
 FUZZ_TIME      ?= 120
-FUZZ_TARGETS   := svg_documents note_names scripts patch_files page_requests
+FUZZ_TARGETS   := svg_documents note_names scripts sandbox_scripts patch_files page_requests
 FUZZ_DEPS      := clang libclang-rt-14-dev cmake ninja-build pkg-config libgtest-dev \
                   libcairo2-dev nlohmann-json3-dev
 
@@ -108,6 +108,7 @@ fuzz-build: fuzz-deps $(FUZZ_BUILD)/build.ninja
 FUZZ_SEEDS_svg_documents := resources
 FUZZ_SEEDS_note_names    :=
 FUZZ_SEEDS_scripts       := tests/app/scripts examples
+FUZZ_SEEDS_sandbox_scripts := tests/app/scripts examples
 FUZZ_SEEDS_patch_files   := tests/app/patches
 FUZZ_SEEDS_page_requests :=
 # The longest input of each target (4096 bytes unless set): a patch file may

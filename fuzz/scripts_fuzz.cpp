@@ -29,29 +29,8 @@ bool names_a_file(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     register_module_once();
-    static std::FILE *nowhere = std::fopen("/dev/null", "w");
-    const t_atom_long live = plexo_sysmem_live_blocks();
-    {
-        plexo_app::Transcript transcript(nowhere, true);
-        plexo_app::Session session(transcript, 1.0);
-        std::string_view script(reinterpret_cast<const char *>(data), size);
-        try {
-            while (!script.empty()) {
-                std::size_t end = script.find('\n');
-                std::string_view line = script.substr(0, end);
-                script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
-                if (!names_a_file(line)) session.run_line(line);
-            }
-        } catch (const plexo_app::BadLine &) {
-            // a bad line ends the run, as in `plexo run`
-        }
-        plexo_sysmem_fail_next(0);
-        session.close_patch();
-    }
-    if (plexo_sysmem_live_blocks() != live) {
-        std::fprintf(stderr, "%ld allocator blocks still live after every box was freed\n",
-                     static_cast<long>(plexo_sysmem_live_blocks() - live));
-        std::abort();
-    }
+    play_script_input(data, size, [](plexo_app::Session &session, std::string_view line) {
+        if (!names_a_file(line)) session.run_line(line);
+    });
     return 0;
 }

@@ -29,43 +29,45 @@ typedef struct line_drawer line_drawer; /* a host object that draws lines */
 
 /* The graphics context of the paint under way in `view`; the host keeps
  * ownership and the object never releases it. Null outside a paint. */
-PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view);
+PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) PLEXO_NOEXCEPT;
 
 /* Reads a colour attribute of `x` through the attribute's getter (a second
  * name reaches the attribute it names). Components the getter does not give
  * stay as they were. ERR_GENERIC when x's class has no such attribute, else
  * the getter's status (the colour is then untouched). With the host's own
  * getter it asks nothing of the plug-in allocator. */
-PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour);
+PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) PLEXO_NOEXCEPT;
 /* The setter the host offers for colour attributes of four float64 values:
  * stores the atoms (missing components stay as they were, a fifth and more
  * go nowhere). ERR_GENERIC for an attribute kept in no field. */
-PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc, t_atom *argv);
+PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
+                                       t_atom *argv) PLEXO_NOEXCEPT;
 
 /* Filling: set a source colour, add a rectangle to the path, fill it (the
  * path is then empty). */
-PLEXO_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *colour);
-PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height);
-PLEXO_API void jgraphics_fill(t_jgraphics *g);
+PLEXO_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *colour) PLEXO_NOEXCEPT;
+PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width,
+                                   double height) PLEXO_NOEXCEPT;
+PLEXO_API void jgraphics_fill(t_jgraphics *g) PLEXO_NOEXCEPT;
 
 /* The transform stack: save pushes the current transform and source colour,
  * restore pops them (a restore with nothing saved is ignored); translate and
  * scale change the current transform. */
-PLEXO_API void jgraphics_save(t_jgraphics *g);
-PLEXO_API void jgraphics_restore(t_jgraphics *g);
-PLEXO_API void jgraphics_translate(t_jgraphics *g, double dx, double dy);
-PLEXO_API void jgraphics_scale(t_jgraphics *g, double sx, double sy);
+PLEXO_API void jgraphics_save(t_jgraphics *g) PLEXO_NOEXCEPT;
+PLEXO_API void jgraphics_restore(t_jgraphics *g) PLEXO_NOEXCEPT;
+PLEXO_API void jgraphics_translate(t_jgraphics *g, double dx, double dy) PLEXO_NOEXCEPT;
+PLEXO_API void jgraphics_scale(t_jgraphics *g, double sx, double sy) PLEXO_NOEXCEPT;
 
 /* Parses a zero-terminated SVG text into a document, which the caller owns
  * and releases with jsvg_destroy. The document keeps nothing of the text,
  * which the caller may free at once. Null when the text is no SVG document
  * or memory runs out. Documents do not come from the plug-in allocator. */
-PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text);
+PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) PLEXO_NOEXCEPT;
 /* Draws the document, its viewBox origin at the current origin, through the
  * current transform. */
-PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g);
+PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g) PLEXO_NOEXCEPT;
 /* Releases a document; null is ignored. */
-PLEXO_API void jsvg_destroy(t_jsvg *svg);
+PLEXO_API void jsvg_destroy(t_jsvg *svg) PLEXO_NOEXCEPT;
 
 /* Finds the resource `name` (any case) of the module whose reference the host
  * passed to ext_main. `types` holds `ntypes` symbol atoms naming the resource
@@ -75,15 +77,17 @@ PLEXO_API void jsvg_destroy(t_jsvg *svg);
  * (never release them), and *size holds their count; when not found, or the
  * resource is empty, *data is null, *size 0 and the result ERR_GENERIC. */
 PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_atom_long ntypes,
-                                            t_atom *types, void **data, uint32_t *size);
+                                            t_atom *types, void **data,
+                                            uint32_t *size) PLEXO_NOEXCEPT;
 
 /* A line drawer for one paint: make it on the paint's context (null for a
  * null context), set its colour (opaque black at first), draw segments
  * through the context's current transform, release it with freeobject
  * before the paint ends. A drawer kept past its paint draws nothing. */
-PLEXO_API line_drawer *qd_new(t_jgraphics *g);
-PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour);
-PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2);
+PLEXO_API line_drawer *qd_new(t_jgraphics *g) PLEXO_NOEXCEPT;
+PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour) PLEXO_NOEXCEPT;
+PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2,
+                              double y2) PLEXO_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,12 @@ int describe(const Options &o) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::vector<std::string> arguments = plexo_app::platform::command_line(argc, argv);
+    std::vector<char *> utf8_argv;
+    for (std::string &a : arguments) utf8_argv.push_back(a.data());
+    utf8_argv.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    argv = utf8_argv.data();
     if (argc < 2) return usage("");
     std::string verb = argv[1];
     if (verb == "--version") {

@@ -4,6 +4,7 @@
 // both keep the replaced file's mode and owner; Windows makes it with
 // CREATE_NEW and moves it with ReplaceFile or MoveFileEx.
 #include "plexo/app/platform.hpp"
+#include "plexo/runtime/utf8_names.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 #else
 #include <climits>
 #include <fcntl.h>
@@ -63,6 +66,49 @@ struct Resolved {
     fs::file_status status;
 };
 
+#ifdef _WIN32
+
+std::string windows_reason(DWORD code) {
+    wchar_t text[512] = L"";
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, 512, nullptr);
+    std::string reason = plexo::names::utf8(std::wstring_view(text, n));
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+// The C library's standard folders do not know the links of Windows: a
+// name that is a reparse point (a symbolic link) is opened, which follows
+// it, and the system names the file it reached. A link whose target is
+// missing is refused, as the system gives no name to make.
+Resolved follow_links(const std::string &name) {
+    fs::path p = plexo::names::path_of(name);
+    DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            refuse("it is a link whose target cannot be reached: " +
+                   windows_reason(GetLastError()));
+        std::wstring final_name(32768, L'\0');
+        DWORD n = GetFinalPathNameByHandleW(h, final_name.data(),
+                                            static_cast<DWORD>(final_name.size()), 0);
+        DWORD error = GetLastError();
+        CloseHandle(h);
+        if (n == 0 || n >= final_name.size()) refuse(windows_reason(error));
+        final_name.resize(n);
+        p = final_name;
+    }
+    std::error_code error;
+    fs::file_status s = fs::status(p, error);
+    if (error && s.type() != fs::file_type::not_found) refuse(error.message());
+    return {p, s};
+}
+
+#else
+
 Resolved follow_links(const std::string &name) {
     fs::path p = name;
     for (int hops = 0;; ++hops) {
@@ -77,18 +123,9 @@ Resolved follow_links(const std::string &name) {
     }
 }
 
-#ifdef _WIN32
+#endif
 
-std::string windows_reason(DWORD code) {
-    char text[512] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    std::string reason(text, n);
-    while (!reason.empty() &&
-           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
-        reason.pop_back();
-    return reason.empty() ? "error " + std::to_string(code) : reason;
-}
+#ifdef _WIN32
 
 // A name for the new file beside the target that no file is likely to
 // have; CREATE_NEW still refuses one that is taken.
@@ -312,12 +349,27 @@ bool may_write(const Resolved &r, std::string &reason) {
 
 }  // namespace
 
+std::vector<std::string> command_line(int argc, char **argv) {
+    std::vector<std::string> arguments;
+#ifdef _WIN32
+    int n = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide) {
+        for (int i = 0; i < n; ++i) arguments.push_back(plexo::names::utf8(wide[i]));
+        LocalFree(wide);
+        return arguments;
+    }
+#endif
+    for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
 std::string executable_dir() {
 #ifdef _WIN32
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n == MAX_PATH) return "";
-    std::string p(path, n);
+    std::wstring path(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n == path.size()) return "";
+    std::string p = plexo::names::utf8(std::wstring_view(path.data(), n));
     size_t cut = p.find_last_of("\\/");
 #else
     char path[PATH_MAX];
@@ -343,8 +395,11 @@ bool is_windows_device_name(std::string_view name) {
                                                             "nul", "conin$", "conout$"};
     for (const char *d : devices)
         if (stem == d) return true;
-    return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    if (stem.rfind("com", 0) != 0 && stem.rfind("lpt", 0) != 0) return false;
+    std::string_view digit = std::string_view(stem).substr(3);
+    // the system takes the superscript digits one to three too
+    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xc2\xb9" ||
+           digit == "\xc2\xb2" || digit == "\xc2\xb3";
 }
 
 std::string file_name_fault(std::string_view name) {
@@ -352,6 +407,15 @@ std::string file_name_fault(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return "the file name holds a zero byte";
 #ifdef _WIN32
     if (is_windows_device_name(name)) return "the file name names a device on Windows";
+    std::wstring wide;
+    if (!plexo::names::to_wide(name, wide)) return "the file name is not UTF-8 text";
+    // a colon past the drive's names a stream of the file, not a file
+    size_t drive =
+        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) ? 2
+                                                                                                : 0;
+    if (name.rfind("\\\\?\\", 0) == 0 && name.size() >= 6 && name[5] == ':') drive = 6;
+    if (name.find(':', drive) != std::string_view::npos)
+        return "the file name holds a colon, which names a stream of a file on Windows";
 #endif
     return "";
 }
@@ -377,8 +441,8 @@ std::string read_regular_file(const std::string &path, std::size_t max_bytes, co
 #ifdef _WIN32
     // a folder cannot be opened at all here, which would hide what it is
     std::error_code ignored;
-    if (fs::is_directory(path, ignored)) refuse("is a folder" + not_one);
-    int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fs::is_directory(plexo::names::path_of(path), ignored)) refuse("is a folder" + not_one);
+    int descriptor = _wopen(plexo::names::wide(path).c_str(), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) refuse("cannot open the file: " + system_reason(errno));
     struct _stat64 st {};
     bool regular = _fstat64(descriptor, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
@@ -440,8 +504,12 @@ ScriptReader::ScriptReader(const std::string &path) : file_(stdin) {
     if (path != "-") {
         check_name(path);
         std::error_code ignored;
-        if (fs::is_directory(path, ignored)) refuse("it is a folder");
+        if (fs::is_directory(plexo::names::path_of(path), ignored)) refuse("it is a folder");
+#ifdef _WIN32
+        file_ = _wfopen(plexo::names::wide(path).c_str(), L"rb");
+#else
         file_ = std::fopen(path.c_str(), "rb");
+#endif
         if (!file_) refuse(system_reason(errno));
     }
     // A file is read in blocks; a pipe or a terminal line by line, so that

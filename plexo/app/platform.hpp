@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include <string_view>
+#include <vector>
 
 namespace plexo_app::platform {
 
@@ -27,6 +28,11 @@ constexpr char path_list_separator = ';';
 constexpr char path_list_separator = ':';
 #endif
 
+// The program's arguments as UTF-8 text, as every name is here: on Windows
+// read again from the system's UTF-16 command line (the C library's argv is
+// in the code page, which garbles other names), elsewhere argv itself.
+std::vector<std::string> command_line(int argc, char **argv);
+
 // The folder that holds the running program, or "" when it cannot be told.
 std::string executable_dir();
 
@@ -34,14 +40,17 @@ std::string executable_dir();
 std::string system_reason(int error_number);
 
 // Whether the last part of `name` is a Windows device name (nul, con, aux,
-// prn, com1-com9, lpt1-lpt9, conin$, conout$), in any case, with or without
-// an extension. Told on every platform; refused only on Windows, where
-// opening such a name reaches the device.
+// prn, com1-com9, lpt1-lpt9 and com or lpt with a superscript digit one to
+// three, conin$, conout$), in any case, with or without an extension. Told
+// on every platform; refused only on Windows, where opening such a name
+// reaches the device.
 bool is_windows_device_name(std::string_view name);
 
 // Why `name` cannot be a file's name here, or "" when it can be: an empty
 // name, a zero byte (the system would see a shorter name than the one
-// checked), and on Windows a device name.
+// checked), and on Windows a device name, a name that is not UTF-8 (every
+// name is UTF-8 text, handed to the system in UTF-16) and a colon other
+// than a drive's (it would name a stream of a file).
 std::string file_name_fault(std::string_view name);
 
 // Replaces the file at `path` whole with `bytes`, or makes it. Only a

@@ -5,7 +5,8 @@
 
 extern "C" {
 
-PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, t_atom *argv) {
+PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc,
+                               t_atom *argv) PLEXO_NOEXCEPT {
     // a setter may read the first atom of any count but 0
     if (!box || argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
     t_object *attr = class_attr_get(box->o_class, name);
@@ -17,7 +18,8 @@ PLEXO_API t_err plexo_attr_set(t_object *box, t_symbol *name, t_atom_long argc, 
                           [&] { return plexo::attribute_set_values(box, attr, argc, argv); });
 }
 
-PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc, t_atom **argv) {
+PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
+                               t_atom **argv) PLEXO_NOEXCEPT {
     if (!box || !argc || !argv) return ERR_INVALID_PTR;
     t_object *attr = class_attr_get(box->o_class, name);
     *argc = 0;
@@ -28,32 +30,32 @@ PLEXO_API t_err plexo_attr_get(t_object *box, t_symbol *name, t_atom_long *argc,
                           [&] { return plexo::attribute_call_getter(box, target, argc, argv); });
 }
 
-PLEXO_API t_atom_long plexo_class_attr_count(t_class *c) {
+PLEXO_API t_atom_long plexo_class_attr_count(t_class *c) PLEXO_NOEXCEPT {
     return c ? static_cast<t_atom_long>(plexo::class_state(c).attributes.size()) : 0;
 }
 
-PLEXO_API t_object *plexo_class_attr_at(t_class *c, t_atom_long index) {
+PLEXO_API t_object *plexo_class_attr_at(t_class *c, t_atom_long index) PLEXO_NOEXCEPT {
     if (index < 0 || index >= plexo_class_attr_count(c)) return nullptr;
     return plexo::class_state(c).attributes[index];
 }
 
-PLEXO_API const char *plexo_attr_name(t_object *attr) {
+PLEXO_API const char *plexo_attr_name(t_object *attr) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(attr);
     return a ? a->name->s_name : nullptr;
 }
 
-PLEXO_API t_symbol *plexo_attr_type(t_object *attr) {
+PLEXO_API t_symbol *plexo_attr_type(t_object *attr) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(attr);
     return a ? a->type : nullptr;
 }
 
-PLEXO_API t_atom_long plexo_attr_size(t_object *attr) {
+PLEXO_API t_atom_long plexo_attr_size(t_object *attr) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(attr);
     return a ? a->size : 0;
 }
 
 PLEXO_API t_err plexo_attr_property(t_object *attr, const char *property, t_atom_long *argc,
-                                    t_atom **argv) {
+                                    t_atom **argv) PLEXO_NOEXCEPT {
     const plexo::Property *p = plexo::find_property(attr, property);
     if (!p) return ERR_GENERIC;
     if (argc) *argc = static_cast<t_atom_long>(p->atoms.size());
@@ -61,12 +63,12 @@ PLEXO_API t_err plexo_attr_property(t_object *attr, const char *property, t_atom
     return ERR_NONE;
 }
 
-PLEXO_API t_atom_long plexo_attr_property_count(t_object *attr) {
+PLEXO_API t_atom_long plexo_attr_property_count(t_object *attr) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(attr);
     return a ? static_cast<t_atom_long>(a->properties.size()) : 0;
 }
 
-PLEXO_API const char *plexo_attr_property_name(t_object *attr, t_atom_long index) {
+PLEXO_API const char *plexo_attr_property_name(t_object *attr, t_atom_long index) PLEXO_NOEXCEPT {
     if (index < 0 || index >= plexo_attr_property_count(attr)) return nullptr;
     return plexo::as_attribute(attr)->properties[index].name->s_name;
 }

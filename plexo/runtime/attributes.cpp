@@ -123,13 +123,14 @@ t_err attribute_set_values(void *x, t_object *attr, t_atom_long argc, t_atom *ar
 extern "C" {
 
 PLEXO_API t_object *attr_offset_new(const char *name, t_symbol *type, t_atom_long flags,
-                                    t_method get, t_method set, t_atom_long offset) {
+                                    t_method get, t_method set, t_atom_long offset) PLEXO_NOEXCEPT {
     return attr_offset_array_new(name, type, 1, flags, get, set, 0, offset);
 }
 
 PLEXO_API t_object *attr_offset_array_new(const char *name, t_symbol *type, t_atom_long size,
                                           t_atom_long flags, t_method get, t_method set,
-                                          t_atom_long count_offset, t_atom_long offset) {
+                                          t_atom_long count_offset,
+                                          t_atom_long offset) PLEXO_NOEXCEPT {
     if (!name || !type || size < 1 || offset < 0) return nullptr;
     return plexo::guarded(nullptr, [&] {
         std::unique_ptr<plexo::Attribute> a = new_attribute(name, type, flags, get, set);
@@ -142,7 +143,7 @@ PLEXO_API t_object *attr_offset_array_new(const char *name, t_symbol *type, t_at
 }
 
 PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long flags, t_method get,
-                                  t_method set) {
+                                  t_method set) PLEXO_NOEXCEPT {
     if (!name || !type) return nullptr;
     return plexo::guarded(nullptr, [&] {
         std::unique_ptr<plexo::Attribute> a = new_attribute(name, type, flags, get, set);
@@ -152,7 +153,7 @@ PLEXO_API t_object *attribute_new(const char *name, t_symbol *type, t_atom_long 
 }
 
 PLEXO_API t_object *attribute_new_format(const char *name, t_symbol *type, t_atom_long flags,
-                                         const char *format, ...) {
+                                         const char *format, ...) PLEXO_NOEXCEPT {
     if (!name) return nullptr;
     va_list args;
     va_start(args, format);
@@ -167,7 +168,7 @@ PLEXO_API t_object *attribute_new_format(const char *name, t_symbol *type, t_ato
     return value;
 }
 
-PLEXO_API t_err class_addattr(t_class *c, t_object *attr) {
+PLEXO_API t_err class_addattr(t_class *c, t_object *attr) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(attr);
     if (!c || !a) return ERR_INVALID_PTR;
     auto &attributes = plexo::class_state(c).attributes;
@@ -190,7 +191,7 @@ PLEXO_API t_err class_addattr(t_class *c, t_object *attr) {
     return status;
 }
 
-PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) {
+PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) PLEXO_NOEXCEPT {
     if (!c || !name) return nullptr;
     plexo::ClassState &state = plexo::class_state(c);
     bool indexed = plexo::guarded(false, [&] {
@@ -214,7 +215,8 @@ PLEXO_API t_object *class_attr_get(t_class *c, t_symbol *name) {
 }
 
 PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const char *prop,
-                                         t_symbol *type, t_atom_long, const char *text) {
+                                         t_symbol *type, t_atom_long,
+                                         const char *text) PLEXO_NOEXCEPT {
     return plexo::guarded(ERR_OUT_OF_MEM, [&]() -> t_err {
         std::vector<t_atom> atoms;
         if (!plexo::parse_atoms(type, text, atoms)) return ERR_GENERIC;
@@ -223,7 +225,8 @@ PLEXO_API t_err class_attr_addattr_parse(t_class *c, const char *attr, const cha
 }
 
 PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const char *prop,
-                                          t_symbol *, t_atom_long, const char *format, ...) {
+                                          t_symbol *, t_atom_long, const char *format,
+                                          ...) PLEXO_NOEXCEPT {
     va_list args;
     va_start(args, format);
     t_err status = plexo::guarded(ERR_OUT_OF_MEM, [&]() -> t_err {
@@ -236,7 +239,8 @@ PLEXO_API t_err class_attr_addattr_format(t_class *c, const char *attr, const ch
 }
 
 PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const char *prop, t_symbol *,
-                                         t_atom_long, t_atom_long argc, t_atom *argv) {
+                                         t_atom_long, t_atom_long argc,
+                                         t_atom *argv) PLEXO_NOEXCEPT {
     if (argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
         return give_property(c, attr, prop, std::vector<t_atom>(argv, argv + argc));
@@ -245,13 +249,14 @@ PLEXO_API t_err class_attr_addattr_atoms(t_class *c, const char *attr, const cha
 
 // A style attribute carries the property "isstyle" 1; its style entry, the
 // property "stylemap".
-PLEXO_API t_err class_attr_setstyle(t_class *c, const char *attr) {
+PLEXO_API t_err class_attr_setstyle(t_class *c, const char *attr) PLEXO_NOEXCEPT {
     t_atom on;
     atom_setlong(&on, 1);
     return plexo::guarded(ERR_OUT_OF_MEM, [&] { return give_property(c, attr, "isstyle", {on}); });
 }
 
-PLEXO_API t_err class_attr_stylemap(t_class *c, const char *attr, const char *entry) {
+PLEXO_API t_err class_attr_stylemap(t_class *c, const char *attr,
+                                    const char *entry) PLEXO_NOEXCEPT {
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
         t_atom name;
         atom_setsym(&name, plexo::intern(entry));
@@ -259,7 +264,8 @@ PLEXO_API t_err class_attr_stylemap(t_class *c, const char *attr, const char *en
     });
 }
 
-PLEXO_API t_err class_sticky(t_class *c, t_symbol *kind, t_symbol *, t_object *value) {
+PLEXO_API t_err class_sticky(t_class *c, t_symbol *kind, t_symbol *,
+                             t_object *value) PLEXO_NOEXCEPT {
     if (!c || !kind || !plexo::as_attribute(value)) return ERR_INVALID_PTR;
     for (auto &[k, stored] : plexo::class_state(c).sticky) {
         if (k != kind) continue;
@@ -275,7 +281,7 @@ PLEXO_API t_err class_sticky(t_class *c, t_symbol *kind, t_symbol *, t_object *v
     return status;
 }
 
-PLEXO_API t_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *) {
+PLEXO_API t_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *) PLEXO_NOEXCEPT {
     if (!c) return ERR_INVALID_PTR;
     auto &sticky = plexo::class_state(c).sticky;
     for (auto it = sticky.begin(); it != sticky.end(); ++it) {
@@ -287,7 +293,7 @@ PLEXO_API t_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *) {
     return ERR_NONE;
 }
 
-PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p2) {
+PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p2) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(static_cast<t_object *>(x));
     if (!a || !selector) return nullptr;
     const char *s = selector->s_name;
@@ -314,24 +320,26 @@ PLEXO_API void *object_method_imp(void *x, t_symbol *selector, void *p1, void *p
     return nullptr;
 }
 
-PLEXO_API t_object *object_clone(t_object *x) {
+PLEXO_API t_object *object_clone(t_object *x) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(x);
     if (!a) return nullptr;
     return plexo::guarded(nullptr,
                           [&] { return wrap_attribute(std::make_unique<plexo::Attribute>(*a)); });
 }
 
-PLEXO_API t_err object_attr_obsolete_getter(void *, t_object *, t_atom_long *argc, t_atom **argv) {
+PLEXO_API t_err object_attr_obsolete_getter(void *, t_object *, t_atom_long *argc,
+                                            t_atom **argv) PLEXO_NOEXCEPT {
     if (argc) *argc = 0;
     if (argv) *argv = nullptr;
     return ERR_NONE;
 }
 
-PLEXO_API t_err object_attr_obsolete_setter(void *, t_object *, t_atom_long, t_atom *) {
+PLEXO_API t_err object_attr_obsolete_setter(void *, t_object *, t_atom_long,
+                                            t_atom *) PLEXO_NOEXCEPT {
     return ERR_NONE;
 }
 
-PLEXO_API t_err object_attr_setlong(void *x, t_symbol *attr, t_atom_long value) {
+PLEXO_API t_err object_attr_setlong(void *x, t_symbol *attr, t_atom_long value) PLEXO_NOEXCEPT {
     auto *ob = static_cast<t_object *>(x);
     if (!ob) return ERR_INVALID_PTR;
     t_object *a = class_attr_get(ob->o_class, attr);
@@ -341,7 +349,7 @@ PLEXO_API t_err object_attr_setlong(void *x, t_symbol *attr, t_atom_long value) 
     return plexo::guarded(ERR_OUT_OF_MEM, [&] { return plexo::attribute_set_values(x, a, 1, &v); });
 }
 
-PLEXO_API t_err attr_dictionary_process(void *x, t_dictionary *d) {
+PLEXO_API t_err attr_dictionary_process(void *x, t_dictionary *d) PLEXO_NOEXCEPT {
     auto *ob = static_cast<t_object *>(x);
     if (!ob || !d) return ERR_INVALID_PTR;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
@@ -357,7 +365,8 @@ PLEXO_API t_err attr_dictionary_process(void *x, t_dictionary *d) {
     });
 }
 
-PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc, t_atom *argv) {
+PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc,
+                                       t_atom *argv) PLEXO_NOEXCEPT {
     plexo::Attribute *a = plexo::as_attribute(attr);
     if (!x || !a || !a->stored) return ERR_GENERIC;
     if (argc > 0 && !argv) return ERR_INVALID_PTR;
@@ -371,7 +380,7 @@ PLEXO_API t_err jgraphics_attr_setrgba(void *x, t_object *attr, t_atom_long argc
 
 // A colour is read during every paint: with the host's own getter it is
 // read into a local array, so that painting asks the allocator for nothing.
-PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) {
+PLEXO_API t_err object_attr_getjrgba(void *x, t_symbol *attr, t_jrgba *colour) PLEXO_NOEXCEPT {
     auto *ob = static_cast<t_object *>(x);
     if (!ob || !colour) return ERR_INVALID_PTR;
     t_object *a = class_attr_get(ob->o_class, attr);

@@ -146,7 +146,7 @@ extern "C" {
 // override, and "save" 1) and "style" (a symbol). "bordercolor" and
 // "rounded" are not box attributes of this host: a class that wants them
 // makes them itself.
-PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long) {
+PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long) PLEXO_NOEXCEPT {
     if (!c) return ERR_INVALID_PTR;
     plexo::class_state(c).box = true;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
@@ -168,7 +168,7 @@ PLEXO_API t_err jbox_initclass(t_class *c, t_atom_long) {
     });
 }
 
-PLEXO_API t_err jbox_new(t_jbox *b, t_atom_long flags, t_atom_long, t_atom *) {
+PLEXO_API t_err jbox_new(t_jbox *b, t_atom_long flags, t_atom_long, t_atom *) PLEXO_NOEXCEPT {
     if (!b) return ERR_INVALID_PTR;
     t_object *x = &b->b_ob;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
@@ -183,7 +183,7 @@ PLEXO_API t_err jbox_new(t_jbox *b, t_atom_long flags, t_atom_long, t_atom *) {
     });
 }
 
-PLEXO_API t_err jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, t_atom_long) {
+PLEXO_API t_err jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, t_atom_long) PLEXO_NOEXCEPT {
     if (!b) return ERR_INVALID_PTR;
     t_object *x = &b->b_ob;
     t_class *c = x->o_class;
@@ -199,26 +199,26 @@ PLEXO_API t_err jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, t_atom_lo
     });
 }
 
-PLEXO_API t_err jbox_ready(t_jbox *b) {
+PLEXO_API t_err jbox_ready(t_jbox *b) PLEXO_NOEXCEPT {
     plexo::ObjectState *state = b ? plexo::object_state(&b->b_ob) : nullptr;
     if (!state) return ERR_INVALID_PTR;
     state->ready = true;
     return ERR_NONE;
 }
 
-PLEXO_API void jbox_free(t_jbox *b) {
+PLEXO_API void jbox_free(t_jbox *b) PLEXO_NOEXCEPT {
     if (!b) return;
     plexo::release_object_state(&b->b_ob);
     b->b_host = nullptr;
 }
 
-PLEXO_API void jbox_redraw(t_jbox *b) {
+PLEXO_API void jbox_redraw(t_jbox *b) PLEXO_NOEXCEPT {
     const plexo_observer &o = plexo::observer();
     if (b && o.redraw) plexo::guarded([&] { o.redraw(o.context, &b->b_ob); });
 }
 
 // This host's views show every box at its patching_rect; `view` may be null.
-PLEXO_API t_err jbox_get_rect_for_view(t_object *box, t_object *, t_rect *r) {
+PLEXO_API t_err jbox_get_rect_for_view(t_object *box, t_object *, t_rect *r) PLEXO_NOEXCEPT {
     if (!r) return ERR_INVALID_PTR;
     *r = plexo::box_rect(box);
     const plexo::ObjectState *state = plexo::object_state(box);
@@ -227,7 +227,7 @@ PLEXO_API t_err jbox_get_rect_for_view(t_object *box, t_object *, t_rect *r) {
 
 // The host passes the saved dictionary as an object atom whose object is a
 // dictionary; the first such atom is the one.
-PLEXO_API t_dictionary *object_dictionaryarg(t_atom_long argc, t_atom *argv) {
+PLEXO_API t_dictionary *object_dictionaryarg(t_atom_long argc, t_atom *argv) PLEXO_NOEXCEPT {
     for (t_atom_long i = 0; argv && i < argc; ++i) {
         t_object *o = atom_getobj(argv + i);
         if (plexo::is_dictionary(o)) return reinterpret_cast<t_dictionary *>(o);
@@ -235,7 +235,7 @@ PLEXO_API t_dictionary *object_dictionaryarg(t_atom_long argc, t_atom *argv) {
     return nullptr;
 }
 
-PLEXO_API t_err object_notify(void *x, t_symbol *what, void *) {
+PLEXO_API t_err object_notify(void *x, t_symbol *what, void *) PLEXO_NOEXCEPT {
     if (!x || !what) return ERR_INVALID_PTR;
     // interned on the first notification that finds the memory for it
     static t_symbol *modified = nullptr;
@@ -247,7 +247,7 @@ PLEXO_API t_err object_notify(void *x, t_symbol *what, void *) {
     return ERR_NONE;
 }
 
-PLEXO_API void *intin(void *x, int16_t index) {
+PLEXO_API void *intin(void *x, int16_t index) PLEXO_NOEXCEPT {
     auto *ob = static_cast<t_object *>(x);
     if (!ob || index < 1) return nullptr;
     return plexo::guarded(nullptr, [&] {
@@ -258,7 +258,7 @@ PLEXO_API void *intin(void *x, int16_t index) {
     });
 }
 
-PLEXO_API t_outlet *intout(void *x) {
+PLEXO_API t_outlet *intout(void *x) PLEXO_NOEXCEPT {
     auto *ob = static_cast<t_object *>(x);
     if (!ob) return nullptr;
     return plexo::guarded(nullptr, [&] {
@@ -269,14 +269,14 @@ PLEXO_API t_outlet *intout(void *x) {
     });
 }
 
-PLEXO_API void *outlet_int(t_outlet *o, t_atom_long value) {
+PLEXO_API void *outlet_int(t_outlet *o, t_atom_long value) PLEXO_NOEXCEPT {
     const plexo_observer &obs = plexo::observer();
     if (o && obs.outlet_int)
         plexo::guarded([&] { obs.outlet_int(obs.context, o->owner, o->index, value); });
     return nullptr;
 }
 
-PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved) {
+PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved) PLEXO_NOEXCEPT {
     if (!c) return nullptr;
     t_dictionary *empty = saved ? nullptr : dictionary_new();
     if (!saved && !empty) return nullptr;
@@ -294,7 +294,7 @@ PLEXO_API t_object *plexo_box_new(t_class *c, t_dictionary *saved) {
 }
 
 PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *argv,
-                                         t_err *status) {
+                                         t_err *status) PLEXO_NOEXCEPT {
     int16_t code = 0;
     t_method stdargs = plexo_class_method(c, "stdargs", &code);
     if (!stdargs || code != ARGS_DIRECT) {
@@ -314,20 +314,20 @@ PLEXO_API t_object *plexo_box_new_legacy(t_class *c, t_atom_long argc, t_atom *a
     return box;
 }
 
-PLEXO_API void plexo_box_free(t_object *box) { object_free(box); }
+PLEXO_API void plexo_box_free(t_object *box) PLEXO_NOEXCEPT { object_free(box); }
 
-PLEXO_API const char *plexo_box_class_name(t_object *box) {
+PLEXO_API const char *plexo_box_class_name(t_object *box) PLEXO_NOEXCEPT {
     const plexo::ObjectState *state = plexo::object_state(box);
     if (state && !state->class_name.empty()) return state->class_name.c_str();
     return box && box->o_class ? box->o_class->c_sym->s_name : nullptr;
 }
 
-PLEXO_API t_atom_long plexo_box_inlet_count(t_object *box) {
+PLEXO_API t_atom_long plexo_box_inlet_count(t_object *box) PLEXO_NOEXCEPT {
     const plexo::ObjectState *state = plexo::object_state(box);
     return state ? state->inlet_count : (box ? 1 : 0);
 }
 
-PLEXO_API t_atom_long plexo_box_outlet_count(t_object *box) {
+PLEXO_API t_atom_long plexo_box_outlet_count(t_object *box) PLEXO_NOEXCEPT {
     t_atom_long count = 0;
     for (const t_outlet *o = box ? box->o_outlet : nullptr; o; o = o->next) ++count;
     return count;

@@ -113,7 +113,7 @@ t_object *internal_object_new(t_class *c, std::size_t size) {
 extern "C" {
 
 PLEXO_API t_class *class_new(const char *name, t_method construct, t_method destroy,
-                             t_atom_long size, t_method, int argtype, ...) {
+                             t_atom_long size, t_method, int argtype, ...) PLEXO_NOEXCEPT {
     if (!name || size < static_cast<t_atom_long>(sizeof(t_object))) return nullptr;
     // The codes are read before anything can fail, so that va_end is reached.
     // At most a handful: a missing 0 must not run off the list.
@@ -138,7 +138,7 @@ PLEXO_API t_class *class_new(const char *name, t_method construct, t_method dest
 }
 
 PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, int16_t code,
-                                t_atom_long) {
+                                t_atom_long) PLEXO_NOEXCEPT {
     if (!c || !handler || !name) return ERR_INVALID_PTR;
     if (code != ARGS_NONE && code != ARGS_LONG && code != ARGS_FLOAT && code != ARGS_MESSAGE &&
         code != ARGS_DIRECT)
@@ -161,7 +161,7 @@ PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, 
     });
 }
 
-PLEXO_API t_err class_register(t_symbol *name_space, t_class *c) {
+PLEXO_API t_err class_register(t_symbol *name_space, t_class *c) PLEXO_NOEXCEPT {
     if (!name_space || !c) return ERR_INVALID_PTR;
     plexo::ClassState &state = plexo::class_state(c);
     if (state.registered) return ERR_NONE;
@@ -172,7 +172,7 @@ PLEXO_API t_err class_register(t_symbol *name_space, t_class *c) {
     });
 }
 
-PLEXO_API t_err alias(const char *name) {
+PLEXO_API t_err alias(const char *name) PLEXO_NOEXCEPT {
     auto &classes = registered_classes();
     if (!name || classes.empty()) return ERR_GENERIC;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
@@ -181,14 +181,14 @@ PLEXO_API t_err alias(const char *name) {
     });
 }
 
-PLEXO_API t_object *class_extra_lookup(t_class *c, t_symbol *key) {
+PLEXO_API t_object *class_extra_lookup(t_class *c, t_symbol *key) PLEXO_NOEXCEPT {
     if (!c) return nullptr;
     for (auto &[k, value] : plexo::class_state(c).extras)
         if (k == key) return value;
     return nullptr;
 }
 
-PLEXO_API t_err class_extra_store(t_class *c, t_symbol *key, t_object *value) {
+PLEXO_API t_err class_extra_store(t_class *c, t_symbol *key, t_object *value) PLEXO_NOEXCEPT {
     if (!c || !key) return ERR_INVALID_PTR;
     for (auto &[k, stored] : plexo::class_state(c).extras) {
         if (k != key) continue;
@@ -204,7 +204,7 @@ PLEXO_API t_err class_extra_store(t_class *c, t_symbol *key, t_object *value) {
     return status;
 }
 
-PLEXO_API void *object_alloc(t_class *c) {
+PLEXO_API void *object_alloc(t_class *c) PLEXO_NOEXCEPT {
     if (!c || plexo::class_state(c).internal) return nullptr;
     auto *x = static_cast<t_object *>(plexo::counted_zero_block(plexo::class_state(c).size));
     if (!x) return nullptr;
@@ -219,7 +219,7 @@ PLEXO_API void *object_alloc(t_class *c) {
     return nullptr;
 }
 
-PLEXO_API void object_free(void *p) {
+PLEXO_API void object_free(void *p) PLEXO_NOEXCEPT {
     auto *x = static_cast<t_object *>(p);
     if (!x || !x->o_class) return;
     plexo::ClassState &state = plexo::class_state(x->o_class);
@@ -229,49 +229,50 @@ PLEXO_API void object_free(void *p) {
         free_plugin_object(x, state);
 }
 
-PLEXO_API void freeobject(t_object *x) { object_free(x); }
+PLEXO_API void freeobject(t_object *x) PLEXO_NOEXCEPT { object_free(x); }
 
 // This host has no inspector; opening one does nothing.
-PLEXO_API void inspector_open(t_object *, t_object *, t_atom_long) {}
+PLEXO_API void inspector_open(t_object *, t_object *, t_atom_long) PLEXO_NOEXCEPT {}
 
-PLEXO_API t_class *plexo_class_find(const char *name) {
+PLEXO_API t_class *plexo_class_find(const char *name) PLEXO_NOEXCEPT {
     if (!name) return nullptr;
     for (t_class *c : registered_classes())
         if (names_class(c, name)) return c;
     return nullptr;
 }
 
-PLEXO_API t_atom_long plexo_class_count(void) {
+PLEXO_API t_atom_long plexo_class_count(void) PLEXO_NOEXCEPT {
     return static_cast<t_atom_long>(registered_classes().size());
 }
 
-PLEXO_API t_class *plexo_class_at(t_atom_long index) {
+PLEXO_API t_class *plexo_class_at(t_atom_long index) PLEXO_NOEXCEPT {
     if (index < 0 || index >= plexo_class_count()) return nullptr;
     return registered_classes()[static_cast<std::size_t>(index)];
 }
 
-PLEXO_API void *plexo_class_module(t_class *c) {
+PLEXO_API void *plexo_class_module(t_class *c) PLEXO_NOEXCEPT {
     return c ? plexo::class_state(c).module : nullptr;
 }
 
-PLEXO_API const char *plexo_class_alias(t_class *c, t_atom_long index) {
+PLEXO_API const char *plexo_class_alias(t_class *c, t_atom_long index) PLEXO_NOEXCEPT {
     if (!c || index < 0) return nullptr;
     auto &aliases = plexo::class_state(c).aliases;
     return index < static_cast<t_atom_long>(aliases.size()) ? aliases[index].c_str() : nullptr;
 }
 
-PLEXO_API t_atom_long plexo_class_method_count(t_class *c) {
+PLEXO_API t_atom_long plexo_class_method_count(t_class *c) PLEXO_NOEXCEPT {
     return c ? static_cast<t_atom_long>(plexo::class_state(c).methods.size()) : 0;
 }
 
-PLEXO_API const char *plexo_class_method_name(t_class *c, t_atom_long index, int16_t *code) {
+PLEXO_API const char *plexo_class_method_name(t_class *c, t_atom_long index,
+                                              int16_t *code) PLEXO_NOEXCEPT {
     if (index < 0 || index >= plexo_class_method_count(c)) return nullptr;
     const plexo::Method &m = plexo::class_state(c).methods[index];
     if (code) *code = m.code;
     return m.name.c_str();
 }
 
-PLEXO_API t_method plexo_class_method(t_class *c, const char *name, int16_t *code) {
+PLEXO_API t_method plexo_class_method(t_class *c, const char *name, int16_t *code) PLEXO_NOEXCEPT {
     const plexo::Method *m = plexo::find_method(c, name);
     if (!m) return nullptr;
     if (code) *code = m->code;

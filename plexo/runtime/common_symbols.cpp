@@ -57,7 +57,7 @@ t_symbol **build_table() {
 
 // Made on the first call; a first call that finds no memory leaves it to the
 // next.
-extern "C" PLEXO_API t_symbol **common_symbols_gettable(void) {
+extern "C" PLEXO_API t_symbol **common_symbols_gettable(void) PLEXO_NOEXCEPT {
     return plexo::guarded(nullptr, [] {
         static t_symbol **table = build_table();
         return table;

@@ -47,7 +47,7 @@ void format_line(char (&text)[line_size], const char *format, va_list args) {
 
 extern "C" {
 
-PLEXO_API void object_error(t_object *x, const char *format, ...) {
+PLEXO_API void object_error(t_object *x, const char *format, ...) PLEXO_NOEXCEPT {
     char text[line_size];
     va_list args;
     va_start(args, format);
@@ -56,7 +56,7 @@ PLEXO_API void object_error(t_object *x, const char *format, ...) {
     plexo::guarded([&] { plexo::console_line(plexo::object_class_name(x), text, true); });
 }
 
-PLEXO_API void post(const char *format, ...) {
+PLEXO_API void post(const char *format, ...) PLEXO_NOEXCEPT {
     char text[line_size];
     va_list args;
     va_start(args, format);

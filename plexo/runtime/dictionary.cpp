@@ -59,7 +59,7 @@ bool is_dictionary(const t_object *x) { return x && x->o_class == dictionary_cla
 
 extern "C" {
 
-PLEXO_API t_dictionary *dictionary_new(void) {
+PLEXO_API t_dictionary *dictionary_new(void) PLEXO_NOEXCEPT {
     return plexo::guarded(nullptr, [] {
         auto entries = std::make_unique<std::vector<Entry>>();
         auto *record = reinterpret_cast<DictionaryRecord *>(
@@ -69,21 +69,22 @@ PLEXO_API t_dictionary *dictionary_new(void) {
     });
 }
 
-PLEXO_API t_err dictionary_appendlong(t_dictionary *d, t_symbol *key, t_atom_long value) {
+PLEXO_API t_err dictionary_appendlong(t_dictionary *d, t_symbol *key,
+                                      t_atom_long value) PLEXO_NOEXCEPT {
     t_atom a;
     atom_setlong(&a, value);
     return plexo::guarded(ERR_OUT_OF_MEM, [&] { return store(d, key, {a}); });
 }
 
 PLEXO_API t_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, t_atom_long argc,
-                                       const t_atom *argv) {
+                                       const t_atom *argv) PLEXO_NOEXCEPT {
     if (argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
     return plexo::guarded(ERR_OUT_OF_MEM,
                           [&] { return store(d, key, std::vector<t_atom>(argv, argv + argc)); });
 }
 
 PLEXO_API t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, t_atom_long *argc,
-                                    t_atom **argv) {
+                                    t_atom **argv) PLEXO_NOEXCEPT {
     std::vector<Entry> *entries = entries_of(d);
     if (argc) *argc = 0;
     if (argv) *argv = nullptr;
@@ -95,12 +96,12 @@ PLEXO_API t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, t_atom_long 
     return ERR_NONE;
 }
 
-PLEXO_API t_atom_long plexo_dictionary_key_count(t_dictionary *d) {
+PLEXO_API t_atom_long plexo_dictionary_key_count(t_dictionary *d) PLEXO_NOEXCEPT {
     std::vector<Entry> *entries = entries_of(d);
     return entries ? static_cast<t_atom_long>(entries->size()) : 0;
 }
 
-PLEXO_API t_symbol *plexo_dictionary_key_at(t_dictionary *d, t_atom_long index) {
+PLEXO_API t_symbol *plexo_dictionary_key_at(t_dictionary *d, t_atom_long index) PLEXO_NOEXCEPT {
     std::vector<Entry> *entries = entries_of(d);
     if (!entries || index < 0 || index >= static_cast<t_atom_long>(entries->size())) return nullptr;
     return (*entries)[index].key;

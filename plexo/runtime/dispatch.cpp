@@ -111,7 +111,7 @@ t_object *pointer_view() {
 extern "C" {
 
 PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
-                           t_atom *argv) {
+                           t_atom *argv) PLEXO_NOEXCEPT {
     if (!box || !selector || argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
     if (inlet < 0 || inlet >= plexo_box_inlet_count(box)) {
         object_error(box, "no inlet %lld", static_cast<long long>(inlet));
@@ -131,34 +131,46 @@ PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
     });
 }
 
-PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index, char *text) {
+// The direct calls run guarded as plexo_send's handlers do: a handler that
+// throws (a C++ object whose heap refused it) fails its call, with
+// ERR_OUT_OF_MEM, rather than the host.
+PLEXO_API t_err plexo_box_assist(t_object *box, t_atom_long which, t_atom_long index,
+                                 char *text) PLEXO_NOEXCEPT {
     const plexo::Method *m = direct_method(box, "assist");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<AssistHandler>(m->handler)(box, box, which, index, text);
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        plexo::method_as<AssistHandler>(m->handler)(box, box, which, index, text);
+        return ERR_NONE;
+    });
 }
 
-PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag) {
+PLEXO_API t_err plexo_box_inletinfo(t_object *box, t_atom_long index, char *flag) PLEXO_NOEXCEPT {
     const plexo::Method *m = direct_method(box, "inletinfo");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    plexo::method_as<InletinfoHandler>(m->handler)(box, box, index, flag);
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        plexo::method_as<InletinfoHandler>(m->handler)(box, box, index, flag);
+        return ERR_NONE;
+    });
 }
 
-PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv) {
+PLEXO_API t_err plexo_box_getvalueof(t_object *box, int32_t *argc, t_atom **argv) PLEXO_NOEXCEPT {
     const plexo::Method *m = direct_method(box, "getvalueof");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    return plexo::method_as<GetvalueofHandler>(m->handler)(box, argc, argv);
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        return plexo::method_as<GetvalueofHandler>(m->handler)(box, argc, argv);
+    });
 }
 
-PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv) {
+PLEXO_API t_err plexo_box_setvalueof(t_object *box, int32_t argc, t_atom *argv) PLEXO_NOEXCEPT {
     const plexo::Method *m = direct_method(box, "setvalueof");
     if (!m) return PLEXO_ERR_NO_HANDLER;
-    return plexo::method_as<SetvalueofHandler>(m->handler)(box, argc, argv);
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        return plexo::method_as<SetvalueofHandler>(m->handler)(box, argc, argv);
+    });
 }
 
 PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, double y,
-                                t_atom_long modifiers) {
+                                t_atom_long modifiers) PLEXO_NOEXCEPT {
     if (!kind) return ERR_INVALID_PTR;
     if (std::strcmp(kind, "mousedown") != 0 && std::strcmp(kind, "mousedrag") != 0 &&
         std::strcmp(kind, "mouseup") != 0)
@@ -167,8 +179,10 @@ PLEXO_API t_err plexo_box_mouse(t_object *box, const char *kind, double x, doubl
     if (!m) return PLEXO_ERR_NO_HANDLER;
     t_object *view = pointer_view();
     if (!view) return ERR_OUT_OF_MEM;
-    plexo::method_as<MouseHandler>(m->handler)(box, view, t_pt{x, y}, modifiers);
-    return ERR_NONE;
+    return plexo::guarded(ERR_OUT_OF_MEM, [&] {
+        plexo::method_as<MouseHandler>(m->handler)(box, view, t_pt{x, y}, modifiers);
+        return ERR_NONE;
+    });
 }
 
 }  // extern "C"

@@ -43,7 +43,7 @@ Table *table_of(t_hashtab *h) {
 extern "C" {
 
 // `slots` is a sizing hint this host does not need.
-PLEXO_API t_hashtab *hashtab_new(t_atom_long) {
+PLEXO_API t_hashtab *hashtab_new(t_atom_long) PLEXO_NOEXCEPT {
     return plexo::guarded(nullptr, [] {
         auto table = std::make_unique<Table>();
         auto *record = reinterpret_cast<TableRecord *>(
@@ -53,11 +53,11 @@ PLEXO_API t_hashtab *hashtab_new(t_atom_long) {
     });
 }
 
-PLEXO_API void hashtab_flags(t_hashtab *h, t_atom_long flags) {
+PLEXO_API void hashtab_flags(t_hashtab *h, t_atom_long flags) PLEXO_NOEXCEPT {
     if (Table *t = table_of(h)) t->flags = flags;
 }
 
-PLEXO_API t_err hashtab_store(t_hashtab *h, t_symbol *key, t_object *value) {
+PLEXO_API t_err hashtab_store(t_hashtab *h, t_symbol *key, t_object *value) PLEXO_NOEXCEPT {
     Table *t = table_of(h);
     if (!t || !key) return ERR_INVALID_PTR;
     for (auto &[k, stored] : t->entries) {
@@ -74,7 +74,7 @@ PLEXO_API t_err hashtab_store(t_hashtab *h, t_symbol *key, t_object *value) {
     return status;
 }
 
-PLEXO_API t_err hashtab_lookup(t_hashtab *h, t_symbol *key, t_object **value) {
+PLEXO_API t_err hashtab_lookup(t_hashtab *h, t_symbol *key, t_object **value) PLEXO_NOEXCEPT {
     Table *t = table_of(h);
     if (value) *value = nullptr;
     if (!t) return ERR_INVALID_PTR;

@@ -110,7 +110,7 @@ bool is_linklist(const t_object *x) { return x && x->o_class == list_class(); }
 
 extern "C" {
 
-PLEXO_API t_linklist *linklist_new(void) {
+PLEXO_API t_linklist *linklist_new(void) PLEXO_NOEXCEPT {
     return plexo::guarded(nullptr, [] {
         auto list = std::make_unique<List>();
         auto *record = reinterpret_cast<ListRecord *>(
@@ -120,11 +120,11 @@ PLEXO_API t_linklist *linklist_new(void) {
     });
 }
 
-PLEXO_API void linklist_flags(t_linklist *l, t_atom_long flags) {
+PLEXO_API void linklist_flags(t_linklist *l, t_atom_long flags) PLEXO_NOEXCEPT {
     if (List *list = list_of(l)) list->flags = flags;
 }
 
-PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
+PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) PLEXO_NOEXCEPT {
     List *list = list_of(l);
     if (!list || !element) return -1;
     return plexo::guarded(t_atom_long{-1}, [&] {
@@ -141,7 +141,7 @@ PLEXO_API t_atom_long linklist_append(t_linklist *l, void *element) {
     });
 }
 
-PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) {
+PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) PLEXO_NOEXCEPT {
     List *list = list_of(l);
     if (!list || index < 0 || index >= static_cast<t_atom_long>(list->elements.size()))
         return nullptr;
@@ -149,7 +149,7 @@ PLEXO_API void *linklist_getindex(t_linklist *l, t_atom_long index) {
     return list->elements[list->place];
 }
 
-PLEXO_API t_atom_long linklist_next(t_linklist *l, void *element, void **next) {
+PLEXO_API t_atom_long linklist_next(t_linklist *l, void *element, void **next) PLEXO_NOEXCEPT {
     List *list = list_of(l);
     if (next) *next = nullptr;
     if (!list) return -1;
@@ -164,7 +164,7 @@ PLEXO_API t_atom_long linklist_next(t_linklist *l, void *element, void **next) {
 }
 
 PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist_match match,
-                                         void *data) {
+                                         void *data) PLEXO_NOEXCEPT {
     List *list = list_of(l);
     if (!list || !match) return -1;
     // by index: a match function that reaches back into the list must not
@@ -180,7 +180,7 @@ PLEXO_API t_atom_long linklist_findfirst(t_linklist *l, void **found, t_linklist
     return -1;
 }
 
-PLEXO_API t_atom_long linklist_deleteobject(t_linklist *l, void *element) {
+PLEXO_API t_atom_long linklist_deleteobject(t_linklist *l, void *element) PLEXO_NOEXCEPT {
     List *list = list_of(l);
     if (!list) return -1;
     const std::ptrdiff_t at = list->position_of(element);
@@ -193,11 +193,11 @@ PLEXO_API t_atom_long linklist_deleteobject(t_linklist *l, void *element) {
     return static_cast<t_atom_long>(at);
 }
 
-PLEXO_API void linklist_clear(t_linklist *l) {
+PLEXO_API void linklist_clear(t_linklist *l) PLEXO_NOEXCEPT {
     if (List *list = list_of(l)) release_all(*list);
 }
 
-PLEXO_API t_atom_long linklist_getsize(t_linklist *l) {
+PLEXO_API t_atom_long linklist_getsize(t_linklist *l) PLEXO_NOEXCEPT {
     List *list = list_of(l);
     return list ? static_cast<t_atom_long>(list->elements.size()) : 0;
 }

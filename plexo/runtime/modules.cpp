@@ -6,6 +6,7 @@
 // without regard to case. Resource bytes live as long as the module.
 #include "platform.hpp"
 #include "runtime.hpp"
+#include "utf8_names.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -71,7 +72,8 @@ void run_entry(void (*entry)(void *), void *reference) {
 }
 
 bool names_resource(const fs::path &file, const std::string &wanted) {
-    return lower(file.filename().string()) == wanted || lower(file.stem().string()) == wanted;
+    return lower(plexo::names::utf8_of(file.filename())) == wanted ||
+           lower(plexo::names::utf8_of(file.stem())) == wanted;
 }
 
 // The first file, in name order, that the resource name matches.
@@ -116,8 +118,11 @@ t_err load_module(const char *path, char *error, size_t error_size) {
         write_error(error, error_size, std::string(path) + ": no ext_main");
         return ERR_GENERIC;
     }
-    auto m = std::make_unique<Module>(
-        Module{fs::path(path).stem().string(), resources_beside(path), library, {}});
+    auto m =
+        std::make_unique<Module>(Module{plexo::names::utf8_of(plexo::names::path_of(path).stem()),
+                                        resources_beside(plexo::names::path_of(path)),
+                                        library,
+                                        {}});
     run_entry(entry, register_module(std::move(m)));
     return ERR_NONE;
 }
@@ -125,7 +130,8 @@ t_err load_module(const char *path, char *error, size_t error_size) {
 t_err load_module_dir(const char *dir, char *error, size_t error_size) {
     std::error_code ec;
     std::vector<fs::path> files;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir ? dir : "", ec))
+    for (const fs::directory_entry &e :
+         fs::directory_iterator(plexo::names::path_of(dir ? dir : ""), ec))
         if (e.is_regular_file(ec) && e.path().extension() == plexo_module_suffix())
             files.push_back(e.path());
     if (ec) {
@@ -135,7 +141,7 @@ t_err load_module_dir(const char *dir, char *error, size_t error_size) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path &file : files) {
-        t_err status = plexo_module_load(file.string().c_str(), error, error_size);
+        t_err status = plexo_module_load(plexo::names::utf8_of(file).c_str(), error, error_size);
         if (status != ERR_NONE) return status;
     }
     return ERR_NONE;
@@ -149,9 +155,11 @@ void *loading_module() { return current_module(); }
 
 extern "C" {
 
-PLEXO_API const char *plexo_module_suffix(void) { return plexo::platform::module_suffix(); }
+PLEXO_API const char *plexo_module_suffix(void) PLEXO_NOEXCEPT {
+    return plexo::platform::module_suffix();
+}
 
-PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_size) {
+PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_size) PLEXO_NOEXCEPT {
     if (!path) {
         write_error(error, error_size, "no module path");
         return ERR_GENERIC;
@@ -162,7 +170,8 @@ PLEXO_API t_err plexo_module_load(const char *path, char *error, size_t error_si
     return status;
 }
 
-PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error, size_t error_size) {
+PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error,
+                                      size_t error_size) PLEXO_NOEXCEPT {
     t_err status =
         plexo::guarded(ERR_OUT_OF_MEM, [&] { return load_module_dir(dir, error, error_size); });
     if (status == ERR_OUT_OF_MEM) write_reason(error, error_size, "out of memory");
@@ -170,11 +179,14 @@ PLEXO_API t_err plexo_module_load_dir(const char *dir, char *error, size_t error
 }
 
 PLEXO_API t_err plexo_module_register_static(const char *name, const char *resource_dir,
-                                             void (*entry)(void *module)) {
+                                             void (*entry)(void *module)) PLEXO_NOEXCEPT {
     if (!entry) return ERR_INVALID_PTR;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
-        auto m = std::make_unique<Module>(
-            Module{name ? name : "", resource_dir ? resource_dir : "", nullptr, {}});
+        auto m =
+            std::make_unique<Module>(Module{name ? name : "",
+                                            plexo::names::path_of(resource_dir ? resource_dir : ""),
+                                            nullptr,
+                                            {}});
         run_entry(entry, register_module(std::move(m)));
         return ERR_NONE;
     });
@@ -182,7 +194,7 @@ PLEXO_API t_err plexo_module_register_static(const char *name, const char *resou
 
 // The resource types are not looked at: a module has one kind of resource.
 PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_atom_long, t_atom *,
-                                            void **data, uint32_t *size) {
+                                            void **data, uint32_t *size) PLEXO_NOEXCEPT {
     if (data) *data = nullptr;
     if (size) *size = 0;
     if (!name || !data || !size) return ERR_INVALID_PTR;

@@ -31,12 +31,12 @@ t_atom_long svg_documents_counted() { return reports().svg_documents; }
 
 extern "C" {
 
-PLEXO_API void plexo_set_observer(const plexo_observer *observer) {
+PLEXO_API void plexo_set_observer(const plexo_observer *observer) PLEXO_NOEXCEPT {
     reports().observer = observer ? *observer : plexo_observer{};
 }
 
-PLEXO_API int plexo_patch_modified(void) { return reports().modified ? 1 : 0; }
+PLEXO_API int plexo_patch_modified(void) PLEXO_NOEXCEPT { return reports().modified ? 1 : 0; }
 
-PLEXO_API void plexo_patch_clear_modified(void) { reports().modified = false; }
+PLEXO_API void plexo_patch_clear_modified(void) PLEXO_NOEXCEPT { reports().modified = false; }
 
 }  // extern "C"

@@ -1,9 +1,11 @@
-// platform.cpp: the platform calls behind platform.hpp: LoadLibrary,
+// platform.cpp: the platform calls behind platform.hpp: LoadLibraryW,
 // GetProcAddress and the RCDATA resource table on Windows; dlopen and dlsym
 // elsewhere, where resources come from a folder beside the module.
 #include "platform.hpp"
 
 #ifdef _WIN32
+#include "utf8_names.hpp"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -16,7 +18,8 @@ namespace plexo::platform {
 const char *module_suffix() { return ".dll"; }
 
 void *open_library(const std::string &path, std::string &error) {
-    HMODULE library = LoadLibraryA(path.c_str());
+    // the path is UTF-8: the module's folder may be named in any script
+    HMODULE library = LoadLibraryW(plexo::names::wide(path).c_str());
     if (!library) error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void *>(library);
 }

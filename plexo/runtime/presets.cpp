@@ -58,7 +58,7 @@ struct plexo_preset {
 
 extern "C" {
 
-PLEXO_API void binbuf_insert(void *buffer, t_symbol *, int16_t argc, t_atom *argv) {
+PLEXO_API void binbuf_insert(void *buffer, t_symbol *, int16_t argc, t_atom *argv) PLEXO_NOEXCEPT {
     auto *ob = static_cast<t_object *>(buffer);
     if (!ob || argc <= 0 || !argv) return;
     // a record that finds no memory is left out of the preset
@@ -67,7 +67,7 @@ PLEXO_API void binbuf_insert(void *buffer, t_symbol *, int16_t argc, t_atom *arg
     });
 }
 
-PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count) {
+PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count) PLEXO_NOEXCEPT {
     return plexo::guarded(nullptr, [&] {
         auto preset = std::make_unique<plexo_preset>();
         Buffer buffer = buffer_new();
@@ -97,12 +97,12 @@ PLEXO_API plexo_preset *plexo_preset_collect(t_object **boxes, t_atom_long count
     });
 }
 
-PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p) {
+PLEXO_API t_atom_long plexo_preset_record_count(plexo_preset *p) PLEXO_NOEXCEPT {
     return p ? static_cast<t_atom_long>(p->records.size()) : 0;
 }
 
 PLEXO_API t_err plexo_preset_record(plexo_preset *p, t_atom_long index, t_atom_long *argc,
-                                    t_atom **argv) {
+                                    t_atom **argv) PLEXO_NOEXCEPT {
     if (!p || index < 0 || index >= plexo_preset_record_count(p)) return ERR_GENERIC;
     Record &r = p->records[index];
     if (argc) *argc = static_cast<t_atom_long>(r.size());
@@ -111,7 +111,7 @@ PLEXO_API t_err plexo_preset_record(plexo_preset *p, t_atom_long index, t_atom_l
 }
 
 // Every record is recalled; the first failure's status is returned.
-PLEXO_API t_err plexo_preset_recall(plexo_preset *p) {
+PLEXO_API t_err plexo_preset_recall(plexo_preset *p) PLEXO_NOEXCEPT {
     if (!p) return ERR_INVALID_PTR;
     t_err first_failure = ERR_NONE;
     for (std::size_t i = 0; i < p->records.size(); ++i) {
@@ -124,6 +124,6 @@ PLEXO_API t_err plexo_preset_recall(plexo_preset *p) {
     return first_failure;
 }
 
-PLEXO_API void plexo_preset_free(plexo_preset *p) { delete p; }
+PLEXO_API void plexo_preset_free(plexo_preset *p) PLEXO_NOEXCEPT { delete p; }
 
 }  // extern "C"

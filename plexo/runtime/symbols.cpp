@@ -120,12 +120,12 @@ t_symbol *nothing_symbol() {
 
 extern "C" {
 
-PLEXO_API t_symbol *gensym(const char *text) {
+PLEXO_API t_symbol *gensym(const char *text) PLEXO_NOEXCEPT {
     return plexo::guarded(nullptr, [&] { return plexo::intern(text); });
 }
 
-PLEXO_API t_symbol *gensym_tr(const char *text) { return gensym(text); }
+PLEXO_API t_symbol *gensym_tr(const char *text) PLEXO_NOEXCEPT { return gensym(text); }
 
-PLEXO_API const char *str_tr(const char *text) { return text; }
+PLEXO_API const char *str_tr(const char *text) PLEXO_NOEXCEPT { return text; }
 
 }  // extern "C"

@@ -61,7 +61,7 @@ void *counted_zero_block(std::size_t bytes) {
 
 extern "C" {
 
-PLEXO_API void *sysmem_newptr(t_atom_long bytes) {
+PLEXO_API void *sysmem_newptr(t_atom_long bytes) PLEXO_NOEXCEPT {
     if (refuse_request() || bytes < 0) return nullptr;
     auto *header = static_cast<BlockHeader *>(
         std::malloc(sizeof(BlockHeader) + static_cast<std::size_t>(bytes)));
@@ -73,7 +73,7 @@ PLEXO_API void *sysmem_newptr(t_atom_long bytes) {
     return header + 1;
 }
 
-PLEXO_API void sysmem_freeptr(void *block) {
+PLEXO_API void sysmem_freeptr(void *block) PLEXO_NOEXCEPT {
     if (!block) return;
     BlockHeader *header = static_cast<BlockHeader *>(block) - 1;
     Accounts &a = accounts();
@@ -82,12 +82,14 @@ PLEXO_API void sysmem_freeptr(void *block) {
     std::free(header);
 }
 
-PLEXO_API void sysmem_copyptr(const void *source, void *destination, t_atom_long bytes) {
+PLEXO_API void sysmem_copyptr(const void *source, void *destination,
+                              t_atom_long bytes) PLEXO_NOEXCEPT {
     if (!source || !destination || bytes <= 0) return;
     std::memmove(destination, source, static_cast<std::size_t>(bytes));
 }
 
-PLEXO_API char *strncpy_zero(char *destination, const char *source, t_atom_long size) {
+PLEXO_API char *strncpy_zero(char *destination, const char *source,
+                             t_atom_long size) PLEXO_NOEXCEPT {
     if (!destination || size <= 0) return destination;
     std::size_t limit = static_cast<std::size_t>(size) - 1;
     std::size_t length = 0;
@@ -100,7 +102,7 @@ PLEXO_API char *strncpy_zero(char *destination, const char *source, t_atom_long 
     return destination;
 }
 
-PLEXO_API int snprintf_zero(char *buffer, size_t size, const char *format, ...) {
+PLEXO_API int snprintf_zero(char *buffer, size_t size, const char *format, ...) PLEXO_NOEXCEPT {
     if (!buffer || size == 0) return 0;
     if (!format) {
         buffer[0] = '\0';
@@ -119,20 +121,22 @@ PLEXO_API int snprintf_zero(char *buffer, size_t size, const char *format, ...) 
     return static_cast<int>(written < size ? written : size - 1);
 }
 
-PLEXO_API t_atom_long plexo_sysmem_live_blocks(void) { return accounts().live_blocks; }
-PLEXO_API t_atom_long plexo_sysmem_live_bytes(void) { return accounts().live_bytes; }
-PLEXO_API t_atom_long plexo_sysmem_requests(void) { return accounts().requests; }
-PLEXO_API void plexo_sysmem_fail_next(t_atom_long count) {
+PLEXO_API t_atom_long plexo_sysmem_live_blocks(void) PLEXO_NOEXCEPT {
+    return accounts().live_blocks;
+}
+PLEXO_API t_atom_long plexo_sysmem_live_bytes(void) PLEXO_NOEXCEPT { return accounts().live_bytes; }
+PLEXO_API t_atom_long plexo_sysmem_requests(void) PLEXO_NOEXCEPT { return accounts().requests; }
+PLEXO_API void plexo_sysmem_fail_next(t_atom_long count) PLEXO_NOEXCEPT {
     accounts().fail_next = count > 0 ? count : 0;
 }
 
-PLEXO_API void plexo_sysmem_fail_at(t_atom_long n, int from_then_on) {
+PLEXO_API void plexo_sysmem_fail_at(t_atom_long n, int from_then_on) PLEXO_NOEXCEPT {
     Accounts &a = accounts();
     // the count cannot overflow: a process makes far fewer than 2^63 requests
     a.fail_at = n > 0 ? a.requests + n : 0;
     a.fail_persistent = n > 0 && from_then_on != 0;
 }
 
-PLEXO_API t_atom_long plexo_sysmem_refusals(void) { return accounts().refused; }
+PLEXO_API t_atom_long plexo_sysmem_refusals(void) PLEXO_NOEXCEPT { return accounts().refused; }
 
 }  // extern "C"

@@ -88,7 +88,7 @@ double real_of(std::string_view w) {
 
 extern "C" {
 
-PLEXO_API int plexo_word_read(const char *word, t_atom_long *integer, double *real) {
+PLEXO_API int plexo_word_read(const char *word, t_atom_long *integer, double *real) PLEXO_NOEXCEPT {
     std::string_view w = word ? word : "";
     if (is_integer_word(w)) {
         long long n = 0;

@@ -85,6 +85,19 @@ protected:
 
 const char *const commands[] = {".save", ".paint"};
 
+// A path as the UTF-8 text that scripts name files in.
+std::string utf8(const fs::path &p) {
+    std::u8string text = p.u8string();
+    return {text.begin(), text.end()};
+}
+
+// Runs in `dir` and goes back to where it was.
+struct InFolder {
+    explicit InFolder(const fs::path &dir) : before(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(before); }
+    fs::path before;
+};
+
 // What a written file begins with.
 std::string head_of(const std::string &command) { return command == ".save" ? "{" : "\x89PNG"; }
 
@@ -107,6 +120,44 @@ TEST_F(FileReplacement, AMissingOrRegularFileIsWrittenAndNothingIsLeftBeside) {
         ASSERT_EQ(write(command, target), "");
         EXPECT_EQ(read_file(target).rfind(head_of(command), 0), 0u);
     }
+}
+
+// Names relative to the folder plexo runs in, written twice: on Windows the
+// second save of "a.json" once failed ("Directory name invalid"), as the
+// replacement was given a name without its folder.
+TEST_F(FileReplacement, ARelativeNameIsReplacedAgainAndAgain) {
+    InFolder here(dir_);
+    fs::create_directories("sub");
+    bool can_paint = paints();
+    for (const char *name : {"a.json", "sub/a.json", "a.png", "sub/a.png"}) {
+        std::string command = std::string(name).find(".png") != std::string::npos ? ".paint" : ".save";
+        if (command == ".paint" && !can_paint) continue;
+        for (int time = 1; time <= 3; ++time)
+            EXPECT_EQ(write(command, name), "") << command << " " << name << " time " << time;
+        EXPECT_EQ(read_file(name).rfind(head_of(command), 0), 0u) << name;
+    }
+}
+
+// Names are UTF-8 text: a name or folder that is not ASCII once came out
+// garbled on Windows and could not be loaded back.
+TEST_F(FileReplacement, ANameThatIsNotAsciiIsWrittenAndReadByThatName) {
+    fs::path folder = dir_ / fs::path(u8"dossier-\u00e9");
+    fs::create_directories(folder);
+    fs::path patch = folder / fs::path(u8"caf\u00e9 \u266a.json");
+    ASSERT_EQ(patch_.run(".save \"" + utf8(patch) + "\""), "");
+    ASSERT_EQ(patch_.run(".save \"" + utf8(patch) + "\""), "") << "saved again";
+    EXPECT_EQ(read_file(patch).rfind("{", 0), 0u);
+    EXPECT_EQ(patch_.run(".load \"" + utf8(patch) + "\""), "");
+    if (paints()) {
+        fs::path picture = folder / fs::path(u8"\u00e9t\u00e9.png");
+        ASSERT_EQ(patch_.run(".paint " + utf8(picture)), "");
+        EXPECT_EQ(read_file(picture).rfind("\x89PNG", 0), 0u);
+    }
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder)) names.insert(utf8(e.path().filename()));
+    std::set<std::string> expected = {utf8(patch.filename())};
+    if (paints()) expected.insert(utf8(fs::path(u8"\u00e9t\u00e9.png")));
+    EXPECT_EQ(names, expected);
 }
 
 #ifndef _WIN32
@@ -306,10 +357,12 @@ TEST_F(FileReplacement, AQuotedFileNameMayHoldBlanksAndQuotes) {
 TEST(WindowsDeviceNames, AreToldInAnyCaseWithOrWithoutAnExtension) {
     for (const char *device : {"nul", "NUL.png", "con", "Con.svg", "aux.json", "prn", "com1",
                                "COM9.png", "lpt1", "lpt9.txt.png", "nul .png", "c:\\x\\nul.png",
-                               "dir/aux", "conin$", "CONOUT$.png", "nul:"})
+                               "dir/aux", "conin$", "CONOUT$.png", "nul:", "COM\xc2\xb9",
+                               "lpt\xc2\xb2.png", "Com\xc2\xb3.json"})
         EXPECT_TRUE(plexo_app::platform::is_windows_device_name(device)) << device;
     for (const char *plain : {"null.png", "nul_.png", "com0", "com10", "lpt", "console.png",
-                              "auxiliary", "x.nul", "nul/x.png", "cons", ""})
+                              "auxiliary", "x.nul", "nul/x.png", "cons", "",
+                              "com\xe2\x81\xb4", "com\xc2\xb9x"})
         EXPECT_FALSE(plexo_app::platform::is_windows_device_name(plain)) << plain;
 }
 
@@ -336,6 +389,40 @@ TEST_F(FileReplacement, WindowsDeviceNamesAreRefusedAsPicturesAndPatches) {
                                     std::string(".save con"), std::string(".load aux.json"),
                                     ".paint " + (dir_ / "lpt9.png").string()})
         EXPECT_EQ(patch_.run(line), "the file name names a device on Windows") << line;
+    EXPECT_EQ(patch_.run(".save COM\xc2\xb9.json"), "the file name names a device on Windows");
+}
+
+// A colon past the drive's names a stream of a file ("a.json:hidden"), a
+// place no one would find the patch again.
+TEST_F(FileReplacement, AColonIsRefusedOnWindowsButTheDrivesOwn) {
+    for (const std::string &line :
+         {std::string(".save a.json:hidden"), std::string(".paint ab:c.png"),
+          std::string(".load c:\\a:b.json")})
+        EXPECT_EQ(patch_.run(line),
+                  "the file name holds a colon, which names a stream of a file on Windows")
+            << line;
+    EXPECT_EQ(patch_.run(".save " + utf8(fs::absolute(dir_ / "drive.json"))), "");
+}
+
+// A symbolic link is followed to its target, as elsewhere, where the
+// system lets the test make one.
+TEST_F(FileReplacement, ASymbolicLinkIsFollowedToItsTargetOnWindows) {
+    fs::path real = dir_ / "other" / "real.json";
+    std::ofstream(real) << "earlier";
+    fs::path link = dir_ / "link.json";
+    // the C++ library makes no links here; the system does, where it lets
+    // a user without privileges
+    if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), 0x2 /* ALLOW_UNPRIVILEGED_CREATE */))
+        GTEST_SKIP() << "no symbolic link made: error " << GetLastError();
+    // Wine makes the link and then cannot open or even describe it
+    if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "this system cannot read back the link it made";
+    ASSERT_EQ(patch_.run(".save " + utf8(link)), "");
+    EXPECT_EQ(read_file(real).rfind("{", 0), 0u);
+    DWORD attributes = GetFileAttributesW(link.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        << "the link stays a link";
 }
 
 #endif

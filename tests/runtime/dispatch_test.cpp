@@ -4,7 +4,9 @@
 #include "runtime/runtime_fixture.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace runtime_test;
@@ -224,4 +226,52 @@ TEST(Classes, RegisteredClassesAreFoundByNameAndSecondName) {
     EXPECT_EQ(plexo_class_find("second"), c);
     EXPECT_STREQ(plexo_class_alias(c, 0), "second");
     EXPECT_EQ(plexo_class_alias(c, 1), nullptr);
+}
+
+namespace {
+
+// A C++ object whose heap refuses it mid-handler.
+[[noreturn]] void refuse() { throw std::bad_alloc(); }
+void thrower_assist(probe *, void *, t_atom_long, t_atom_long, char *) { refuse(); }
+void thrower_inletinfo(probe *, void *, t_atom_long, char *) { refuse(); }
+t_err thrower_getvalueof(probe *, int32_t *, t_atom **) { refuse(); }
+t_err thrower_setvalueof(probe *, int32_t, t_atom *) { refuse(); }
+void thrower_mouse(probe *, t_object *, t_pt, t_atom_long) { refuse(); }
+void thrower_bang(probe *) { refuse(); }
+
+}  // namespace
+
+// A handler that throws fails its call, whichever way the host calls it:
+// the direct calls once let the exception out of the C edge.
+TEST_F(Dispatch, AHandlerThatThrowsFailsItsCallAlone) {
+    t_class *c = class_new("thrower", method(probe_new), method(probe_free), sizeof(probe), nullptr,
+                           ARGS_MESSAGE, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, method(thrower_bang), "bang", ARGS_NONE, 0);
+    const std::pair<t_method, const char *> direct[] = {
+        {method(thrower_assist), "assist"},         {method(thrower_inletinfo), "inletinfo"},
+        {method(thrower_getvalueof), "getvalueof"}, {method(thrower_setvalueof), "setvalueof"},
+        {method(thrower_mouse), "mousedown"}};
+    for (const auto &[handler, name] : direct) class_addmethod(c, handler, name, ARGS_DIRECT, 0);
+    class_register(gensym("box"), c);
+    t_object *box = plexo_box_new(c, nullptr);
+    ASSERT_NE(box, nullptr);
+    char text[PLEXO_ASSIST_TEXT_SIZE] = "";
+    char flag = 0;
+    int32_t argc = 0;
+    t_atom *argv = nullptr;
+    t_err status = ERR_NONE;
+    EXPECT_NO_THROW(status = plexo_send(box, 0, gensym("bang"), 0, nullptr));
+    EXPECT_EQ(status, ERR_OUT_OF_MEM) << "bang";
+    EXPECT_NO_THROW(status = plexo_box_assist(box, 1, 0, text));
+    EXPECT_EQ(status, ERR_OUT_OF_MEM) << "assist";
+    EXPECT_NO_THROW(status = plexo_box_inletinfo(box, 0, &flag));
+    EXPECT_EQ(status, ERR_OUT_OF_MEM) << "inletinfo";
+    EXPECT_NO_THROW(status = plexo_box_getvalueof(box, &argc, &argv));
+    EXPECT_EQ(status, ERR_OUT_OF_MEM) << "getvalueof";
+    EXPECT_NO_THROW(status = plexo_box_setvalueof(box, 0, nullptr));
+    EXPECT_EQ(status, ERR_OUT_OF_MEM) << "setvalueof";
+    EXPECT_NO_THROW(status = plexo_box_mouse(box, "mousedown", 1, 2, 0));
+    EXPECT_EQ(status, ERR_OUT_OF_MEM) << "mousedown";
+    plexo_box_free(box);
 }

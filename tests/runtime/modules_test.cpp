@@ -86,8 +86,20 @@ TEST_F(Modules, AnUnknownModuleReferenceHasNoResources) {
     EXPECT_EQ(plexo_module_register_static("none", "", nullptr), ERR_INVALID_PTR);
 }
 
+// From a folder whose name is not ASCII, given in UTF-8 as every name is:
+// on Windows such a folder once could not be loaded from (error 126).
 TEST_F(Modules, LoadingADirectoryLoadsEveryModuleInNameOrder) {
-    ASSERT_EQ(plexo_module_load_dir(RUNTIME_TINY_MODULE_DIR, nullptr, 0), ERR_NONE);
+    // beside the test's folder, which goes at its end: Windows removes no
+    // module in use, and a module is never unloaded
+    fs::path copy = fs::temp_directory_path() / fs::path(u8"plexo-modules-\u00e9\u266a");
+    std::error_code ignored;
+    fs::remove_all(copy, ignored);
+    fs::copy(RUNTIME_TINY_MODULE_DIR, copy, fs::copy_options::recursive);
+    std::u8string name = copy.u8string();
+    char error[512] = "";
+    ASSERT_EQ(plexo_module_load_dir(std::string(name.begin(), name.end()).c_str(), error, sizeof error),
+              ERR_NONE)
+        << error;
     ASSERT_GE(reports_.console.size(), 2u);
     EXPECT_EQ(reports_.console[0], "loaded a_tiny");
     EXPECT_EQ(reports_.console[1], "loaded b_tiny");

@@ -3,6 +3,10 @@
 // writes them as `.draw` lines.
 #include "backend.hpp"
 
+#ifdef _WIN32
+#include "../utf8_names.hpp"
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,7 +75,11 @@ t_err Backend::write(const char *path) const {
 
 t_err write_file(const char *path, const std::string &bytes) {
     if (!path) return PLEXO_ERR_IO;
+#ifdef _WIN32
+    std::FILE *f = _wfopen(plexo::names::wide(path).c_str(), L"wb");
+#else
     std::FILE *f = std::fopen(path, "wb");
+#endif
     if (!f) return PLEXO_ERR_IO;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     bool closed = std::fclose(f) == 0;

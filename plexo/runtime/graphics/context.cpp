@@ -10,12 +10,12 @@
 
 extern "C" {
 
-PLEXO_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *colour) {
+PLEXO_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *colour) PLEXO_NOEXCEPT {
     if (g && colour) g->source = *colour;
 }
 
 PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width,
-                                   double height) {
+                                   double height) PLEXO_NOEXCEPT {
     if (!g) return;
     plexo::graphics::Point a = g->transform.apply({x, y});
     plexo::graphics::Point b = g->transform.apply({x + width, y + height});
@@ -25,7 +25,7 @@ PLEXO_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double wi
     });
 }
 
-PLEXO_API void jgraphics_fill(t_jgraphics *g) {
+PLEXO_API void jgraphics_fill(t_jgraphics *g) PLEXO_NOEXCEPT {
     if (!g) return;
     plexo::guarded([&] {
         for (const t_jgraphics::Rect &r : g->path)
@@ -35,23 +35,23 @@ PLEXO_API void jgraphics_fill(t_jgraphics *g) {
     g->path.clear();
 }
 
-PLEXO_API void jgraphics_save(t_jgraphics *g) {
+PLEXO_API void jgraphics_save(t_jgraphics *g) PLEXO_NOEXCEPT {
     // a save that finds no memory is not made, and its restore is ignored
     if (g) plexo::guarded([&] { g->saved.push_back({g->transform, g->source}); });
 }
 
-PLEXO_API void jgraphics_restore(t_jgraphics *g) {
+PLEXO_API void jgraphics_restore(t_jgraphics *g) PLEXO_NOEXCEPT {
     if (!g || g->saved.empty()) return;
     g->transform = g->saved.back().transform;
     g->source = g->saved.back().source;
     g->saved.pop_back();
 }
 
-PLEXO_API void jgraphics_translate(t_jgraphics *g, double dx, double dy) {
+PLEXO_API void jgraphics_translate(t_jgraphics *g, double dx, double dy) PLEXO_NOEXCEPT {
     if (g) g->transform.translate(dx, dy);
 }
 
-PLEXO_API void jgraphics_scale(t_jgraphics *g, double sx, double sy) {
+PLEXO_API void jgraphics_scale(t_jgraphics *g, double sx, double sy) PLEXO_NOEXCEPT {
     if (g) g->transform.scale(sx, sy);
 }
 

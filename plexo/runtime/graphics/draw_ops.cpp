@@ -57,7 +57,8 @@ extern "C" {
 
 // Writes the line into `buffer` (always terminated when size > 0) and
 // returns its full length, as snprintf does; -1 for a null or unknown op.
-PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer, size_t size) {
+PLEXO_API int plexo_draw_op_format(const plexo_draw_op *op, char *buffer,
+                                   size_t size) PLEXO_NOEXCEPT {
     if (buffer && size > 0) buffer[0] = '\0';
     return plexo::guarded(-1, [&] {
         std::string line;

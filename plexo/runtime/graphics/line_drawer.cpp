@@ -43,7 +43,7 @@ extern "C" {
 // A drawer for the paint of `g`, released by the object with freeobject; an
 // internal host object, so the plug-in allocator neither counts nor refuses
 // it. Null for a null context.
-PLEXO_API line_drawer *qd_new(t_jgraphics *g) {
+PLEXO_API line_drawer *qd_new(t_jgraphics *g) PLEXO_NOEXCEPT {
     if (!g) return nullptr;
     return plexo::guarded(nullptr, [&] {
         g->drawers.reserve(g->drawers.size() + 1);  // so that the push cannot fail
@@ -56,7 +56,7 @@ PLEXO_API line_drawer *qd_new(t_jgraphics *g) {
     });
 }
 
-PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour) {
+PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour) PLEXO_NOEXCEPT {
     if (!d || !colour || !d->g) return;
     d->colour = *colour;
     plexo::guarded([&] {
@@ -64,7 +64,8 @@ PLEXO_API void qd_SetForeJColor(line_drawer *d, const t_jrgba *colour) {
     });
 }
 
-PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2, double y2) {
+PLEXO_API void qd_LineSegment(line_drawer *d, double x1, double y1, double x2,
+                              double y2) PLEXO_NOEXCEPT {
     if (!d || !d->g) return;
     plexo::graphics::Point from = d->g->transform.apply({x1, y1});
     plexo::graphics::Point to = d->g->transform.apply({x2, y2});

@@ -37,7 +37,7 @@ void release_documents() {
 
 extern "C" {
 
-PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) {
+PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) PLEXO_NOEXCEPT {
     if (!text) return nullptr;
     return plexo::guarded(nullptr, [&]() -> t_jsvg * {
         std::unique_ptr<t_jsvg> doc = plexo::graphics::parse_svg_document(text);
@@ -48,14 +48,14 @@ PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) {
     });
 }
 
-PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
+PLEXO_API void jsvg_render(t_jsvg *svg, t_jgraphics *g) PLEXO_NOEXCEPT {
     if (!svg || !g) return;
     plexo::guarded([&] {
         for (plexo::graphics::Backend *b : g->backends) b->glyph(*svg, g->transform);
     });
 }
 
-PLEXO_API void jsvg_destroy(t_jsvg *svg) {
+PLEXO_API void jsvg_destroy(t_jsvg *svg) PLEXO_NOEXCEPT {
     if (!svg) return;
     HeldDocuments &h = held();
     if (h.paints > 0) {
@@ -67,6 +67,8 @@ PLEXO_API void jsvg_destroy(t_jsvg *svg) {
     delete svg;
 }
 
-PLEXO_API t_atom_long plexo_svg_documents_created(void) { return plexo::svg_documents_counted(); }
+PLEXO_API t_atom_long plexo_svg_documents_created(void) PLEXO_NOEXCEPT {
+    return plexo::svg_documents_counted();
+}
 
 }  // extern "C"

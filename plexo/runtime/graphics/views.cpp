@@ -88,7 +88,7 @@ extern "C" {
 
 // A view of `kind`; `scale` (finite, above 0) multiplies the pixel size of
 // raster pictures. Null for an unknown kind or a bad scale.
-PLEXO_API plexo_view *plexo_view_new(int kind, double scale) {
+PLEXO_API plexo_view *plexo_view_new(int kind, double scale) PLEXO_NOEXCEPT {
     if (kind < PLEXO_VIEW_NONE || kind > PLEXO_VIEW_SVG || !std::isfinite(scale) || scale <= 0)
         return nullptr;
     return plexo::guarded(nullptr, [&] {
@@ -104,16 +104,18 @@ PLEXO_API plexo_view *plexo_view_new(int kind, double scale) {
     });
 }
 
-PLEXO_API void plexo_view_free(plexo_view *v) {
+PLEXO_API void plexo_view_free(plexo_view *v) PLEXO_NOEXCEPT {
     if (!v) return;
     v->owner_freed = true;
     if (!v->painting) end_view(v);  // else when the paint ends
 }
 
-PLEXO_API t_object *plexo_view_object(plexo_view *v) { return v ? v->object : nullptr; }
+PLEXO_API t_object *plexo_view_object(plexo_view *v) PLEXO_NOEXCEPT {
+    return v ? v->object : nullptr;
+}
 
 // The context lives only while the box's paint handler runs.
-PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) {
+PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) PLEXO_NOEXCEPT {
     plexo_view *v = as_view(view);
     return v ? v->painting : nullptr;
 }
@@ -121,7 +123,7 @@ PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) {
 // ERR_INVALID_PTR for a null box or view (or one whose object is gone), PLEXO_ERR_NO_BACKEND for a
 // view that draws nothing, ERR_GENERIC while the view is painting already or when its picture
 // cannot be made at the box's size, PLEXO_ERR_NO_HANDLER when the class has no direct-call "paint".
-PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
+PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) PLEXO_NOEXCEPT {
     if (!box || !v || !v->object) return ERR_INVALID_PTR;
     if (v->kind == PLEXO_VIEW_NONE) return PLEXO_ERR_NO_BACKEND;
     if (v->painting) return ERR_GENERIC;
@@ -147,7 +149,7 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) {
 
 // A recording view writes its `.draw` lines, a PNG view a PNG picture, an
 // SVG view an SVG document.
-PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path) {
+PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path) PLEXO_NOEXCEPT {
     if (!v || !path) return ERR_INVALID_PTR;
     if (v->kind != PLEXO_VIEW_RECORDING && !v->picture) return PLEXO_ERR_NO_BACKEND;
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
@@ -157,7 +159,8 @@ PLEXO_API t_err plexo_view_write(plexo_view *v, const char *path) {
 
 // The document is kept in the view, so that a caller needs no allocator of
 // ours to free it.
-PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *length) {
+PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes,
+                                    size_t *length) PLEXO_NOEXCEPT {
     if (!v || !bytes || !length) return ERR_INVALID_PTR;
     *bytes = nullptr;
     *length = 0;
@@ -175,17 +178,17 @@ PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes, size_t *l
     return ERR_NONE;
 }
 
-PLEXO_API void plexo_pictures_forget_kept(void) {
+PLEXO_API void plexo_pictures_forget_kept(void) PLEXO_NOEXCEPT {
 #if defined(PLEXO_HAVE_CAIRO)
     plexo::graphics::forget_cairo_static_parts();
 #endif
 }
 
-PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) {
+PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) PLEXO_NOEXCEPT {
     return v ? static_cast<t_atom_long>(v->recording.ops().size()) : 0;
 }
 
-PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index) {
+PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index) PLEXO_NOEXCEPT {
     if (!v || index < 0 || index >= plexo_view_op_count(v)) return nullptr;
     return &v->recording.ops()[static_cast<std::size_t>(index)];
 }
