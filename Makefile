@@ -137,10 +137,10 @@ test-fuzz: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/test-corpus
 	$(call run_fuzz,test-corpus,-runs=0)
 
-# The demo writes into out/ only; `make docs` writes the reference page and
-# its pictures, and the README's picture, into docs/ anew (tracked files: read the changes before
-# committing them; the test app/reference_page fails while they differ from
-# what the docs source makes).
+# The demo writes into out/ only; `make docs` writes the reference page, its
+# pictures and the README's picture into docs/ anew (tracked files: read the
+# changes before committing them; the tests app/reference_page and
+# app/example/chord fail while they differ from what the sources make).
 demo: run-build
 	tools/demo.sh $(BUILD)
 
