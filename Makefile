@@ -152,6 +152,14 @@ docs: run-build
 	@tmp=$$(mktemp -d) && (cd $$tmp && $(abspath $(BUILD))/bin/plexo run --scale 2 $(abspath examples/chord.plx) >/dev/null) \
 	  && cp $$tmp/chord.png docs/chord.png; status=$$?; rm -rf $$tmp; exit $$status
 
+# A sheet of hard chords, as written and engraved (and beside verovio's
+# engraving when bench/peers has it installed), in out/engrave-sheet.png:
+# a tool for looking at the engraved layout before and after a change.
+.PHONY: engrave-sheet
+engrave-sheet: run-build
+	@/usr/bin/python3 -c 'import PIL' 2>/dev/null || $(MAKE) --no-print-directory deps DEPS="python3-pil"
+	/usr/bin/python3 tools/engrave_sheet.py $(BUILD)
+
 # Benchmarks: ours and the peers' (bench/peers, from the npm registry)
 # interleaved; the table is printed and written to $(BUILD)/bench/summary.json.
 # BENCH_ARGS goes to the benchmark executables (--benchmark_filter=paint, say).

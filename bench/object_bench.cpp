@@ -207,10 +207,14 @@ plexo_view *first_paint(benchmark::State &state, t_object *box, int kind)
     return nullptr;
 }
 
-void paint(benchmark::State &state, int kind)
+// Paints as written, or with `engrave 1` beside them.
+void paint(benchmark::State &state, int kind, bool engrave)
 {
     plexo_set_observer(nullptr);
     t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    std::vector<t_atom> on = bench::atoms("1");
+    if (engrave)
+        plexo_attr_set(box, gensym("engrave"), 1, on.data());
     if (plexo_view *view = first_paint(state, box, kind)) {
         allocation_meter meter;
         for (auto _ : state)
@@ -304,7 +308,7 @@ void paint_moving(benchmark::State &state, int kind)
     plexo_box_free(box);
 }
 
-// A change of foreground colour rebuilds the five glyph documents at the
+// A change of foreground colour rebuilds the six glyph documents at the
 // next paint; the paint (on the recording back-end, or on cairo) is included.
 void glyph_rebuild(benchmark::State &state, int kind)
 {
@@ -427,7 +431,15 @@ void register_all()
                     {"paint_cairo", PLEXO_VIEW_PNG},
                     {"paint_svg", PLEXO_VIEW_SVG}};
     for (const auto &b : backends) {
-        benchmark::RegisterBenchmark(b.name, paint, b.kind)->Arg(1)->Arg(8)->Arg(40)->Arg(126);
+        benchmark::RegisterBenchmark(b.name, paint, b.kind, false)
+            ->Arg(1)
+            ->Arg(8)
+            ->Arg(40)
+            ->Arg(126);
+        benchmark::RegisterBenchmark((std::string(b.name) + "_engraved").c_str(), paint, b.kind,
+                                     true)
+            ->Arg(8)
+            ->Arg(126);
         benchmark::RegisterBenchmark((std::string(b.name) + "_fresh").c_str(), paint_fresh, b.kind)
             ->Arg(1)
             ->Arg(40)

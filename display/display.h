@@ -12,7 +12,7 @@
 #include "../host/plexo_graphics.h"
 #include "../note/note.h"
 
-enum { GLYPH_COUNT = 5 };
+enum { GLYPH_COUNT = 6 };
 
 /* Glyph slots, in this order everywhere. */
 enum {
@@ -21,6 +21,7 @@ enum {
     GLYPH_NOTEHEAD = 2,
     GLYPH_SHARP = 3,
     GLYPH_FLAT = 4,
+    GLYPH_NATURAL = 5, /* drawn by the engraved layout only */
 };
 
 /* A box's own glyph documents, built from the module's glyph texts. */

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the five glyph documents in resources/ from an engraving font,
+"""Writes the six glyph documents in resources/ from an engraving font,
 and display/glyph_metrics.h, the header painting and tests read them by.
 
 The tables below are the one place of the glyphs' measurements: each
@@ -18,7 +18,14 @@ scaled by staff_space / REFERENCE_SPACE * REFERENCE_UNIT.  The object places
 each document by its top-left corner, which fixes where the glyph's
 reference line (the clef's line, the note's line or space) must lie below
 the top.  A glyph too large for its document is scaled down around that
-line until it fits.
+line until it fits; a glyph may instead take another's scale, so that the
+signs of one chord match.
+
+The header also holds each document's ink, read back from the documents'
+own path data: its bounding box and, for the signs and the head, its
+outline as bands of BAND_SPACES of a staff space, counted from the
+reference line, each with the ink's left and right edge within it. The
+engraved layout spaces signs by these bands.
 
     /usr/bin/python3 tools/make_glyphs.py [--font FILE.otf] [--out DIR]
     /usr/bin/python3 tools/make_glyphs.py --header-only | --check
@@ -59,15 +66,26 @@ class Glyph(NamedTuple):
     line_y: float   # the reference line, in document units below the top
     align: str      # "left" (clefs) or "centre"
     grouped: bool = False  # the path sits inside a g element
+    scale_of: str = ""     # drawn at this other glyph's scale
+    banded: bool = False   # the header holds its outline as bands
 
 
 GLYPHS = (
     Glyph("pitchstaff-gclef", "treble clef", "clefs.G", "64.51", "170.626", 106, "left"),
     Glyph("pitchstaff-fclef", "bass clef", "clefs.F", "69.5", "79.625", 20, "left"),
-    Glyph("pitchstaff-notehead", "note head", "noteheads.s2", "27.183", "24.257", 11, "centre"),
-    Glyph("pitchstaff-sharp", "sharp", "accidentals.sharp", "20.703", "72.385", 36, "centre"),
-    Glyph("pitchstaff-flat", "flat", "accidentals.flat", "20.703", "72.385", 50, "centre", grouped=True),
+    Glyph("pitchstaff-notehead", "note head", "noteheads.s2", "27.183", "24.257", 11, "centre",
+          banded=True),
+    Glyph("pitchstaff-sharp", "sharp", "accidentals.sharp", "20.703", "72.385", 36, "centre",
+          banded=True),
+    Glyph("pitchstaff-flat", "flat", "accidentals.flat", "20.703", "72.385", 50, "centre",
+          grouped=True, banded=True),
+    Glyph("pitchstaff-natural", "natural", "accidentals.natural", "20.703", "72.385", 36, "centre",
+          scale_of="pitchstaff-sharp", banded=True),
 )
+
+# The height of an outline band, in staff spaces: an eighth, so that the
+# bands of signs a step apart line up.
+BAND_SPACES = 0.125
 
 # Where painting puts the glyphs across the box, in document units: the
 # name in the header, the value, what it places.
@@ -188,8 +206,154 @@ def document(glyph, data):
     return NEWLINE.join(lines) + NEWLINE
 
 
-def header():
-    """The text of display/glyph_metrics.h."""
+# ---- the ink, read back from the documents ----
+
+PATH_DATA = re.compile(r' d="([^"]*)"')
+CURVE_STEPS = 24
+
+
+def outline_segments(data):
+    """The path data (absolute M, L, C, Q, Z, as this tool writes it) as
+    straight segments, curves cut into CURVE_STEPS pieces."""
+    tokens = data.split()
+    segments = []
+    i = 0
+    start = current = None
+
+    def numbers(count):
+        nonlocal i
+        values = [float(t) for t in tokens[i:i + count]]
+        i += count
+        return [(values[k], values[k + 1]) for k in range(0, count, 2)]
+
+    while i < len(tokens):
+        command = tokens[i]
+        i += 1
+        if command == "M":
+            start = current = numbers(2)[0]
+        elif command == "L":
+            point = numbers(2)[0]
+            segments.append((current, point))
+            current = point
+        elif command in ("C", "Q"):
+            controls = numbers(6 if command == "C" else 4)
+            points = [current] + controls
+            previous = current
+            for step in range(1, CURVE_STEPS + 1):
+                t = step / CURVE_STEPS
+                layer = points
+                while len(layer) > 1:  # de Casteljau
+                    layer = [(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
+                             for a, b in zip(layer, layer[1:])]
+                segments.append((previous, layer[0]))
+                previous = layer[0]
+            current = previous
+        elif command == "Z":
+            if current != start:
+                segments.append((current, start))
+            current = start
+        else:
+            sys.exit(f"path command {command} is not one this tool writes")
+    return segments
+
+
+def band_extent(segments, top, bottom):
+    """The ink's left and right edge between top and bottom, or None: the
+    outline's parts inside the band bound the fill inside it."""
+    xs = []
+    for (x1, y1), (x2, y2) in segments:
+        low, high = min(y1, y2), max(y1, y2)
+        if high < top or low > bottom:
+            continue
+        if y1 == y2:
+            xs += [x1, x2]
+            continue
+        for y in (max(low, top), min(high, bottom)):
+            xs.append(x1 + (x2 - x1) * (y - y1) / (y2 - y1))
+    return (min(xs), max(xs)) if xs else None
+
+
+class Ink(NamedTuple):
+    box: tuple    # left, top, right, bottom
+    bands: list   # (top, bottom, left, right)
+
+
+def ink_of(glyph, text):
+    match = PATH_DATA.search(text)
+    if not match:
+        sys.exit(f"{glyph.name}: no path data")
+    segments = outline_segments(match.group(1))
+    xs = [x for segment in segments for x, _ in segment]
+    ys = [y for segment in segments for _, y in segment]
+    box = (min(xs), min(ys), max(xs), max(ys))
+    bands = []
+    if glyph.banded:
+        h = BAND_SPACES * DOC_UNITS_PER_SPACE
+        first = int((box[1] - glyph.line_y) // h)
+        last = int(-((glyph.line_y - box[3]) // h))  # rounded up
+        for k in range(first, last):
+            top, bottom = glyph.line_y + k * h, glyph.line_y + (k + 1) * h
+            extent = band_extent(segments, top, bottom)
+            if extent:
+                bands.append((top, bottom) + extent)
+    return Ink(box, bands)
+
+
+def read_inks(folder):
+    inks = []
+    for glyph in GLYPHS:
+        path = os.path.join(folder, glyph.name + ".svg")
+        with open(path, encoding="ascii") as f:
+            inks.append(ink_of(glyph, f.read()))
+    return inks
+
+
+def outward(value, up):
+    """Three decimals, rounded away from the ink's inside."""
+    scaled = value * 1000
+    rounded = -(-scaled // 1) if up else scaled // 1
+    return format_number(rounded / 1000)
+
+
+def ink_lines(inks):
+    rows, bands = [], []
+    for glyph, ink in zip(GLYPHS, inks):
+        left, top, right, bottom = ink.box
+        rows.append(f"    {{{outward(left, False)}, {outward(top, False)}, {outward(right, True)}, "
+                    f"{outward(bottom, True)}, {len(bands)}, {len(ink.bands)}}}, /* {glyph.title} */")
+        for b_top, b_bottom, b_left, b_right in ink.bands:
+            bands.append(f"    {{{format_number(b_top)}, {format_number(b_bottom)}, "
+                         f"{outward(b_left, False)}, {outward(b_right, True)}}},")
+    return [
+        "/* A band of a glyph's outline: between top and bottom (below the",
+        " * document's top) its ink lies between left and right. */",
+        "struct ink_band {",
+        "    double top, bottom, left, right;",
+        "};",
+        "",
+        "/* A glyph's ink: its bounding box in the document, and its bands, if any,",
+        " * band_count of them from glyph_ink_bands[first_band], top first. */",
+        "struct glyph_ink {",
+        "    double left, top, right, bottom;",
+        "    int first_band, band_count;",
+        "};",
+        "",
+        f"/* Bands of {format_number(BAND_SPACES)} staff space, counted from each glyph's reference line. */",
+        f"constexpr double ink_band_spaces = {format_number(BAND_SPACES)};",
+        "",
+        f"constexpr std::array<glyph_ink, {len(GLYPHS)}> glyph_ink_table = {{{{",
+        *rows,
+        "}};",
+        "",
+        f"constexpr std::array<ink_band, {len(bands)}> glyph_ink_bands = {{{{",
+        *bands,
+        "}};",
+        "",
+    ]
+
+
+def header(inks):
+    """The text of display/glyph_metrics.h, with the documents' ink."""
     entries = [f'{{"{g.name}", {g.width}, {g.height}, {format_number(g.line_y)}}},' for g in GLYPHS]
     rows = [f"    {entry:<46} /* {g.title} */" for entry, g in zip(entries, GLYPHS)]
     anchors = []
@@ -197,8 +361,9 @@ def header():
         anchors += [f"/* {what} */", f"constexpr double {name} = {format_number(value)};"]
     lines = [
         "/*",
-        " * glyph_metrics.h: the measurements of the five glyph documents in",
-        " * resources/ and where painting places them, in document units.",
+        " * glyph_metrics.h: the measurements of the six glyph documents in",
+        " * resources/, their ink, and where painting places them, in document",
+        " * units.",
         " *",
         " * Written by tools/make_glyphs.py with the documents, from its tables;",
         " * change them there and run it again rather than editing this file.",
@@ -217,7 +382,7 @@ def header():
         "};",
         "",
         "/* In the order of the glyph slots: treble clef, bass clef, note head,",
-        " * sharp, flat. */",
+        " * sharp, flat, natural. */",
         f"constexpr std::array<glyph_metrics, {len(GLYPHS)}> glyph_table = {{{{",
         *rows,
         "}};",
@@ -239,21 +404,22 @@ def header():
         "",
         *anchors,
         "",
+        *ink_lines(inks),
         "#endif",
     ]
     return "\n".join(lines) + "\n"
 
 
-def write_header(path):
+def write_header(path, folder):
     with open(path, "w", encoding="ascii", newline="\n") as out:
-        out.write(header())
+        out.write(header(read_inks(folder)))
     print(f"{os.path.normpath(path)}: written")
 
 
-def check_header(path):
-    """Exit 1 when the header is not what the tables give."""
+def check_header(path, folder):
+    """Exit 1 when the header is not what the tables and documents give."""
     with open(path, encoding="ascii", newline="") as f:
-        if f.read() == header():
+        if f.read() == header(read_inks(folder)):
             return
     sys.exit(f"{os.path.normpath(path)} is not what tools/make_glyphs.py writes: run it with --header-only")
 
@@ -267,21 +433,28 @@ def main():
     parser.add_argument("--check", action="store_true", help="only check the header")
     args = parser.parse_args()
     if args.check:
-        check_header(args.header)
+        check_header(args.header, args.out)
         return
-    write_header(args.header)
     if args.header_only:
+        write_header(args.header, args.out)
         return
     from fontTools.ttLib import TTFont
     font = TTFont(args.font or find_font())
     glyph_set = font.getGlyphSet()
     true_scale = DOC_UNITS_PER_SPACE / font_units_per_space(font)
+    scales = {}
     for glyph in GLYPHS:
-        scale, x_offset = fit(glyph, control_bounds(glyph_set, glyph.source), true_scale)
+        bounds = control_bounds(glyph_set, glyph.source)
+        scale, x_offset = fit(glyph, bounds, true_scale)
+        if glyph.scale_of:
+            scale = scales[glyph.scale_of]
+            x_offset = (float(glyph.width) - scale * (bounds[2] - bounds[0])) / 2 - scale * bounds[0]
+        scales[glyph.name] = scale
         text = document(glyph, path_data(glyph_set, glyph, scale, x_offset))
         with open(os.path.join(args.out, glyph.name + ".svg"), "w", encoding="ascii", newline="") as out:
             out.write(text)
         print(f"{glyph.name}: {100 * scale / true_scale:.1f}% of true size, {len(text)} bytes")
+    write_header(args.header, args.out)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
-// Engraved chords (the engrave attribute): heads by staff position whatever
-// the chord's order, seconds and unisons in two touching columns,
-// accidentals whose documents overlap nothing, and ledger lines only where
-// a head needs them, long enough for every head on them.
+// Engraved chords (the engrave attribute) painted by a box: heads by staff
+// position whatever the chord's order, seconds and unisons in touching
+// columns, and ledger lines only where a head needs them, long enough for
+// every head on them and overhanging alike on both sides. How signs keep
+// clear of each other, of the heads and of the clefs is read on the
+// layout's list, in engraved_layout_test.cpp.
 #include "display_test_support.h"
 
 #include <algorithm>
@@ -17,6 +19,11 @@ constexpr double unit = default_unit;
 constexpr double space = 6;                                      // of the default box
 constexpr double space_units = space / unit;                    // document units per space
 constexpr double head_width = glyph_table[GLYPH_NOTEHEAD].width;
+/* The head's ink, across its document. */
+constexpr double ink_left = glyph_ink_table[GLYPH_NOTEHEAD].left * unit;
+constexpr double ink_right = glyph_ink_table[GLYPH_NOTEHEAD].right * unit;
+/* A ledger line reaches this far past its outer heads' ink, each side. */
+constexpr double overhang = 0.4 * space;
 /* Documents that touch may share this much (in document units). */
 constexpr double hairline = 0.05 * space_units;
 
@@ -39,20 +46,6 @@ glyph_box box_of(const drawn_glyph &g)
 {
     const glyph_metrics &m = metrics_of(g.id);
     return {g.id, g.x, g.y, g.x + m.width * g.scale, g.y + m.height * g.scale};
-}
-
-bool overlap(const glyph_box &a, const glyph_box &b)
-{
-    const double slack = hairline * unit;
-    return a.left < b.right - slack && b.left < a.right - slack && a.top < b.bottom - slack &&
-           b.top < a.bottom - slack;
-}
-
-std::string describe(const glyph_box &b)
-{
-    std::ostringstream out;
-    out << b.id << " [" << b.left << ", " << b.right << "] x [" << b.top << ", " << b.bottom << "]";
-    return out.str();
 }
 
 /* "chord N 100 M 100 ..." for the notes given. */
@@ -113,20 +106,6 @@ protected:
         const std::vector<glyph_box> flats = boxes(flat_id);
         out.insert(out.end(), flats.begin(), flats.end());
         return out;
-    }
-
-    /* Every accidental apart from every other and from every head. */
-    void expect_no_collisions() const
-    {
-        const std::vector<glyph_box> signs = accidental_boxes();
-        const std::vector<glyph_box> heads = boxes(notehead_id);
-        for (std::size_t i = 0; i < signs.size(); ++i) {
-            for (std::size_t j = i + 1; j < signs.size(); ++j)
-                EXPECT_FALSE(overlap(signs[i], signs[j]))
-                    << describe(signs[i]) << " and " << describe(signs[j]);
-            for (const glyph_box &h : heads)
-                EXPECT_FALSE(overlap(signs[i], h)) << describe(signs[i]) << " and " << describe(h);
-        }
     }
 
     /* The drawing operations of the last paint as text, to compare paints. */
@@ -200,8 +179,8 @@ TEST_F(engraving, a_note_an_octave_away_leaves_middle_c_on_its_line)
     const std::vector<drawn_line> ledgers = ledger_lines();
     ASSERT_EQ(ledgers.size(), 1u);
     EXPECT_EQ(ledgers[0].y1, 99);
-    EXPECT_NEAR(ledgers[0].x1, anchor_ledger_left * unit, coordinate_tolerance);
-    EXPECT_NEAR(ledgers[0].x2, anchor_ledger_right * unit, coordinate_tolerance);
+    EXPECT_NEAR(ledgers[0].x1, anchor_head * unit + ink_left - overhang, coordinate_tolerance);
+    EXPECT_NEAR(ledgers[0].x2, anchor_head * unit + ink_right + overhang, coordinate_tolerance);
 }
 
 struct unison_case {
@@ -226,12 +205,9 @@ TEST_F(engraving, a_unison_puts_the_second_head_in_the_other_column_on_one_long_
         const std::vector<drawn_line> ledgers = ledger_lines();
         ASSERT_EQ(ledgers.size(), 1u) << "one line for both heads";
         EXPECT_EQ(ledgers[0].y1, 99);
-        EXPECT_LT(ledgers[0].x1, left);
-        EXPECT_NEAR(ledgers[0].x2 - (right + head_width * unit),
-                    anchor_ledger_right * unit - (anchor_head + head_width) * unit,
-                    coordinate_tolerance)
-            << "the displaced head gets the usual overhang";
-        expect_no_collisions();
+        EXPECT_NEAR(ledgers[0].x1, left + ink_left - overhang, coordinate_tolerance);
+        EXPECT_NEAR(ledgers[0].x2, right + ink_right + overhang, coordinate_tolerance)
+            << "the displaced head gets the same overhang";
     }
 }
 
@@ -275,82 +251,6 @@ TEST_F(engraving, clicked_from_the_top_down_the_chord_draws_as_sent_from_the_bot
         send(clicked, std::to_string(n));
     ASSERT_EQ(paint(clicked), 0);
     EXPECT_EQ(operations(), expected);
-}
-
-struct accidental_case {
-    const char *title;
-    std::vector<int> chord;   // negative: spelled with a flat
-    std::size_t signs;
-};
-
-TEST_F(engraving, accidentals_of_chords_of_three_to_six_notes_per_staff_collide_with_nothing)
-{
-    const accidental_case cases[] = {
-        {"F#4 A#4 C#5", {66, 70, 73}, 3},
-        {"Eb4 Gb4 Bb4", {-63, -66, -70}, 3},
-        {"C#4 Eb4 F#4 Ab4", {61, -63, 66, -68}, 4},
-        {"D4 F#4 Ab4 Bb4 C#5", {62, 66, -68, -70, 73}, 4},
-        {"C#5 D#5 E5 F#5 G#5 A#5", {73, 75, 76, 78, 80, 82}, 5},
-        {"Db4 D4 Eb4 E4 F#4 G#4", {-61, 62, -63, 64, 66, 68}, 4},
-        {"bass Gb2 Bb2 Db3 F#3", {-42, -46, -49, 54}, 4},
-        {"both staves C#3 Eb3 G#3 C#4 Eb4 G#4", {49, -51, 56, 61, -63, 68}, 6},
-        {"lower staves F#0 Bb0 Eb1 C#7 Eb7 F#7", {18, -22, -27, 97, -99, 102}, 6},
-        {"a 40-note chord, MIDI 40 to 79", {}, 16},
-    };
-    for (const accidental_case &c : cases) {
-        SCOPED_TRACE(c.title);
-        std::vector<int> chord = c.chord;
-        if (chord.empty())
-            for (int n = 40; n <= 79; ++n)
-                chord.push_back(n);
-        t_object *box = engraved_chord(chord);
-        ASSERT_EQ(paint(box), 0);
-        EXPECT_EQ(accidental_boxes().size(), c.signs);
-        expect_no_collisions();
-        // every sign stands left of every head
-        double leftmost_head = 1e9;
-        for (const drawn_glyph &h : glyphs(notehead_id))
-            leftmost_head = std::min(leftmost_head, h.x);
-        for (const glyph_box &b : accidental_boxes())
-            EXPECT_LE(b.right, leftmost_head) << describe(b);
-    }
-}
-
-TEST_F(engraving, an_accidental_stands_a_quarter_space_from_its_head_in_both_modes)
-{
-    for (const char *mode : {"0", "1"}) {
-        SCOPED_TRACE(mode);
-        t_object *box = engraved_box({{"mode", mode}});
-        send(box, "61");
-        ASSERT_EQ(paint(box), 0);
-        const std::vector<glyph_box> signs = accidental_boxes();
-        ASSERT_EQ(signs.size(), 1u);
-        EXPECT_NEAR(anchor_head * unit - signs[0].right, space / 4, coordinate_tolerance);
-        EXPECT_NEAR(signs[0].top, glyph_top(GLYPH_SHARP, 99), coordinate_tolerance);
-    }
-}
-
-TEST_F(engraving, three_columns_of_signs_fit_before_the_clefs_and_a_fourth_reaches_over_them)
-{
-    const std::pair<std::vector<int>, bool> cases[] = {
-        {{66, 70, 73}, false},       // F#4 A#4 C#5: three columns
-        {{66, 68, 70, 73}, true},    // F#4 G#4 A#4 C#5: four
-        {{-39, -42, -46}, false},    // Eb2 Gb2 Bb2, beside the bass clef
-    };
-    for (const auto &[chord, over_clef] : cases) {
-        SCOPED_TRACE(chord_message(chord));
-        t_object *box = engraved_chord(chord);
-        ASSERT_EQ(paint(box), 0);
-        std::vector<glyph_box> clefs = boxes(treble_clef_id);
-        const std::vector<glyph_box> bass = boxes(bass_clef_id);
-        clefs.insert(clefs.end(), bass.begin(), bass.end());
-        bool reached = false;
-        for (const glyph_box &sign : accidental_boxes())
-            for (const glyph_box &clef : clefs)
-                reached |= overlap(sign, clef);
-        EXPECT_EQ(reached, over_clef);
-        expect_no_collisions();
-    }
 }
 
 TEST_F(engraving, signs_far_apart_share_the_column_by_the_heads)
@@ -442,15 +342,14 @@ TEST_F(engraving, a_displaced_head_on_a_ledger_place_has_its_ledger_line)
         ASSERT_EQ(heads.size(), 2u);
         const double displaced = std::max(heads[0].x, heads[1].x);
         ASSERT_GT(displaced, anchor_head * unit);
-        const double overhang = anchor_ledger_right * unit - (anchor_head + head_width) * unit;
         bool found = false;
         for (const drawn_line &l : ledger_lines()) {
             if (l.y1 == c.displaced_line) {
                 found = true;
-                EXPECT_NEAR(l.x2, displaced + head_width * unit + overhang, coordinate_tolerance);
+                EXPECT_NEAR(l.x2, displaced + ink_right + overhang, coordinate_tolerance);
             } else {
                 EXPECT_EQ(l.y1, c.other_line);
-                EXPECT_NEAR(l.x2, anchor_ledger_right * unit, coordinate_tolerance);
+                EXPECT_NEAR(l.x2, anchor_head * unit + ink_right + overhang, coordinate_tolerance);
             }
         }
         EXPECT_TRUE(found);
@@ -458,14 +357,14 @@ TEST_F(engraving, a_displaced_head_on_a_ledger_place_has_its_ledger_line)
     }
 }
 
-TEST_F(engraving, a_single_note_keeps_the_written_ledger_line)
+TEST_F(engraving, a_single_notes_ledger_line_overhangs_alike_on_both_sides)
 {
     t_object *box = engraved_box();
     ASSERT_EQ(paint(box), 0);
     const std::vector<drawn_line> ledgers = ledger_lines();
     ASSERT_EQ(ledgers.size(), 1u);
-    EXPECT_NEAR(ledgers[0].x1, anchor_ledger_left * unit, coordinate_tolerance);
-    EXPECT_NEAR(ledgers[0].x2, anchor_ledger_right * unit, coordinate_tolerance);
+    EXPECT_NEAR(ledgers[0].x1, anchor_head * unit + ink_left - overhang, coordinate_tolerance);
+    EXPECT_NEAR(ledgers[0].x2, anchor_head * unit + ink_right + overhang, coordinate_tolerance);
     EXPECT_NEAR(glyphs(notehead_id).at(0).y, glyph_top(GLYPH_NOTEHEAD, 99), coordinate_tolerance);
 }
 

@@ -67,23 +67,23 @@ TEST_F(glyphs_test, the_glyphs_are_rebuilt_only_when_the_foreground_colour_chang
     t_object *box = make_box();
     const t_atom_long start = plexo_svg_documents_created();
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 5) << "the first paint builds all five";
+    EXPECT_EQ(plexo_svg_documents_created() - start, GLYPH_COUNT) << "the first paint builds all";
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 5) << "the same colour builds nothing";
+    EXPECT_EQ(plexo_svg_documents_created() - start, GLYPH_COUNT) << "the same colour builds nothing";
 
     set_fgcolor(box, 0, 0, 0, 1);   // set again to the same value
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 5);
+    EXPECT_EQ(plexo_svg_documents_created() - start, GLYPH_COUNT);
 
     set_fgcolor(box, 0, 0, 0, 0.5);   // alpha only
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 10);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * GLYPH_COUNT);
     EXPECT_EQ(glyphs(notehead_id).at(0).fill, "000000") << "the fill stays";
 
     set_fgcolor(box, 1, 0, 0, 0.5);
     ASSERT_EQ(paint(box), 0);
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 15);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 3 * GLYPH_COUNT);
     EXPECT_EQ(glyphs(notehead_id).at(0).fill, "ff0000");
 }
 
@@ -96,7 +96,7 @@ TEST_F(glyphs_test, a_colour_that_is_no_number_never_equals_the_last_one)
     const t_atom_long start = plexo_svg_documents_created();
     ASSERT_EQ(paint(box), 0);
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 10);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * GLYPH_COUNT);
 }
 
 /* What the host's own colour getters ask of its allocator for one paint's
@@ -138,8 +138,8 @@ TEST_F(glyphs_test, glyphs_left_unbuilt_for_want_of_memory_are_built_at_the_next
     // a missing resource) or its notes until the colour happens to change.
     const t_jrgba black = {0, 0, 0, 1};
     const std::pair<t_atom_long, std::size_t> cases[] = {
-        {1, 4},   // the treble clef's copy: the rest is built
-        {5, 0},   // every copy
+        {1, GLYPH_COUNT - 1},   // the treble clef's copy: the rest is built
+        {GLYPH_COUNT, 0},       // every copy
     };
     for (const auto &[refused, built] : cases) {
         SCOPED_TRACE(refused);
@@ -301,7 +301,7 @@ TEST_F(glyphs_test, recolouring_failures_leave_the_slot_as_the_cases_say)
     glyph_recolor(&x->glyphs, GLYPH_NOTEHEAD, nullptr);
     EXPECT_EQ(x->glyphs.documents[GLYPH_NOTEHEAD], built);
 
-    // a slot outside the five is ignored
+    // a slot outside the six is ignored
     glyph_recolor(&x->glyphs, GLYPH_COUNT, marked_text);
     glyph_recolor(&x->glyphs, -1, marked_text);
 
@@ -346,7 +346,7 @@ std::string scratch_resources()
 TEST_F(glyphs_test, a_resource_is_read_as_its_bytes_with_a_terminator)
 {
     const char *names[] = {"pitchstaff-gclef", "pitchstaff-fclef", "pitchstaff-notehead",
-                           "pitchstaff-sharp", "pitchstaff-flat"};
+                           "pitchstaff-sharp", "pitchstaff-flat", "pitchstaff-natural"};
     for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
         SCOPED_TRACE(names[slot]);
         const std::string expected = source_file(std::string("resources/") + names[slot] + ".svg");

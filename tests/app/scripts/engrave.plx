@@ -18,10 +18,12 @@ chord 67 100 65 100 64 100 62 100 60 100
 # C5 over C4: C4 stays on its ledger line
 chord 72 100 60 100
 .draw
-# C#4 with C4: the sharp's head in the other column, one ledger line under both
+# C#4 with C4: the sharp's head in the other column, a natural for C4, one
+# ledger line under both, overhanging alike on both sides
 chord 61 100 60 100
 .draw
-# sharps and flats in columns from the outside in, a quarter space from the heads
+# sharps and flats from the outside in, spaced by their ink: 0.15 staff space
+# from each other and from the heads
 chord 66 100 70 100 73 100
 .draw
 chord -63 100 -66 100 -70 100
