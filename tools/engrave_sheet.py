@@ -70,10 +70,12 @@ def verovio_pictures(chords, folder, scale):
         return False
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "engrave_sheet_verovio.mjs")
     notes = ";".join(notes for _, notes in chords)
-    subprocess.run(["node", script, folder, notes], check=True, cwd=peers)
+    with open(script, encoding="utf-8") as source:
+        subprocess.run(["node", "--input-type=module", "-"], stdin=source, check=True, cwd=peers,
+                       env=dict(os.environ, SHEET_FOLDER=folder, SHEET_CHORDS=notes))
     for i in range(len(chords)):
         svg = os.path.join(folder, f"sheet-{i}-verovio.svg")
-        subprocess.run(["rsvg-convert", "--zoom", str(scale / 2), "-b", "white", "-o",
+        subprocess.run(["rsvg-convert", "--zoom", str(scale), "-b", "white", "-o",
                         svg[:-4] + ".png", svg], check=True)
     return True
 

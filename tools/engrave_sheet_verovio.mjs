@@ -1,13 +1,16 @@
-// engrave_sheet_verovio.mjs FOLDER "NOTES;NOTES;...": verovio's engraving
-// of each chord of the engraving sheet as FOLDER/sheet-N-verovio.svg, on the
-// four staves the box shows, stemless (whole notes). Run from bench/peers,
-// where `npm ci` installs verovio; tools/engrave_sheet.py calls it.
+// engrave_sheet_verovio.mjs: verovio's engraving of each chord of the
+// engraving sheet (SHEET_CHORDS, "NOTES;NOTES;...") as
+// SHEET_FOLDER/sheet-N-verovio.svg, on the four staves the box shows,
+// stemless (whole notes). tools/engrave_sheet.py feeds it to node on its
+// standard input from bench/peers, where `npm ci` installs verovio, so that
+// the packages are found there.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
 
-const [folder, chords] = process.argv.slice(2);
+const folder = process.env.SHEET_FOLDER;
+const chords = process.env.SHEET_CHORDS;
 const letters = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
 const accid = { '#': 's', b: 'f' };
 
