@@ -13,7 +13,7 @@ CONFIGURE  := $(GENERATOR) -DPLEXO_WERROR=$(WERROR)
 
 # Debian packages the native build needs.
 DEPS := cmake ninja-build g++ pkg-config libgtest-dev libcairo2-dev \
-        nlohmann-json3-dev libbenchmark-dev libcpp-httplib-dev valgrind
+        nlohmann-json3-dev libbenchmark-dev libboost-dev valgrind
 
 .PHONY: all deps build run-build asan test test-native test-memcheck test-asan demo docs serve clean
 
@@ -252,7 +252,20 @@ page-deps:
 	  cd $(PAGE_DIR) && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund </dev/null; \
 	fi
 
-test-page: build page-deps
+# eslint and prettier (npm packages of tests/page) over the page's modules
+# and its tests; `make format-page` lays them out.
+PAGE_JS := 'plexo/app/page/*.js' '$(PAGE_DIR)/*.mjs' '$(PAGE_DIR)/unit/*.mjs'
+.PHONY: lint-page format-page
+lint-page: page-deps
+	$(PAGE_DIR)/node_modules/.bin/eslint -c $(PAGE_DIR)/eslint.config.mjs plexo/app/page $(PAGE_DIR)
+	$(PAGE_DIR)/node_modules/.bin/prettier --config $(PAGE_DIR)/.prettierrc.json --check $(PAGE_JS)
+
+format-page: page-deps
+	$(PAGE_DIR)/node_modules/.bin/prettier --config $(PAGE_DIR)/.prettierrc.json --write $(PAGE_JS)
+
+# the unit tests of the page's pure modules (tests/page/unit) and the page in
+# the browser, both by node --test
+test-page: build page-deps lint-page
 	cd $(PAGE_DIR) && PLEXO=$(abspath $(BUILD))/bin/plexo \
 	  PAGE_SCREENSHOTS=$(abspath $(BUILD))/page-screenshots node --test </dev/null
 

@@ -226,6 +226,47 @@ void check_box_rect(const std::vector<std::string> &words) {
     }
 }
 
+// {"values": [numbers or short texts]}: JSON's numbers, an integer when it
+// has no point (JSON cannot say 60. from 60).
+std::vector<t_atom> atoms_of_values(const Json &values) {
+    if (!values.is_array() || values.empty() || values.size() > PageServer::max_atoms)
+        refuse(400, "\"values\" must be an array of 1 to " + std::to_string(PageServer::max_atoms) +
+                        " values");
+    std::vector<t_atom> atoms(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Json &v = values[i];
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
+            refuse(400, "an integer beyond the 64-bit range");
+        } else if (v.is_number_integer()) {
+            atom_setlong(&atoms[i], v.get<int64_t>());
+        } else if (v.is_number()) {
+            atom_setfloat(&atoms[i], v.get<double>());
+        } else if (v.is_string() && v.get_ref<const std::string &>().size() <= 256 &&
+                   !has_control_character(v.get_ref<const std::string &>())) {
+            atom_setsym(&atoms[i], gensym(v.get_ref<const std::string &>().c_str()));
+        } else {
+            refuse(400, "a value is a number or a short text without control characters");
+        }
+    }
+    return atoms;
+}
+
+// {"text": "words"}: read by the host's word grammar, as a script's words
+// are, so that the page need not read them itself.
+std::vector<t_atom> atoms_of_text(const std::string &text) {
+    if (text.size() > PageServer::max_line_bytes || has_control_character(text))
+        refuse(400, "\"text\" is at most " + std::to_string(PageServer::max_line_bytes) +
+                        " bytes without control characters");
+    std::vector<std::string> words = split_words(text);
+    if (words.empty() || words.size() > PageServer::max_atoms)
+        refuse(400, "\"text\" holds 1 to " + std::to_string(PageServer::max_atoms) + " words");
+    std::vector<t_atom> atoms;
+    std::string bad;
+    if (!atoms_from_words(words, 0, atoms, bad))
+        refuse(400, "an integer beyond the 64-bit range: " + bad);
+    return atoms;
+}
+
 struct ViewCloser {
     void operator()(plexo_view *v) const { plexo_view_free(v); }
 };
@@ -327,7 +368,7 @@ void PageServer::on_event(const SessionEvent &e) {
         case EventKind::outlet:
             return push_event(json_text(
                 Json{{"kind", "out"}, {"outlet", e.outlet}, {"value", e.value}, {"line", line}}));
-        case EventKind::redraw: return push_event(json_text(Json{{"kind", "redraw"}}));
+        case EventKind::redraw: return push_redraw();
         case EventKind::notify: return;
         case EventKind::console:
             if (printed) return push_event(json_text(Json{{"kind", "error"}, {"line", line}}));
@@ -340,7 +381,7 @@ void PageServer::on_event(const SessionEvent &e) {
                 push_event(json_text(Json{{"kind", "attribute"},
                                           {"name", std::string(e.name)},
                                           {"values", json_of_atoms(e.argc, e.argv)}}));
-            if (rect || flag_of(attr, "paint")) push_event(json_text(Json{{"kind", "redraw"}}));
+            if (rect || flag_of(attr, "paint")) push_redraw();
             return;
         }
         case EventKind::values:
@@ -374,6 +415,11 @@ void PageServer::report_changes(bool presets_changed) {
     }
     if (presets_changed)
         push_event("{\"kind\":\"presets\",\"presets\":" + preset_slots_json() + "}");
+}
+
+void PageServer::push_redraw() {
+    push_event(json_text(Json{{"kind", "redraw"}}));
+    redraw_event_ = last_event();
 }
 
 void PageServer::push_event(std::string data) {
@@ -495,13 +541,20 @@ HttpResponse PageServer::dispatch(const HttpRequest &request) {
         if (request.method != r.method) continue;
         std::lock_guard lock(host_mutex_);
         printed_.clear();
+        redraw_event_ = 0;
         if (!patch_->current_box()) refuse(409, "the patch has no box");
         HttpResponse answer = r.run(*this, request);
+        // the page that asked fetches the new picture on the answer, without
+        // waiting for the event (which it then passes over)
+        if (redraw_event_ && answer.body.size() > 2 && answer.body[0] == '{')
+            answer.body.insert(1, "\"redraw\":" + std::to_string(redraw_event_) + ",");
         report_changes(request.method == "POST" &&
                        (request.path == "/api/preset" || request.path == "/api/patch"));
         return answer;
     }
-    std::string path = request.path == "/" ? "/index.html" : request.path;
+    std::string path = request.path == "/"              ? "/index.html"
+                       : request.path == "/favicon.ico" ? "/favicon.svg"
+                                                        : request.path;
     if (const PageAsset *asset = find_page_asset(path)) {
         if (request.method != "GET") refuse(405, "only GET reaches " + request.path);
         HttpResponse r;
@@ -647,25 +700,8 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
     t_object *box = patch_->current_box();
     t_object *attr = class_attr_get(box->o_class, gensym(name.c_str()));
     if (!attr || !inspected(attr)) refuse(404, "the inspector has no attribute " + name);
-    const Json &values = member(body, "values");
-    if (!values.is_array() || values.empty() || values.size() > max_atoms)
-        refuse(400, "\"values\" must be an array of 1 to " + std::to_string(max_atoms) + " values");
-    std::vector<t_atom> atoms(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Json &v = values[i];
-        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
-            refuse(400, "an integer beyond the 64-bit range");
-        } else if (v.is_number_integer()) {
-            atom_setlong(&atoms[i], v.get<int64_t>());
-        } else if (v.is_number()) {
-            atom_setfloat(&atoms[i], v.get<double>());
-        } else if (v.is_string() && v.get_ref<const std::string &>().size() <= 256 &&
-                   !has_control_character(v.get_ref<const std::string &>())) {
-            atom_setsym(&atoms[i], gensym(v.get_ref<const std::string &>().c_str()));
-        } else {
-            refuse(400, "a value is a number or a short text without control characters");
-        }
-    }
+    std::vector<t_atom> atoms = body.contains("text") ? atoms_of_text(text_member(body, "text"))
+                                                      : atoms_of_values(member(body, "values"));
     t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
                                   atoms.data());
     patch_->report_attribute_changes();
@@ -723,7 +759,7 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
     patch_->replace_patch(boxes);
     patch_->report_attribute_changes();
     push_event(json_text(Json{{"kind", "patch"}}));
-    push_event(json_text(Json{{"kind", "redraw"}}));
+    push_redraw();
     return answer(200, Json{{"value", stored_value()}});
 }
 

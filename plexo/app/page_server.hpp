@@ -137,6 +137,7 @@ private:
     // every page.
     void report_changes(bool presets_changed);
     void push_event(std::string data);
+    void push_redraw();
     bool allowed_host(const std::string *host) const;
     bool allowed_origin(const std::string &origin) const;
 
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<Session> patch_;
     std::vector<std::string> printed_;  // lines a command printed, for its answer
     std::string last_value_;            // the stored value as the pages last heard it
+    uint64_t redraw_event_ = 0;         // the repaint this request asked for, if any
     std::function<void()> on_events_;
 
     mutable std::mutex events_mutex_;

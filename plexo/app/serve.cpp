@@ -1,7 +1,11 @@
 // serve.cpp: the HTTP shell of the patch page. Everything a request may do
 // is decided by PageServer::handle; this file only moves requests and
-// answers between cpp-httplib and it, streams the events, binds to the
-// loopback address, and runs the command line of `plexo serve`.
+// answers between the sockets and it, streams the events, binds to the
+// loopback address, and runs the command line of `plexo serve`. It is
+// event-driven (Boost.Asio and Boost.Beast, one thread): an open event
+// stream or a slow client holds a socket, never a thread, so that hundreds
+// of them cannot delay a request; a request must arrive whole within a
+// deadline and its headers within a size limit.
 #include "plexo/app/serve.hpp"
 #include "plexo/app/command_line.hpp"
 #include "plexo/app/session.hpp"
@@ -12,135 +16,358 @@
 #include <memory>
 #include <thread>
 
-#if defined(PLEXO_HAVE_HTTPLIB)
-#include <httplib.h>
+#if defined(PLEXO_HAVE_BEAST)
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
+#include <atomic>
 #include <csignal>
+#include <optional>
 #include <pthread.h>
 #include <spawn.h>
-#include <sys/socket.h>
+#include <sstream>
 
 extern char **environ;
 #endif
 
 namespace plexo_app {
 
-#if defined(PLEXO_HAVE_HTTPLIB)
+#if defined(PLEXO_HAVE_BEAST)
 
 bool serve_available() { return true; }
 
 namespace {
 
-constexpr auto event_wait = std::chrono::seconds(10);
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using beast::error_code;
 
-HttpRequest request_of(const httplib::Request &from) {
-    HttpRequest r;
-    r.method = from.method;
-    r.path = from.path;
-    r.body = from.body;
-    for (const auto &[name, value] : from.headers) r.headers.emplace_back(name, value);
-    for (const auto &[name, value] : from.params) r.params.emplace_back(name, value);
-    return r;
-}
+// A request, headers and body, must arrive within this time of the
+// connection's start or of the answer before it (an idle connection of a
+// browser is closed after it too; the browser opens another).
+constexpr auto request_deadline = std::chrono::seconds(10);
+// The request line and headers together: far above what a browser sends.
+constexpr uint32_t header_limit = 16 * 1024;
+// A comment on every event stream this often finds a page that went away.
+constexpr auto heartbeat = std::chrono::seconds(10);
+// Bytes an event stream may have waiting for a page that does not read them.
+constexpr size_t stream_backlog_limit = 4 * 1024 * 1024;
 
 // Headers of every answer: nothing is cached, nothing sniffed, and the page
 // may load and reach only this server (it fetches nothing from anywhere).
-void set_common_headers(httplib::Response &to) {
-    to.set_header("Cache-Control", "no-store");
-    to.set_header("X-Content-Type-Options", "nosniff");
-    to.set_header("Content-Security-Policy",
-                  "default-src 'self'; img-src 'self' data: blob:; frame-ancestors 'none'; "
-                  "form-action 'none'; base-uri 'none'");
-    to.set_header("Referrer-Policy", "no-referrer");
+const std::pair<const char *, const char *> common_headers[] = {
+    {"Cache-Control", "no-store"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Content-Security-Policy",
+     "default-src 'self'; img-src 'self' data: blob:; frame-ancestors 'none'; "
+     "form-action 'none'; base-uri 'none'"},
+    {"Referrer-Policy", "no-referrer"},
+};
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-// Only SO_REUSEADDR, so that a port in use is found taken (a shared port
-// would split the page's requests between two servers).
-void loopback_socket_options(socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+// %XX decoded (and '+' as a blank in a query); a bad escape stays as it is.
+std::string percent_decoded(std::string_view text, bool query) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int high = i + 2 < text.size() && text[i] == '%' ? hex_digit(text[i + 1]) : -1;
+        int low = high >= 0 ? hex_digit(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += query && text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+HttpRequest request_of(const http::request<http::string_body> &from) {
+    HttpRequest r;
+    r.method = std::string(from.method_string());
+    // HEAD is answered as GET without its body
+    if (r.method == "HEAD") r.method = "GET";
+    std::string_view target(from.target().data(), from.target().size());
+    size_t question = target.find('?');
+    r.path = percent_decoded(target.substr(0, question), false);
+    if (question != std::string_view::npos) {
+        std::string_view query = target.substr(question + 1);
+        while (!query.empty()) {
+            size_t amp = query.find('&');
+            std::string_view pair = query.substr(0, amp);
+            size_t eq = pair.find('=');
+            r.params.emplace_back(percent_decoded(pair.substr(0, eq), true),
+                                  eq == std::string_view::npos
+                                      ? std::string()
+                                      : percent_decoded(pair.substr(eq + 1), true));
+            query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+        }
+    }
+    for (const auto &field : from)
+        r.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    r.body = from.body();
+    return r;
+}
+
+// The whole answer as one block of bytes, written in one go.
+std::string answer_bytes(const HttpResponse &r, unsigned version, bool keep_alive, bool head) {
+    http::response<http::string_body> to;
+    to.version(version);
+    to.result(static_cast<unsigned>(r.status));
+    for (const auto &[name, value] : common_headers) to.set(name, value);
+    for (const auto &[name, value] : r.headers) to.set(name, value);
+    to.set(http::field::content_type, r.content_type);
+    to.body() = r.body;
+    to.prepare_payload();
+    to.keep_alive(keep_alive);
+    std::ostringstream bytes;
+    bytes << to.base();
+    if (!head) bytes << to.body();
+    return bytes.str();
+}
+
+// A refusal by the shell itself, before the page server sees the request:
+// the same JSON body as the page server's own.
+std::string refusal_bytes(int status, const std::string &why) {
+    HttpResponse r;
+    r.status = status;
+    r.body = "{\"error\":\"" + why + "\"}";
+    return answer_bytes(r, 11, false, false);
 }
 
 }  // namespace
 
 struct HttpShell::Parts {
+    struct Connection;
+
     PageServer &pages;
-    httplib::Server server;
+    net::io_context io{1};
+    tcp::acceptor acceptor{io};
+    net::steady_timer beat{io};
+    std::vector<std::weak_ptr<Connection>> streams;
+    std::atomic<bool> flush_posted{false};
+    std::atomic<bool> stopped{false};
+    std::chrono::milliseconds deadline = request_deadline;
 
     explicit Parts(PageServer &p) : pages(p) {}
 
-    void answer(const httplib::Request &from, httplib::Response &to) {
-        HttpResponse r = pages.handle(request_of(from));
-        set_common_headers(to);
-        to.status = r.status;
-        for (const auto &[name, value] : r.headers) to.set_header(name, value);
-        if (!r.event_stream) {
-            to.set_content(r.body, r.content_type);
-            return;
-        }
-        uint64_t after = r.first_event;
-        PageServer *p = &pages;
-        to.set_chunked_content_provider(
-            "text/event-stream", [p, after, first = true](size_t, httplib::DataSink &sink) mutable {
-                std::string text = first ? "retry: 1000\n\n" : "";
-                if (!first) {
-                    std::vector<PageEvent> events = p->events_after(after, event_wait);
-                    if (p->stopping()) {
-                        sink.done();
-                        return true;
-                    }
-                    // a comment now and then finds a page that went away
-                    if (events.empty()) text = ": still here\n\n";
-                    for (const PageEvent &e : events) {
-                        text += "id: " + std::to_string(e.id) + "\ndata: " + e.data + "\n\n";
-                        after = e.id;
-                    }
-                }
-                first = false;
-                return sink.write(text.data(), text.size());
-            });
+    void accept();
+    void flush_streams();
+    void beat_streams();
+    void close_all();
+};
+
+struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
+    Parts &parts;
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    // an event stream: what the page has seen, and what waits for it
+    bool streaming = false;
+    uint64_t after = 0;
+    std::string outbox;
+    std::string writing;
+    char ignored[512];
+
+    Connection(Parts &p, tcp::socket socket) : parts(p), stream(std::move(socket)) {}
+
+    void read_request() {
+        parser.emplace();
+        parser->header_limit(header_limit);
+        parser->body_limit(PageServer::max_body_bytes);
+        stream.expires_after(parts.deadline);
+        http::async_read(stream, buffer, *parser,
+                         [self = shared_from_this()](error_code ec, size_t) { self->on_read(ec); });
+    }
+
+    void on_read(error_code ec) {
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+            ec == net::error::operation_aborted || ec == net::error::eof || parts.stopped)
+            return close();
+        if (ec == http::error::body_limit)
+            return send(refusal_bytes(413, "the body is longer than " +
+                                               std::to_string(PageServer::max_body_bytes) +
+                                               " bytes"),
+                        false);
+        if (ec == http::error::header_limit)
+            return send(refusal_bytes(431, "the request's headers are too long"), false);
+        if (ec)
+            return send(refusal_bytes(400, "the request is not HTTP/1.1 as the page sends it"),
+                        false);
+        const auto &request = parser->get();
+        bool head = request.method() == http::verb::head;
+        HttpResponse r = parts.pages.handle(request_of(request));
+        if (r.event_stream && !head) return start_stream(r, request.version());
+        send(answer_bytes(r, request.version(), request.keep_alive(), head), request.keep_alive());
+    }
+
+    void send(std::string bytes, bool keep_alive) {
+        writing = std::move(bytes);
+        stream.expires_after(parts.deadline);
+        net::async_write(stream, net::buffer(writing),
+                         [self = shared_from_this(), keep_alive](error_code ec, size_t) {
+                             self->writing.clear();
+                             if (ec || !keep_alive) return self->close();
+                             self->read_request();
+                         });
+    }
+
+    // The answer's head, then the events as they come, until either side
+    // ends it; the body ends with the connection.
+    void start_stream(const HttpResponse &r, unsigned version) {
+        std::string head = "HTTP/1." + std::to_string(version % 10) + " 200 OK\r\n";
+        for (const auto &[name, value] : common_headers)
+            head += std::string(name) + ": " + value + "\r\n";
+        head += "Content-Type: text/event-stream\r\nConnection: close\r\n\r\n";
+        head += "retry: 1000\n\n";
+        // the server's instance: a page that saw another one reloads
+        head += "event: hello\ndata: {\"server\":\"" + parts.pages.instance() + "\"}\n\n";
+        streaming = true;
+        after = r.first_event;
+        outbox = std::move(head);
+        stream.expires_never();
+        parts.streams.push_back(shared_from_this());
+        // the page sends nothing more: its end or any byte closes the stream
+        stream.async_read_some(net::buffer(ignored),
+                               [self = shared_from_this()](error_code, size_t) { self->close(); });
+        flush();
+    }
+
+    void queue(const std::string &text) {
+        if (outbox.size() + text.size() > stream_backlog_limit) return close();
+        outbox += text;
+        flush();
+    }
+
+    void flush() {
+        if (!writing.empty() || outbox.empty() || !stream.socket().is_open()) return;
+        writing.swap(outbox);
+        net::async_write(stream, net::buffer(writing),
+                         [self = shared_from_this()](error_code ec, size_t) {
+                             self->writing.clear();
+                             if (ec) return self->close();
+                             self->flush();
+                         });
+    }
+
+    void close() {
+        error_code ignored_error;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored_error);
+        stream.socket().close(ignored_error);
     }
 };
 
+void HttpShell::Parts::accept() {
+    acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
+        if (stopped || !acceptor.is_open()) return;
+        if (!ec) {
+            error_code ignored;
+            // an answer goes out at once, not after the next one
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(*this, std::move(socket))->read_request();
+        }
+        accept();
+    });
+}
+
+// New events, for every open stream.
+void HttpShell::Parts::flush_streams() {
+    flush_posted = false;
+    std::erase_if(streams, [](const std::weak_ptr<Connection> &w) { return w.expired(); });
+    for (const std::weak_ptr<Connection> &w : streams) {
+        std::shared_ptr<Connection> c = w.lock();
+        if (!c || !c->stream.socket().is_open()) continue;
+        std::string text;
+        for (const PageEvent &e : pages.events_after(c->after, std::chrono::milliseconds(0))) {
+            text += "id: " + std::to_string(e.id) + "\ndata: " + e.data + "\n\n";
+            c->after = e.id;
+        }
+        if (!text.empty()) c->queue(text);
+    }
+}
+
+void HttpShell::Parts::beat_streams() {
+    beat.expires_after(heartbeat);
+    beat.async_wait([this](error_code ec) {
+        if (ec || stopped) return;
+        for (const std::weak_ptr<Connection> &w : streams)
+            if (std::shared_ptr<Connection> c = w.lock()) c->queue(": still here\n\n");
+        beat_streams();
+    });
+}
+
+void HttpShell::Parts::close_all() {
+    error_code ignored;
+    acceptor.close(ignored);
+    beat.cancel();
+    for (const std::weak_ptr<Connection> &w : streams)
+        if (std::shared_ptr<Connection> c = w.lock()) c->close();
+}
+
 HttpShell::HttpShell(PageServer &pages) : parts_(std::make_unique<Parts>(pages)) {
-    httplib::Server &s = parts_->server;
-    s.set_socket_options(loopback_socket_options);
-    s.set_payload_max_length(PageServer::max_body_bytes);
-    // A stop waits for every worker: one reading a half-sent request gives
-    // up soon (the page's requests arrive whole, over the loopback), one
-    // waiting on an idle connection after a second, so that SIGTERM ends
-    // the server within about a second rather than five.
-    s.set_read_timeout(0, 300000);
-    s.set_write_timeout(0, 300000);
-    s.set_keep_alive_timeout(1);
-    // each open page holds one worker for its event stream
-    s.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    auto handler = [p = parts_.get()](const httplib::Request &from, httplib::Response &to) {
-        p->answer(from, to);
-    };
-    s.Get(".*", handler);
-    s.Post(".*", handler);
-    s.Put(".*", handler);
-    s.Patch(".*", handler);
-    s.Delete(".*", handler);
-    s.Options(".*", handler);
+    Parts *p = parts_.get();
+    pages.on_events([p] {
+        // one flush for however many events a request made
+        if (!p->flush_posted.exchange(true)) net::post(p->io, [p] { p->flush_streams(); });
+    });
 }
 
-HttpShell::~HttpShell() { stop(); }
+HttpShell::~HttpShell() {
+    stop();
+    parts_->pages.on_events(nullptr);
+}
 
+// Only SO_REUSEADDR, so that a port in use is found taken (a shared port
+// would split the page's requests between two servers). The backlog is the
+// system's largest, for a burst of new connections.
 int HttpShell::bind(int port) {
-    httplib::Server &s = parts_->server;
-    int bound =
-        port > 0 && s.bind_to_port("127.0.0.1", port) ? port : s.bind_to_any_port("127.0.0.1");
-    if (bound > 0) parts_->pages.set_port(bound);
-    return bound > 0 ? bound : -1;
+    tcp::acceptor &a = parts_->acceptor;
+    auto try_port = [&](int p) {
+        error_code ec;
+        if (a.is_open()) a.close(ec);
+        a.open(tcp::v4(), ec);
+        if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+        if (!ec)
+            a.bind(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"),
+                                 static_cast<unsigned short>(p)),
+                   ec);
+        if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+        return !ec;
+    };
+    if (!(port > 0 && try_port(port)) && !try_port(0)) return -1;
+    int bound = a.local_endpoint().port();
+    parts_->pages.set_port(bound);
+    return bound;
 }
 
-bool HttpShell::listen() { return parts_->server.listen_after_bind(); }
+void HttpShell::set_request_deadline(std::chrono::milliseconds deadline) {
+    parts_->deadline = deadline;
+}
+
+bool HttpShell::listen() {
+    if (!parts_->acceptor.is_open() || parts_->stopped) return false;
+    parts_->accept();
+    parts_->beat_streams();
+    parts_->io.run();
+    return true;
+}
 
 void HttpShell::stop() {
     parts_->pages.stop();
-    parts_->server.stop();
+    if (parts_->stopped.exchange(true)) return;
+    Parts *p = parts_.get();
+    net::post(p->io, [p] {
+        p->close_all();
+        p->io.stop();
+    });
 }
 
 namespace {
@@ -163,7 +390,7 @@ bool serve_available() { return false; }
 
 #endif
 
-#if defined(PLEXO_HAVE_HTTPLIB)
+#if defined(PLEXO_HAVE_BEAST)
 namespace {
 
 // The script runs as `plexo run --trace` would run it, its transcript on
@@ -184,11 +411,11 @@ bool run_script(PageServer &pages, const std::string &script) {
 int serve_main(const Options &o) {
     if (!serve_available()) {
         std::cerr << "plexo: this build has no page server (it is built natively, with "
-                     "cpp-httplib)\n";
+                     "Boost.Beast)\n";
         return 1;
     }
     if (!load_modules(module_path(o.modules))) return 1;
-#if defined(PLEXO_HAVE_HTTPLIB)
+#if defined(PLEXO_HAVE_BEAST)
     // The signals are taken by a thread of their own, which ends the server;
     // every other thread, the server's workers among them, leaves them be.
     sigset_t ending;

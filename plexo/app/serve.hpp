@@ -1,13 +1,14 @@
 // serve.hpp: `plexo serve`, the patch page on a local HTTP server. The
 // server is a thin shell around PageServer: it carries requests and the
 // event stream, and binds to the loopback address alone. Built where
-// cpp-httplib is installed (the native build); elsewhere `plexo serve` says
+// Boost.Beast is installed (the native build); elsewhere `plexo serve` says
 // it is missing.
 #pragma once
 
 #include "plexo/app/command_line.hpp"
 #include "plexo/app/page_server.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
     // Binds to 127.0.0.1 at `port`; port 0, or one that is taken, gets a
     // free one. Returns the port (and tells the page server), or -1.
     int bind(int port);
+    // How long a request may take to arrive whole (10 s unless set).
+    void set_request_deadline(std::chrono::milliseconds deadline);
     // Answers requests until stop(); false when it could not listen.
     bool listen();
     // Ends listen(), from any thread.

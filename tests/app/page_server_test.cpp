@@ -98,8 +98,10 @@ TEST_F(PageRequests, ServesThePageFilesAndTheBoxPicture) {
         const char *path, *type, *holds;
     };
     for (const Asset &a : {Asset{"/", "text/html; charset=utf-8", "<title>"},
-                           Asset{"/index.html", "text/html; charset=utf-8", "page.js"},
-                           Asset{"/page.js", "text/javascript; charset=utf-8", "EventSource"},
+                           Asset{"/index.html", "text/html; charset=utf-8", "main.js"},
+                           Asset{"/main.js", "text/javascript; charset=utf-8", "./stream.js"},
+                           Asset{"/stream.js", "text/javascript; charset=utf-8", "EventSource"},
+                           Asset{"/events-worker.js", "text/javascript; charset=utf-8", "onconnect"},
                            Asset{"/page.css", "text/css; charset=utf-8", ".box"}}) {
         HttpResponse r = ask(get(a.path));
         EXPECT_EQ(r.status, 200) << a.path;
@@ -107,8 +109,14 @@ TEST_F(PageRequests, ServesThePageFilesAndTheBoxPicture) {
         EXPECT_NE(r.body.find(a.holds), std::string::npos) << a.path;
     }
     // the page itself reaches nothing but this server
-    for (const char *path : {"/", "/page.js", "/page.css"})
-        EXPECT_EQ(ask(get(path)).body.find("http"), std::string::npos) << path;
+    for (const char *path : {"/", "/page.css", "/main.js", "/api.js", "/queue.js", "/stream.js",
+                             "/events-worker.js", "/box.js", "/inspector.js", "/presets.js",
+                             "/midi.js", "/sound.js", "/piano.js", "/keyboard.js", "/pitch.js",
+                             "/notes.js", "/colour.js", "/history.js", "/log.js", "/prefs.js"}) {
+        HttpResponse r = ask(get(path));
+        EXPECT_EQ(r.status, 200) << path;
+        EXPECT_EQ(r.body.find("http"), std::string::npos) << path;
+    }
 
     HttpResponse svg = ask(get("/api/box.svg"));
     EXPECT_EQ(svg.status, 200);
@@ -399,6 +407,25 @@ TEST_F(PageRequests, ThePageServesTheClassItIsGivenOrTheOnlyOne) {
     EXPECT_EQ(state["server"], named.instance());
 }
 
+// A field of the inspector is sent as text, read by the host's grammar; the
+// answer of a request that made the box repaint names the repaint's event.
+TEST_F(PageRequests, AttributesAsTextAndTheRepaintInTheAnswer) {
+    HttpResponse r = ask(post("/api/attribute", R"({"name":"fgcolor","text":"1 0. 0 0.5"})"));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["values"], json::parse("[1.0,0.0,0.0,0.5]"));
+    uint64_t redraw = json::parse(r.body).value("redraw", uint64_t(0));
+    ASSERT_NE(redraw, 0u) << r.body;
+    bool found = false;
+    for (const auto &e : pages_->events_after(redraw - 1, std::chrono::milliseconds(0)))
+        found = found || (e.id == redraw && json::parse(e.data)["kind"] == "redraw");
+    EXPECT_TRUE(found);
+    // no repaint, no such member
+    EXPECT_FALSE(json::parse(ask(post("/api/preset", R"({"action":"store","slot":1})")).body).contains("redraw"));
+    HttpResponse icon = ask(get("/favicon.ico"));
+    EXPECT_EQ(icon.status, 200);
+    EXPECT_EQ(icon.content_type, "image/svg+xml");
+}
+
 TEST_F(PageRequests, TheLoopbackNameAndOurOwnOriginAreWelcome) {
     HttpRequest r = message("62");
     r.headers = {{"host", "localhost:" + std::to_string(port)},
@@ -486,6 +513,10 @@ std::vector<BadRequestCase> bad_requests() {
         {"an attribute the inspector hides", post("/api/attribute", R"({"name":"bordercolor","values":[1]})"), 404},
         {"patching_rect by the inspector", post("/api/attribute", R"({"name":"patching_rect","values":[0,0,1,1]})"), 404},
         {"no values", post("/api/attribute", R"({"name":"mode","values":[]})"), 400},
+        {"a text of no words", post("/api/attribute", R"({"name":"mode","text":"  "})"), 400},
+        {"a text with a line end", post("/api/attribute", R"({"name":"mode","text":"1\n.save x"})"), 400},
+        {"a text beyond 64-bit integers", post("/api/attribute", R"({"name":"mode","text":"99999999999999999999"})"), 400},
+        {"a text that is no text", post("/api/attribute", R"({"name":"mode","text":1})"), 400},
         {"a value that is an object", post("/api/attribute", R"({"name":"mode","values":[{"a":1}]})"), 400},
         {"a value with a NUL", post("/api/attribute", R"({"name":"mode","values":["a\u0000b"]})"), 400},
         {"too many values", post("/api/attribute", R"({"name":"mode","values":[)" + repeated("1,", 300) + "1]}"), 400},

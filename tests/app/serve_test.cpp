@@ -1,7 +1,9 @@
 // The HTTP shell of the page server on real sockets: it listens on
 // 127.0.0.1 alone, finds a free port when its own is taken, carries the
-// page server's answers and its event stream, and keeps working after
-// requests that httplib refuses itself.
+// page server's answers and its event stream, refuses with the page
+// server's JSON what it refuses itself (overlong headers and bodies, what
+// is no HTTP), closes a request that does not arrive in time, and answers
+// a request while hundreds of streams and slow clients are open.
 #include "app_test_support.h"
 
 #include "plexo/app/serve.hpp"
@@ -10,10 +12,12 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -33,6 +37,9 @@ int connect_to(const char *address, int port) {
         close(s);
         return -1;
     }
+    // a server that never answers fails the test rather than hanging it
+    timeval wait{5, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     return s;
 }
 
@@ -67,6 +74,19 @@ std::string round_trip(int port, const std::string &request) {
 }
 
 std::string status_line(const std::string &answer) { return answer.substr(0, answer.find("\r\n")); }
+
+std::string body_of(const std::string &answer) {
+    size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+// Whether the peer closed the connection within `wait`.
+bool closed_within(int s, std::chrono::milliseconds wait) {
+    pollfd p{s, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char c;
+    return recv(s, &c, 1, MSG_PEEK) <= 0;
+}
 
 // The local addresses listening on `port`, from the kernel's socket tables
 // (hex address:port pairs), IPv6 included.
@@ -202,13 +222,120 @@ TEST_F(Serve, RefusalsTravelAndTheServerKeepsWorking) {
     EXPECT_NE(answer.find(R"("value":"61 64")"), std::string::npos) << answer;
 }
 
+TEST_F(Serve, TheShellsOwnRefusalsCarryTheSameJsonAsThePageServers) {
+    int port = start();
+    ASSERT_GT(port, 0);
+    std::string me = "127.0.0.1:" + std::to_string(port);
+    std::string many_headers;
+    for (int i = 0; i < 2000; ++i) many_headers += "X-Line-" + std::to_string(i) + ": " + std::string(40, 'h') + "\r\n";
+    struct Case {
+        const char *name;
+        std::string request;
+        std::string status;
+    } cases[] = {
+        {"a body beyond the limit", "POST /api/message HTTP/1.1\r\nHost: " + me + "\r\nContent-Type: application/json\r\nContent-Length: 70000\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        {"headers without end", "GET / HTTP/1.1\r\nHost: " + me + "\r\n" + many_headers + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"no HTTP", std::string("GET /\0 HTTP/1.1\r\n\r\n", 18), "HTTP/1.1 400 Bad Request"},
+    };
+    for (const Case &c : cases) {
+        std::string answer = round_trip(port, c.request);
+        EXPECT_EQ(status_line(answer), c.status) << c.name;
+        EXPECT_NE(answer.find("Content-Type: application/json"), std::string::npos) << c.name << answer;
+        EXPECT_EQ(body_of(answer).rfind("{\"error\":\"", 0), 0u) << c.name << answer;
+    }
+}
+
+TEST_F(Serve, HeadAnswersAsGetWithoutItsBodyAndTheFaviconIsThere) {
+    int port = start();
+    ASSERT_GT(port, 0);
+    std::string me = "127.0.0.1:" + std::to_string(port);
+    std::string got = get(port, "/api/state", me);
+    std::string head = round_trip(port, "HEAD /api/state HTTP/1.1\r\nHost: " + me + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(status_line(head), "HTTP/1.1 200 OK");
+    EXPECT_EQ(body_of(head), "");
+    std::string length = "Content-Length: " + std::to_string(body_of(got).size());
+    EXPECT_NE(head.find(length), std::string::npos) << head;
+    std::string icon = get(port, "/favicon.ico", me);
+    EXPECT_EQ(status_line(icon), "HTTP/1.1 200 OK");
+    EXPECT_NE(icon.find("Content-Type: image/svg+xml"), std::string::npos);
+}
+
+// One connection, as a browser reuses it: answers one after another, then
+// the event stream on the same connection.
+TEST_F(Serve, AConnectionCarriesAnswersInTurnAndThenTheStream) {
+    int port = start();
+    ASSERT_GT(port, 0);
+    std::string me = "127.0.0.1:" + std::to_string(port);
+    int s = connect_to("127.0.0.1", port);
+    ASSERT_GE(s, 0);
+    for (int i = 0; i < 3; ++i) {
+        send_all(s, "GET /api/state HTTP/1.1\r\nHost: " + me + "\r\n\r\n");
+        std::string answer = receive(s, "\"event\":");
+        EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << i;
+    }
+    send_all(s, "GET /api/events HTTP/1.1\r\nHost: " + me + "\r\n\r\n");
+    std::string hello = receive(s, "\"}\n\n");
+    EXPECT_NE(hello.find("event: hello\ndata: {\"server\":\"" + pages_->instance() + "\"}"),
+              std::string::npos)
+        << hello;
+    close(s);
+}
+
+TEST_F(Serve, ARequestThatDoesNotArriveInTimeIsClosed) {
+    shell_->set_request_deadline(std::chrono::milliseconds(300));
+    int port = start();
+    ASSERT_GT(port, 0);
+    int slow = connect_to("127.0.0.1", port);
+    ASSERT_GE(slow, 0);
+    send_all(slow, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    // a header line now and then does not keep it open
+    send_all(slow, "X-Slow: 1\r\n");
+    EXPECT_TRUE(closed_within(slow, std::chrono::milliseconds(5000)));
+    close(slow);
+}
+
+// 200 event streams and 50 clients sending their headers a line at a time
+// hold sockets, not the server: a request still gets its answer. (How long
+// it takes is measured, not asserted: see docs/page.md.)
+TEST_F(Serve, ManyStreamsAndSlowClientsDoNotStopARequest) {
+    int port = start();
+    ASSERT_GT(port, 0);
+    std::string me = "127.0.0.1:" + std::to_string(port);
+    std::vector<int> held;
+    for (int i = 0; i < 200; ++i) {
+        int s = connect_to("127.0.0.1", port);
+        ASSERT_GE(s, 0) << i;
+        send_all(s, "GET /api/events HTTP/1.1\r\nHost: " + me + "\r\n\r\n");
+        held.push_back(s);
+    }
+    for (int i = 0; i < 50; ++i) {
+        int s = connect_to("127.0.0.1", port);
+        ASSERT_GE(s, 0) << i;
+        send_all(s, "GET / HTTP/1.1\r\nHost: " + me + "\r\nX-Slow: 1\r\n");
+        held.push_back(s);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 200; i < held.size(); ++i) send_all(held[i], "X-Slow: 1\r\n");
+        auto before = std::chrono::steady_clock::now();
+        std::string answer = post(port, "/api/message", R"({"inlet":0,"line":"61"})");
+        auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << round;
+        std::printf("a message with 250 connections held: %.2f ms\n",
+                    std::chrono::duration<double, std::milli>(took).count());
+    }
+    // and every stream heard the notes
+    std::string events = receive(held[0], "\"value\":61");
+    EXPECT_NE(events.find("\"kind\":\"out\""), std::string::npos);
+    for (int s : held) close(s);
+}
+
 TEST_F(Serve, TheEventStreamCarriesWhatTheBoxSends) {
     int port = start();
     ASSERT_GT(port, 0);
     int stream = connect_to("127.0.0.1", port);
     ASSERT_GE(stream, 0);
     send_all(stream, "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
-    std::string head = receive(stream, "retry: 1000");
+    std::string head = receive(stream, "\"}\n\n");
     EXPECT_NE(head.find("Content-Type: text/event-stream"), std::string::npos) << head;
     ASSERT_EQ(status_line(post(port, "/api/message", R"({"inlet":0,"line":"61"})")), "HTTP/1.1 200 OK");
     std::string events = receive(stream, R"("kind":"redraw")");

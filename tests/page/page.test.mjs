@@ -4,22 +4,28 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, before, describe, test } from 'node:test';
+import { afterEach, describe, test } from 'node:test';
 
 import {
-  boxGeometry, glyphs, launchBrowser, logLines, openPage, screenPoint, shot, startServer, waitForLog,
+  boxGeometry,
+  glyphs,
+  logLines,
+  fakeMidi,
+  openPage,
+  screenPoint,
+  shot,
+  startServer,
+  sharedBrowser,
+  waitForLog,
 } from './support.mjs';
 
-let browser;
+const held = sharedBrowser();
 let server;
 let opened;
 
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
 async function begin(options = {}) {
   server = await startServer(options.script);
-  opened = await openPage(browser, server, options);
+  opened = await openPage(held.browser, server, options);
   return opened.page;
 }
 
@@ -34,8 +40,8 @@ afterEach(async () => {
   if (ran) assert.equal(status, 0, 'plexo serve ends cleanly on SIGTERM');
 });
 
-const outlets = (page) => page.evaluate(() => [
-  Number(document.getElementById('out-pitch').value), Number(document.getElementById('out-velocity').value)]);
+const outlets = (page) =>
+  page.evaluate(() => [Number(document.getElementById('out-0').value), Number(document.getElementById('out-1').value)]);
 
 async function pressAt(page, y, x = 40) {
   const p = screenPoint(await boxGeometry(page), x, y);
@@ -58,8 +64,11 @@ describe('the patch page', () => {
   test('shows the box the object painted and an inspector from the class', async () => {
     const page = await begin();
     const kinds = (await glyphs(page)).map((g) => g.kind).sort();
-    assert.deepEqual(kinds, ['pitchstaff-fclef', 'pitchstaff-gclef', 'pitchstaff-notehead'],
-      'both clefs and the note head of C4');
+    assert.deepEqual(
+      kinds,
+      ['pitchstaff-fclef', 'pitchstaff-gclef', 'pitchstaff-notehead'],
+      'both clefs and the note head of C4',
+    );
     // scaled up for the screen: twice the box's 75 x 198 units
     const g = await boxGeometry(page);
     assert.deepEqual([g.width, g.height, g.boxWidth, g.boxHeight], [150, 396, 75, 198]);
@@ -74,8 +83,10 @@ describe('the patch page', () => {
     }
     const legends = await page.$$eval('#inspector legend', (ls) => ls.map((l) => l.textContent));
     assert.deepEqual(legends, ['Value', 'Color', 'Appearance', 'Behavior']);
-    assert.deepEqual(await page.$$eval('#inspector [data-attribute="mode"] option', (os) => os.map((o) => o.textContent)),
-      ['Monophonic', 'Polyphonic']);
+    assert.deepEqual(
+      await page.$$eval('#inspector [data-attribute="mode"] option', (os) => os.map((o) => o.textContent)),
+      ['Monophonic', 'Polyphonic'],
+    );
     await shot(page, 'page-loaded');
   });
 
@@ -91,7 +102,7 @@ describe('the patch page', () => {
     // up the staff to E4 with the button held
     const q = screenPoint(g, 40, 93);
     await page.mouse.move(q.x, q.y, { steps: 4 });
-    await page.waitForFunction(() => document.getElementById('out-pitch').value === '64');
+    await page.waitForFunction(() => document.getElementById('out-0').value === '64');
     await page.mouse.up();
     const lines = (await logLines(page)).slice(start);
     assert.equal(lines[0], 'out 1 64');
@@ -106,8 +117,8 @@ describe('the patch page', () => {
     await chooseMode(page, 1);
     const start = (await logLines(page)).length;
     await pressAt(page, 100); // C4
-    await pressAt(page, 93);  // E4
-    await pressAt(page, 88);  // G4
+    await pressAt(page, 93); // E4
+    await pressAt(page, 88); // G4
     await waitForLog(page, ['out 1 64', 'out 0 60', 'out 1 64', 'out 0 64', 'out 1 64', 'out 0 67'], start);
     await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 3);
     await shot(page, 'page-chord-by-clicks');
@@ -120,8 +131,22 @@ describe('the patch page', () => {
     await page.fill('#message', 'chord 60 100 64 100 67 100');
     await page.press('#message', 'Enter');
     // note-offs of the held C4 and G4 first, then the three new notes
-    await waitForLog(page, ['out 1 0', 'out 0 60', 'out 1 0', 'out 0 67',
-      'out 1 100', 'out 0 60', 'out 1 100', 'out 0 64', 'out 1 100', 'out 0 67'], before);
+    await waitForLog(
+      page,
+      [
+        'out 1 0',
+        'out 0 60',
+        'out 1 0',
+        'out 0 67',
+        'out 1 100',
+        'out 0 60',
+        'out 1 100',
+        'out 0 64',
+        'out 1 100',
+        'out 0 67',
+      ],
+      before,
+    );
     assert.deepEqual(await outlets(page), [67, 100]);
     await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 3);
     assert.equal(await page.inputValue('[data-attribute="mode"] select'), '1');
@@ -133,7 +158,9 @@ describe('the patch page', () => {
     const fills = async () => [...new Set((await glyphs(page)).flatMap((g) => g.fills))];
     assert.deepEqual(await fills(), ['#000000']);
     await page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#ff0000');
-    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#ff0000'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#ff0000'),
+    );
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     assert.deepEqual(state.attributes.find((a) => a.name === 'fgcolor').values, [1, 0, 0, 1]);
     await shot(page, 'page-red-glyphs');
@@ -159,14 +186,23 @@ describe('the patch page', () => {
     await page.fill('#message', 'chord 67 100 65 100 64 100 62 100 60 100');
     await page.press('#message', 'Enter');
     await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 5);
-    const columns = () => page.$$eval('#box svg use.pitchstaff-notehead', (gs) => [...new Set(gs.map((g) =>
-      g.getAttribute('transform').match(/matrix\(\S+ 0 0 \S+ (\S+)/)[1]))].length);
+    const columns = () =>
+      page.$$eval(
+        '#box svg use.pitchstaff-notehead',
+        (gs) => [...new Set(gs.map((g) => g.getAttribute('transform').match(/matrix\(\S+ 0 0 \S+ (\S+)/)[1]))].length,
+      );
     assert.equal(await columns(), 1);
     await shot(page, 'page-chord-written');
     await row.locator('input[type=checkbox]').check();
     // engraved: the seconds alternate between two columns
-    await page.waitForFunction(() => new Set([...document.querySelectorAll('#box svg use.pitchstaff-notehead')]
-      .map((g) => g.getAttribute('transform').split(' ')[4])).size === 2);
+    await page.waitForFunction(
+      () =>
+        new Set(
+          [...document.querySelectorAll('#box svg use.pitchstaff-notehead')].map(
+            (g) => g.getAttribute('transform').split(' ')[4],
+          ),
+        ).size === 2,
+    );
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     assert.deepEqual(state.attributes.find((a) => a.name === 'engrave').values, [1]);
     assert.equal(await columns(), 2);
@@ -186,7 +222,7 @@ describe('the patch page', () => {
     await page.waitForFunction(() => document.getElementById('stored-value').value === 'E4 90');
     const start = (await logLines(page)).length;
     await page.click('#presets [data-slot="2"] .recall');
-    await page.waitForFunction(() => document.getElementById('out-pitch').value === '62');
+    await page.waitForFunction(() => document.getElementById('out-0').value === '62');
     assert.equal((await logLines(page)).slice(start).at(-1), 'out 0 62');
     await page.waitForFunction(() => !document.querySelector('#box svg use.pitchstaff-sharp'));
     // a page opened later shows the slot too
@@ -202,7 +238,9 @@ describe('the patch page', () => {
     const page = await begin();
     await chooseMode(page, 1);
     await page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#0000ff');
-    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#0000ff'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#0000ff'),
+    );
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-patch')]);
     const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'page-patch-')), 'saved.json');
     await download.saveAs(file);
@@ -214,10 +252,14 @@ describe('the patch page', () => {
 
     await chooseMode(page, 0);
     await page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#000000');
-    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#000000'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#000000'),
+    );
     await page.setInputFiles('#load-patch', file);
     await page.waitForFunction(() => document.querySelector('[data-attribute="mode"] select').value === '1');
-    await page.waitForFunction(() => [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#0000ff'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#0000ff'),
+    );
     assert.equal(await page.inputValue('[data-attribute="fgcolor"] input[type=color]'), '#0000ff');
     await shot(page, 'page-patch-loaded');
   });
@@ -231,7 +273,7 @@ describe('the patch page', () => {
     await page.mouse.move(from.x + 50, from.y + 132, { steps: 5 });
     await page.mouse.up();
     // 2x on the screen: 25 and 66 box units more
-    await page.waitForFunction(() => window.pitchstaffPage.state.boxHeight === 264);
+    await page.waitForFunction(() => document.querySelector('#box svg').getAttribute('viewBox') === '0 0 100 264');
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     assert.deepEqual(state.size, [100, 264]);
     await shot(page, 'page-resized');
@@ -242,15 +284,18 @@ describe('the patch page', () => {
     await page.fill('#message', 'H4');
     await page.press('#message', 'Enter');
     await page.waitForSelector('#log .error');
-    const errors = await page.$$eval('#log .error', (ds) => ds.map((d) => d.textContent));
+    const errors = await page.$$eval('#log .error .line', (ds) => ds.map((d) => d.textContent));
     assert.match(errors[0], /^error pitchstaff: /);
     await page.fill('#message', '.save /tmp/x.json');
     await page.press('#message', 'Enter');
     await page.waitForFunction(() => document.querySelectorAll('#log .error').length === 2);
-    assert.match(await page.textContent('#log .error:last-child'), /refused \(400\): the page sends messages, not host commands/);
+    assert.match(
+      await page.textContent('#log .error:last-child'),
+      /refused \(400\): the page sends messages, not host commands/,
+    );
     await page.fill('#message', '65');
     await page.press('#message', 'Enter');
-    await page.waitForFunction(() => document.getElementById('out-pitch').value === '65');
+    await page.waitForFunction(() => document.getElementById('out-0').value === '65');
     await shot(page, 'page-errors');
   });
 
@@ -299,25 +344,6 @@ describe('the command line of plexo serve', () => {
   });
 });
 
-// Web MIDI without a device: a stand-in MIDI access installed before the
-// page's own script, with one input the test plays and one output that
-// records what it is sent.
-const fakeMidi = () => {
-  const listeners = new Set();
-  const input = { id: 'in-1', name: 'Test keyboard', type: 'input', onmidimessage: null };
-  const output = { id: 'out-1', name: 'Test synth', type: 'output', sent: [], send(data) { this.sent.push([...data]); } };
-  window.__midi = {
-    input, output,
-    play(data) { if (input.onmidimessage) input.onmidimessage({ data: new Uint8Array(data) }); },
-  };
-  navigator.requestMIDIAccess = async () => ({
-    inputs: new Map([[input.id, input]]),
-    outputs: new Map([[output.id, output]]),
-    onstatechange: null,
-    addEventListener(kind, f) { listeners.add(f); },
-  });
-};
-
 describe('MIDI and sound', () => {
   test('a note-on from the MIDI input reaches the box, and the outlets reach the MIDI output', async () => {
     const page = await begin({ initScript: fakeMidi });
@@ -331,7 +357,10 @@ describe('MIDI and sound', () => {
     await page.evaluate(() => window.__midi.play([0x80, 67, 40]));
     await waitForLog(page, ['out 1 0', 'out 0 67'], start + 2);
     await page.waitForFunction(() => window.__midi.output.sent.length === 2);
-    assert.deepEqual(await page.evaluate(() => window.__midi.output.sent), [[0x90, 67, 100], [0x80, 67, 0]]);
+    assert.deepEqual(await page.evaluate(() => window.__midi.output.sent), [
+      [0x90, 67, 100],
+      [0x80, 67, 0],
+    ]);
     // a click goes out as a note-on too
     await pressAt(page, 99);
     await page.waitForFunction(() => window.__midi.output.sent.length === 3);
@@ -341,14 +370,27 @@ describe('MIDI and sound', () => {
 
   test('the synth renders a note that is not silent, and velocity 0 is silence', async () => {
     const page = await begin();
-    const note = await page.evaluate(() => window.pitchstaffPage.renderNoteOffline(69, 100));
+    // the page's own voice, from its own module
+    const render = (pitch, velocity) =>
+      page.evaluate(
+        async ([p, v]) => {
+          const sound = await import('/sound.js');
+          return sound.renderNoteOffline(sound.createSynth(), p, v);
+        },
+        [pitch, velocity],
+      );
+    const note = await render(69, 100);
     assert.ok(note.peak > 0.05, `peak ${note.peak}`);
     assert.ok(note.rms > 0.01, `rms ${note.rms}`);
-    const off = await page.evaluate(() => window.pitchstaffPage.renderNoteOffline(69, 0));
+    const off = await render(69, 0);
     assert.ok(off.peak < 1e-3, `peak ${off.peak}`);
     // the switch starts an audio context that the outlets play into
     await page.check('#sound');
     await pressAt(page, 99);
-    await page.waitForFunction(() => window.pitchstaffPage.synth.voices.has(61));
+    await page.waitForFunction(() => document.getElementById('sound').dataset.voices === '1');
+    // a pitch beyond MIDI's sounds nothing and breaks nothing
+    await page.fill('#message', '1500');
+    await page.press('#message', 'Enter');
+    await waitForLog(page, ['out 0 1500']);
   });
 });

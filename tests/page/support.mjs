@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -23,7 +24,9 @@ export function findChromium() {
       try {
         fs.accessSync(file, fs.constants.X_OK);
         return file;
-      } catch { /* next */ }
+      } catch {
+        /* next */
+      }
     }
   }
   throw new Error('no chromium on PATH (Debian package chromium; make test installs it as root)');
@@ -36,8 +39,15 @@ export async function launchBrowser() {
     executablePath: findChromium(),
     headless: true,
     chromiumSandbox: !root,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    args: [
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
   });
 }
 
@@ -53,11 +63,17 @@ export async function startServer(script, { args: more = [], env = {}, port = 0 
     const read = (chunk) => {
       output += chunk;
       const found = output.match(/serving the patch page at (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (found) { clearTimeout(timer); resolve(found[1]); }
+      if (found) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
     };
     child.stdout.on('data', read);
     child.stderr.on('data', read);
-    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`plexo serve ended (${code}): ${output}`)); });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`plexo serve ended (${code}): ${output}`));
+    });
   });
   return {
     url,
@@ -71,19 +87,26 @@ export async function startServer(script, { args: more = [], env = {}, port = 0 
   };
 }
 
-// A fresh page on the server, ready when its first picture is in.
-export async function openPage(browser, server, { initScript } = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
-  if (initScript) await context.addInitScript(initScript);
+// A fresh page on the server, ready when its first picture is in; with
+// `context`, another tab of that browser context.
+export async function openPage(browser, server, { initScript, context: shared, contextOptions = {} } = {}) {
+  const context =
+    shared ||
+    (await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 900 }, ...contextOptions }));
+  if (initScript && !shared) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.setDefaultTimeout(10000);
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
   // nothing but our own server is ever asked for
-  page.on('request', (r) => { if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) problems.push(`fetched ${r.url()}`); });
+  page.on('request', (r) => {
+    if (!r.url().startsWith(server.url) && !r.url().startsWith('blob:') && !r.url().startsWith('data:'))
+      problems.push(`fetched ${r.url()}`);
+  });
   await page.goto(server.url);
   await page.waitForSelector('body[data-ready="yes"]');
   await page.waitForSelector('#box svg');
+  await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
   return { page, context, problems };
 }
 
@@ -96,9 +119,10 @@ export async function shot(page, name) {
 // The displayed picture's box, and a point in box units on the screen.
 export async function boxGeometry(page) {
   return page.evaluate(() => {
-    const r = document.querySelector('#box svg').getBoundingClientRect();
-    const s = window.pitchstaffPage.state;
-    return { left: r.left, top: r.top, width: r.width, height: r.height, boxWidth: s.boxWidth, boxHeight: s.boxHeight };
+    const svg = document.querySelector('#box svg');
+    const r = svg.getBoundingClientRect();
+    const [, , boxWidth, boxHeight] = svg.getAttribute('viewBox').split(' ').map(Number);
+    return { left: r.left, top: r.top, width: r.width, height: r.height, boxWidth, boxHeight };
   });
 }
 
@@ -106,23 +130,77 @@ export function screenPoint(g, x, y) {
   return { x: g.left + (x * g.width) / g.boxWidth, y: g.top + (y * g.height) / g.boxHeight };
 }
 
-// The text of the log, one entry a line.
-export const logLines = (page) => page.$$eval('#log > div', (ds) => ds.map((d) => d.textContent));
+// The text of the log, one entry a line, without the note names beside
+// the pitches.
+export const logLines = (page) => page.$$eval('#log > div .line', (ds) => ds.map((d) => d.textContent));
 
 // Waits until the log holds `lines` in this order after entry `from`.
 export async function waitForLog(page, lines, from = 0) {
-  await page.waitForFunction(([want, start]) => {
-    const got = [...document.querySelectorAll('#log > div')].slice(start).map((d) => d.textContent);
-    let i = 0;
-    for (const line of got) if (line === want[i]) i += 1;
-    return i === want.length;
-  }, [lines, from]);
+  await page.waitForFunction(
+    ([want, start]) => {
+      const got = [...document.querySelectorAll('#log > div .line')].slice(start).map((d) => d.textContent);
+      let i = 0;
+      for (const line of got) if (line === want[i]) i += 1;
+      return i === want.length;
+    },
+    [lines, from],
+  );
 }
 
 // The current picture's glyphs (each a use of its document's definition),
 // by class, with the fills of what they use.
-export const glyphs = (page) => page.$$eval('#box svg use', (uses) => uses.map((u) => ({
-  kind: u.getAttribute('class'),
-  fills: [...document.getElementById(u.getAttributeNS('http://www.w3.org/1999/xlink', 'href').slice(1))
-    .querySelectorAll('path')].map((p) => p.getAttribute('fill')),
-})));
+export const glyphs = (page) =>
+  page.$$eval('#box svg use', (uses) =>
+    uses.map((u) => ({
+      kind: u.getAttribute('class'),
+      fills: [
+        ...document
+          .getElementById(u.getAttributeNS('http://www.w3.org/1999/xlink', 'href').slice(1))
+          .querySelectorAll('path'),
+      ].map((p) => p.getAttribute('fill')),
+    })),
+  );
+
+// One browser for the tests of a file: launched before them, closed after.
+export function sharedBrowser() {
+  const held = {};
+  before(async () => {
+    held.browser = await launchBrowser();
+  });
+  after(async () => {
+    await held.browser?.close();
+  });
+  return held;
+}
+
+// Web MIDI without a device: a stand-in MIDI access installed before the
+// page's own script, with one input the test plays and one output that
+// records what it is sent.
+export const fakeMidi = () => {
+  const listeners = new Set();
+  const input = { id: 'in-1', name: 'Test keyboard', type: 'input', onmidimessage: null };
+  const output = {
+    id: 'out-1',
+    name: 'Test synth',
+    type: 'output',
+    sent: [],
+    send(data) {
+      this.sent.push([...data]);
+    },
+  };
+  window.__midi = {
+    input,
+    output,
+    play(data) {
+      if (input.onmidimessage) input.onmidimessage({ data: new Uint8Array(data) });
+    },
+  };
+  navigator.requestMIDIAccess = async () => ({
+    inputs: new Map([[input.id, input]]),
+    outputs: new Map([[output.id, output]]),
+    onstatechange: null,
+    addEventListener(kind, f) {
+      listeners.add(f);
+    },
+  });
+};

@@ -1,0 +1,48 @@
+// api.js: the page's requests to plexo, one at a time in the order made
+// (queue.js), each answer's refusal shown in the log.
+
+import { createQueue } from './queue.js';
+
+const listeners = { refused: () => {}, value: () => {}, redraw: () => {} };
+
+export function onAnswers({ refused, value, redraw }) {
+  if (refused) listeners.refused = refused;
+  if (value) listeners.value = value;
+  if (redraw) listeners.redraw = redraw;
+}
+
+async function perform({ path, body, raw }) {
+  const options =
+    body === undefined
+      ? {}
+      : {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: raw ? body : JSON.stringify(body),
+        };
+  let answer;
+  try {
+    answer = await fetch(path, options);
+  } catch (e) {
+    listeners.refused(`plexo cannot be reached: ${e.message}`);
+    return null;
+  }
+  const data = await answer.json().catch(() => ({}));
+  if (!answer.ok) {
+    listeners.refused(`refused (${answer.status}): ${data.error || answer.statusText}`);
+    return null;
+  }
+  if ('value' in data) listeners.value(data.value);
+  // the request asked for a repaint: the picture is fetched now, not when
+  // the event comes round
+  if (data.redraw) listeners.redraw(data.redraw);
+  return data;
+}
+
+const queue = createQueue(perform);
+
+export const get = (path) => queue.send({ path });
+export const post = (path, body, key) => queue.send({ path, body }, key);
+export const postText = (path, text) => queue.send({ path, body: text, raw: true });
+export const sendMessage = (inlet, line) => post('/api/message', { inlet, line });
+export const idle = () => queue.idle();

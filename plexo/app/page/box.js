@@ -1,0 +1,142 @@
+// box.js: the box as the object paints it (the host's SVG back-end), shown
+// scaled. The pointer on it becomes the host's mousedown, mousedrag and
+// mouseup in box units, y growing downward from the top edge; the corner
+// resizes the box. With focus, Up and Down send the next and previous
+// note, Space the current one again.
+
+import * as api from './api.js';
+
+export const view = { boxWidth: 75, boxHeight: 198, zoom: 2 };
+const $ = (id) => document.getElementById(id);
+
+let drawing = false;
+let drawAgain = false;
+// the last repaint event a fetched picture already shows
+let drawnThrough = 0;
+
+// A repaint asked for by event `id` (from the event, or from the answer of
+// the request that caused it, whichever comes first): the second is passed
+// over, as the picture fetched for the first shows it.
+export function redrawFor(id) {
+  if (id && id <= drawnThrough) return;
+  drawnThrough = Math.max(drawnThrough, id || 0);
+  redraw();
+}
+
+export async function redraw() {
+  if (drawing) {
+    drawAgain = true;
+    return;
+  }
+  drawing = true;
+  try {
+    const answer = await fetch('/api/box.svg');
+    if (answer.ok) showPicture(await answer.text());
+  } catch {
+    /* the next repaint tries again */
+  }
+  drawing = false;
+  if (drawAgain) {
+    drawAgain = false;
+    await redraw();
+  }
+}
+
+// The picture is read by the HTML parser (its fast path for inline SVG);
+// it comes from plexo alone and holds no script, which the page's policy
+// would refuse anyway.
+const reader = document.createElement('template');
+
+function showPicture(text) {
+  reader.innerHTML = text.replace(/^<\?xml[^>]*>\s*/, '');
+  const svg = reader.content.querySelector('svg');
+  if (!svg) return;
+  view.boxWidth = parseFloat(svg.getAttribute('width')) || view.boxWidth;
+  view.boxHeight = parseFloat(svg.getAttribute('height')) || view.boxHeight;
+  svg.setAttribute('preserveAspectRatio', 'none');
+  svg.setAttribute('aria-hidden', 'true');
+  svg.setAttribute('width', view.boxWidth * view.zoom);
+  svg.setAttribute('height', view.boxHeight * view.zoom);
+  $('box').replaceChildren(svg);
+  fitPicture();
+  document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
+}
+
+// The picture keeps its viewBox in box units, so it stays sharp at any size.
+export function fitPicture() {
+  const svg = $('box').querySelector('svg');
+  if (!svg) return;
+  svg.setAttribute('width', view.boxWidth * view.zoom);
+  svg.setAttribute('height', view.boxHeight * view.zoom);
+  $('box-size').textContent = `${Math.round(view.boxWidth)} x ${Math.round(view.boxHeight)}`;
+}
+
+function boxPoint(event) {
+  const rect = $('box').querySelector('svg').getBoundingClientRect();
+  return {
+    x: ((event.clientX - rect.left) * view.boxWidth) / rect.width,
+    y: ((event.clientY - rect.top) * view.boxHeight) / rect.height,
+  };
+}
+
+export function setUpBox({ currentPitch, setPitch }) {
+  const box = $('box');
+  let pressed = false;
+  box.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0 || !box.querySelector('svg')) return;
+    pressed = true;
+    // the staff takes focus, so that a later key is the staff's, not a button's
+    box.focus({ preventScroll: true });
+    box.setPointerCapture(event.pointerId);
+    api.post('/api/mouse', { kind: 'mousedown', ...boxPoint(event) });
+    event.preventDefault();
+  });
+  box.addEventListener('pointermove', (event) => {
+    if (pressed) api.post('/api/mouse', { kind: 'mousedrag', ...boxPoint(event) }, 'drag');
+  });
+  const release = (event) => {
+    if (!pressed) return;
+    pressed = false;
+    api.post('/api/mouse', { kind: 'mouseup', ...boxPoint(event) });
+  };
+  box.addEventListener('pointerup', release);
+  box.addEventListener('pointercancel', release);
+  box.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const pitch = currentPitch();
+    if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+      const next = Math.max(0, Math.min(127, pitch + (event.key === 'ArrowUp' ? 1 : -1)));
+      // a key pressed again before the box answers steps on from this one
+      setPitch(next);
+      api.sendMessage(0, String(next));
+    } else if (event.key === ' ') {
+      api.sendMessage(0, 'bang');
+    } else {
+      return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  });
+
+  const handle = $('resize');
+  let start = null;
+  handle.addEventListener('pointerdown', (event) => {
+    start = { x: event.clientX, y: event.clientY, w: view.boxWidth, h: view.boxHeight };
+    handle.setPointerCapture(event.pointerId);
+    event.preventDefault();
+  });
+  handle.addEventListener('pointermove', (event) => {
+    if (!start) return;
+    const side = (from, moved) => Math.max(10, Math.min(4096, Math.round(from + moved / view.zoom)));
+    api.post(
+      '/api/size',
+      { width: side(start.w, event.clientX - start.x), height: side(start.h, event.clientY - start.y) },
+      'size',
+    );
+  });
+  const end = () => {
+    start = null;
+  };
+  handle.addEventListener('pointerup', end);
+  handle.addEventListener('pointercancel', end);
+}
