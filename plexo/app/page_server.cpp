@@ -544,10 +544,17 @@ HttpResponse PageServer::dispatch(const HttpRequest &request) {
         redraw_event_ = 0;
         if (!patch_->current_box()) refuse(409, "the patch has no box");
         HttpResponse answer = r.run(*this, request);
-        // the page that asked fetches the new picture on the answer, without
-        // waiting for the event (which it then passes over)
-        if (redraw_event_ && answer.body.size() > 2 && answer.body[0] == '{')
-            answer.body.insert(1, "\"redraw\":" + std::to_string(redraw_event_) + ",");
+        // the page that asked has the new picture in the answer, without
+        // waiting for the event (which it then passes over) and fetching it
+        if (redraw_event_ && answer.body.size() > 2 && answer.body[0] == '{') {
+            std::string picture;
+            try {
+                picture = ",\"picture\":" + json_text(Json(get_box_svg().body));
+            } catch (const Refusal &) {
+                // a box that cannot be painted: the page fetches and is told why
+            }
+            answer.body.insert(1, "\"redraw\":" + std::to_string(redraw_event_) + picture + ",");
+        }
         report_changes(request.method == "POST" &&
                        (request.path == "/api/preset" || request.path == "/api/patch"));
         return answer;
@@ -688,7 +695,10 @@ HttpResponse PageServer::post_mouse(const HttpRequest &request) {
         refuse(400, "\"kind\" must be mousedown, mousedrag or mouseup");
     double x = number_member(body, "x", -max_mouse_distance, max_mouse_distance);
     double y = number_member(body, "y", -max_mouse_distance, max_mouse_distance);
-    return run_for_page("." + kind + " " + number_word(x) + " " + number_word(y));
+    // the keys held, as the host's bits: shift 1, control 2, alt 4, command 8
+    int64_t keys = body.contains("modifiers") ? integer_member(body, "modifiers", 0, 15) : 0;
+    return run_for_page("." + kind + " " + number_word(x) + " " + number_word(y) + " " +
+                        std::to_string(keys));
 }
 
 // {"name": an attribute of the inspector, "values": [numbers or texts]}, set
@@ -727,8 +737,9 @@ HttpResponse PageServer::post_preset(const HttpRequest &request) {
     return run_for_page(".preset " + action + " " + std::to_string(slot));
 }
 
-// The body is a patch file's text. It must hold one pitchstaff box, which
-// replaces the open patch; anything else leaves the patch as it was.
+// The body is a patch file's text. It must hold one box of the class the
+// page shows, which replaces the open patch; anything else leaves the
+// patch as it was.
 HttpResponse PageServer::post_patch(const HttpRequest &request) {
     const std::string *type = request.header("Content-Type");
     if (!type || !same_text_any_case(type->substr(0, type->find(';')), "application/json"))

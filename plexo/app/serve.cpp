@@ -232,6 +232,11 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
         head += "event: hello\ndata: {\"server\":\"" + parts.pages.instance() + "\"}\n\n";
         streaming = true;
         after = r.first_event;
+        // what came after what the page saw (a page that reconnects), at once
+        for (const PageEvent &e : parts.pages.events_after(after, std::chrono::milliseconds(0))) {
+            head += "id: " + std::to_string(e.id) + "\ndata: " + e.data + "\n\n";
+            after = e.id;
+        }
         outbox = std::move(head);
         stream.expires_never();
         parts.streams.push_back(shared_from_this());

@@ -182,6 +182,11 @@ TEST_F(PageRequests, APressIsTheHostsMousedownInBoxUnits) {
     // on the middle-C line of a 198-high box the pick is C#4
     ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99})")).status, 200);
     EXPECT_EQ(outlets_after(mark), (std::vector<std::string>{"1 64", "0 61"}));
+    // the keys held travel with the press, as the host's bits
+    mark = pages_->last_event();
+    ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99,"modifiers":15})")).status, 200);
+    ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mouseup","x":40,"y":99,"modifiers":1})")).status, 200);
+    EXPECT_EQ(outlets_after(mark).size() % 2, 0u);
     mark = pages_->last_event();
     ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedrag","x":40.5,"y":93})")).status, 200);
     ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mouseup","x":40.5,"y":93})")).status, 200);
@@ -415,6 +420,8 @@ TEST_F(PageRequests, AttributesAsTextAndTheRepaintInTheAnswer) {
     EXPECT_EQ(json::parse(r.body)["values"], json::parse("[1.0,0.0,0.0,0.5]"));
     uint64_t redraw = json::parse(r.body).value("redraw", uint64_t(0));
     ASSERT_NE(redraw, 0u) << r.body;
+    // with the new picture, so that the page need not ask for it
+    EXPECT_EQ(json::parse(r.body)["picture"], ask(get("/api/box.svg")).body);
     bool found = false;
     for (const auto &e : pages_->events_after(redraw - 1, std::chrono::milliseconds(0)))
         found = found || (e.id == redraw && json::parse(e.data)["kind"] == "redraw");
@@ -509,6 +516,8 @@ std::vector<BadRequestCase> bad_requests() {
         {"an unknown mouse event", post("/api/mouse", R"({"kind":"mouseover","x":1,"y":1})"), 400},
         {"a pointer far away", post("/api/mouse", R"({"kind":"mousedown","x":1,"y":1e300})"), 400},
         {"a pointer that is no number", post("/api/mouse", R"({"kind":"mousedown","x":"1","y":1})"), 400},
+        {"keys the host has no bit for", post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99,"modifiers":16})"), 400},
+        {"keys that are no number", post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99,"modifiers":"shift"})"), 400},
         {"an unknown attribute", post("/api/attribute", R"({"name":"nosuch","values":[1]})"), 404},
         {"an attribute the inspector hides", post("/api/attribute", R"({"name":"bordercolor","values":[1]})"), 404},
         {"patching_rect by the inspector", post("/api/attribute", R"({"name":"patching_rect","values":[0,0,1,1]})"), 404},

@@ -281,6 +281,23 @@ TEST_F(Serve, AConnectionCarriesAnswersInTurnAndThenTheStream) {
     close(s);
 }
 
+// A page that reconnects says what it saw last: what came since arrives at
+// once, before anything new happens.
+TEST_F(Serve, AStreamStartsWithWhatCameSinceThePageSawLast) {
+    int port = start();
+    ASSERT_GT(port, 0);
+    uint64_t seen = pages_->last_event();
+    ASSERT_EQ(status_line(post(port, "/api/message", R"({"inlet":0,"line":"62"})")), "HTTP/1.1 200 OK");
+    int s = connect_to("127.0.0.1", port);
+    ASSERT_GE(s, 0);
+    send_all(s, "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nLast-Event-ID: " + std::to_string(seen) + "\r\n\r\n");
+    std::string events = receive(s, "\"value\":62");
+    close(s);
+    EXPECT_NE(events.find("id: " + std::to_string(seen + 1) + "\n"), std::string::npos) << events;
+    EXPECT_NE(events.find(R"("kind":"out","outlet":0,"value":62)"), std::string::npos) << events;
+}
+
 TEST_F(Serve, ARequestThatDoesNotArriveInTimeIsClosed) {
     shell_->set_request_deadline(std::chrono::milliseconds(300));
     int port = start();

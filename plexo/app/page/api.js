@@ -35,7 +35,7 @@ async function perform({ path, body, raw }) {
   if ('value' in data) listeners.value(data.value);
   // the request asked for a repaint: the picture is fetched now, not when
   // the event comes round
-  if (data.redraw) listeners.redraw(data.redraw);
+  if (data.redraw) listeners.redraw(data.redraw, data.picture);
   return data;
 }
 

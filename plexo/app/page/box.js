@@ -9,36 +9,48 @@ import * as api from './api.js';
 export const view = { boxWidth: 75, boxHeight: 198, zoom: 2 };
 const $ = (id) => document.getElementById(id);
 
-let drawing = false;
-let drawAgain = false;
-// the last repaint event a fetched picture already shows
+// The repaint events the pictures asked for and shown cover, by id.
 let drawnThrough = 0;
+let shownThrough = 0;
+// a fetch on its way, and whether another must follow it (with what it covers)
+let drawing = false;
+let again = undefined;
 
-// A repaint asked for by event `id` (from the event, or from the answer of
-// the request that caused it, whichever comes first): the second is passed
-// over, as the picture fetched for the first shows it.
-export function redrawFor(id) {
+// A repaint asked for by event `id`: by the event itself, or by the answer
+// of the request that caused it, with the picture. Whichever comes second
+// is passed over, as the picture of the first shows it.
+export function redrawFor(id, picture) {
+  if (picture !== undefined) {
+    drawnThrough = Math.max(drawnThrough, id);
+    showPicture(picture, id);
+    return;
+  }
   if (id && id <= drawnThrough) return;
   drawnThrough = Math.max(drawnThrough, id || 0);
-  redraw();
+  fetchPicture(drawnThrough);
 }
 
-export async function redraw() {
+// The picture afresh, whatever was shown (a load, a restart).
+export const redraw = () => fetchPicture(null);
+
+async function fetchPicture(covers) {
   if (drawing) {
-    drawAgain = true;
+    if (again === null || covers === null) again = null;
+    else again = again === undefined ? covers : Math.max(again, covers);
     return;
   }
   drawing = true;
   try {
     const answer = await fetch('/api/box.svg');
-    if (answer.ok) showPicture(await answer.text());
+    if (answer.ok) showPicture(await answer.text(), covers);
   } catch {
     /* the next repaint tries again */
   }
   drawing = false;
-  if (drawAgain) {
-    drawAgain = false;
-    await redraw();
+  if (again !== undefined) {
+    const next = again;
+    again = undefined;
+    await fetchPicture(next);
   }
 }
 
@@ -47,7 +59,11 @@ export async function redraw() {
 // would refuse anyway.
 const reader = document.createElement('template');
 
-function showPicture(text) {
+// A picture no newer than the one shown (a fetch overtaken by an answer)
+// is passed over; `covers` null shows it whatever was shown.
+function showPicture(text, covers) {
+  if (covers !== null && covers <= shownThrough) return;
+  if (covers !== null) shownThrough = covers;
   reader.innerHTML = text.replace(/^<\?xml[^>]*>\s*/, '');
   const svg = reader.content.querySelector('svg');
   if (!svg) return;
@@ -71,11 +87,14 @@ export function fitPicture() {
   $('box-size').textContent = `${Math.round(view.boxWidth)} x ${Math.round(view.boxHeight)}`;
 }
 
+// A pointer position in box units, with the keys held as the host's bits
+// (shift 1, control 2, alt 4, command 8).
 function boxPoint(event) {
   const rect = $('box').querySelector('svg').getBoundingClientRect();
   return {
     x: ((event.clientX - rect.left) * view.boxWidth) / rect.width,
     y: ((event.clientY - rect.top) * view.boxHeight) / rect.height,
+    modifiers: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0),
   };
 }
 
