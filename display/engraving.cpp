@@ -15,9 +15,11 @@
  * sign, each set of them in one column, then the others in the zig-zag
  * from the outside in (highest, lowest, next highest ...). Each goes as far
  * right as its ink keeps sign_gap from every sign placed before it and
- * head_gap from the heads and their ledger lines; flats nest. When the
- * signs then come nearer a clef's ink than clef_gap, the whole chord moves
- * right, as far as the staff lines reach.
+ * head_gap from the heads and their ledger lines; flats nest. The signs of
+ * one place, which stay out of the octave sets, are placed together and
+ * stand in the order of their heads. When the signs then come nearer a
+ * clef's ink than clef_gap, the whole chord moves right, as far as the
+ * staff lines reach; heads too many for the staff end with its lines.
  *
  * Ledger lines go where a head needs them, each across every head on it
  * and overhanging the outer heads alike on both sides.
@@ -363,18 +365,29 @@ void choose_signs(engraved_note *notes, std::size_t count)
  * aligns them in threes): each set is placed as one. */
 constexpr int octave_set_size = 3;
 
-/* Links each sign to the same sign an octave away. */
+/* Whether another head stands on the place of notes[i] (a unison, or
+ * flat, natural and sharp on one line or space). */
+bool shares_place(const engraved_note *notes, std::size_t count, std::size_t i)
+{
+    return (i > 0 && notes[i - 1].position == notes[i].position) ||
+           (i + 1 < count && notes[i + 1].position == notes[i].position);
+}
+
+/* Links each sign to the same sign an octave away. A sign whose place holds
+ * other heads stays out of the octave sets: the signs of one place keep the
+ * order of their heads, which an aligned octave could break. */
 void link_octaves(engraved_note *notes, std::size_t count)
 {
     std::size_t j = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (notes[i].sign < 0)
+        if (notes[i].sign < 0 || shares_place(notes, count, i))
             continue;
         const int64_t target = notes[i].position + 7;
         while (j < count && notes[j].position < target)
             ++j;
         for (std::size_t k = j; k < count && notes[k].position == target; ++k) {
-            if (notes[k].sign == notes[i].sign && notes[i].octave_rank + 1 < octave_set_size) {
+            if (notes[k].sign == notes[i].sign && notes[i].octave_rank + 1 < octave_set_size &&
+                !shares_place(notes, count, k)) {
                 notes[i].octave_up = k;
                 notes[k].octave_down = i;
                 notes[k].octave_rank = notes[i].octave_rank + 1;
@@ -528,14 +541,14 @@ constexpr std::size_t most_neighbours = static_cast<std::size_t>(octave_set_size
 
 /* Places the sign of notes[index] and every sign of its octave set at one
  * left edge: the rightmost clear of the heads, the ledger lines and every
- * sign placed before. Starting from the rightmost edge the heads allow,
- * each stretch that holds the edge moves it to the stretch's left end,
- * until none holds it. */
+ * sign placed before, and no further right than `most`. Starting from the
+ * rightmost edge the heads allow, each stretch that holds the edge moves it
+ * to the stretch's left end, until none holds it. */
 void place_sign_set(engraved_note *notes, std::size_t count, std::size_t index,
-                    const ledger_spans &spans)
+                    const ledger_spans &spans, double most)
 {
     const std::size_t bottom = octave_bottom(notes, index);
-    double left = rightmost_sign_left(notes[bottom], spans);
+    double left = std::min(most, rightmost_sign_left(notes[bottom], spans));
     for (std::size_t i = notes[bottom].octave_up; i != none; i = notes[i].octave_up)
         left = std::min(left, rightmost_sign_left(notes[i], spans));
     struct stretch {
@@ -572,22 +585,27 @@ void place_sign_set(engraved_note *notes, std::size_t count, std::size_t index,
     }
 }
 
-/* Calls visit(index) for each sign in the zig-zag: the highest, the
- * lowest, the next highest, the next lowest, and so inwards. */
-template <typename Visit>
-void zig_zag(const engraved_note *notes, std::size_t count, Visit visit)
+/* Calls visit(index) for each sign still to place in the zig-zag: the
+ * highest, the lowest, the next highest, the next lowest, and so inwards;
+ * `wanted` picks the signs looked at. A visit may place more than the one
+ * sign: those are passed over. */
+template <typename Wanted, typename Visit>
+void zig_zag(const engraved_note *notes, std::size_t count, Wanted wanted, Visit visit)
 {
+    auto pending = [&](std::size_t i) {
+        return notes[i].sign >= 0 && !notes[i].placed && wanted(notes[i]);
+    };
     std::size_t low = 0;
     std::size_t high = count;
     bool from_top = true;
     while (low < high) {
         if (from_top) {
-            while (high > low && notes[high - 1].sign < 0)
+            while (high > low && !pending(high - 1))
                 --high;
             if (high > low)
                 visit(--high);
         } else {
-            while (low < high && notes[low].sign < 0)
+            while (low < high && !pending(low))
                 ++low;
             if (low < high)
                 visit(low++);
@@ -596,26 +614,63 @@ void zig_zag(const engraved_note *notes, std::size_t count, Visit visit)
     }
 }
 
+/* The signs of the place of notes[index], from the rightmost head to the
+ * leftmost (the heads of one place stand left to right in chord order),
+ * each left of the one before: a reader pairs signs and heads in order. */
+void place_signs_of_place(engraved_note *notes, std::size_t count, std::size_t index,
+                          const ledger_spans &spans)
+{
+    std::size_t first = index;
+    while (first > 0 && notes[first - 1].position == notes[index].position)
+        --first;
+    std::size_t end = index + 1;
+    while (end < count && notes[end].position == notes[index].position)
+        ++end;
+    std::size_t right = none; /* the sign placed last, right of the rest */
+    for (std::size_t i = end; i-- > first;) {
+        if (notes[i].sign < 0 || notes[i].placed)
+            continue;
+        double most = 1e300;
+        double high = 0;
+        if (right != none && !stretch_beside(notes[i], notes[right], most, high))
+            most = 1e300;
+        place_sign_set(notes, count, i, spans, most);
+        right = i;
+    }
+}
+
 void place_signs(engraved_note *notes, std::size_t count, const ledger_spans &spans)
 {
-    zig_zag(notes, count, [&](std::size_t i) {
-        if (!notes[i].placed && (notes[i].octave_up != none || notes[i].octave_down != none))
-            place_sign_set(notes, count, i, spans);
-    });
-    zig_zag(notes, count, [&](std::size_t i) {
-        if (!notes[i].placed)
-            place_sign_set(notes, count, i, spans);
-    });
+    zig_zag(
+        notes, count,
+        [](const engraved_note &n) { return n.octave_up != none || n.octave_down != none; },
+        [&](std::size_t i) { place_sign_set(notes, count, i, spans, 1e300); });
+    zig_zag(
+        notes, count, [](const engraved_note &) { return true; },
+        [&](std::size_t i) { place_signs_of_place(notes, count, i, spans); });
 }
 
 /* ---- moving the chord clear of the clefs ---- */
 
 /* How far right the chord must move for its signs to keep clef_gap from
  * the clefs' ink, and how far it may: its heads and ledger lines stay
- * within the staff lines (`staff_right`, in document units). */
+ * within the staff lines (`staff_left` to `staff_right`, in document
+ * units). Heads that reach past the lines' end even where they stand move
+ * left instead, up to the lines' start. */
 double chord_shift(const engraved_note *notes, std::size_t count, const ledger_spans &spans,
-                   bool clefs_shown, double staff_right)
+                   bool clefs_shown, double staff_left, double staff_right)
 {
+    double extent = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        extent = std::max(extent, head_left(notes[i].column) + head_ink.right);
+    for (const ledger_span &span : spans)
+        if (span.needed)
+            extent = std::max(extent, span.right);
+    /* heads in more columns than the staff has room for end with its
+     * lines, their signs over the clefs */
+    if (extent > staff_right)
+        return std::min(
+            0.0, std::max(staff_right - extent, staff_left - (head_left(0) + head_ink.left)));
     if (!clefs_shown)
         return 0;
     constexpr double gap = clef_gap * space_units;
@@ -636,13 +691,7 @@ double chord_shift(const engraved_note *notes, std::size_t count, const ledger_s
     }
     if (wanted <= 0)
         return 0;
-    double extent = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        extent = std::max(extent, head_left(notes[i].column) + head_ink.right);
-    for (const ledger_span &span : spans)
-        if (span.needed)
-            extent = std::max(extent, span.right);
-    return std::clamp(wanted, 0.0, std::max(0.0, staff_right - extent));
+    return std::min(wanted, staff_right - extent);
 }
 
 /* ---- placing ---- */
@@ -715,11 +764,11 @@ std::size_t collect_notes(const staff_view *x, engraved_note *notes, std::size_t
     return i;
 }
 
-/* The right end of the staff lines in document units; 0 on staves with no
- * space between their lines, where nothing can move. */
-double staff_right_units(const staff_geometry &geo)
+/* An x of the staff lines (their left or right end) in document units; 0
+ * on staves with no space between their lines, where nothing can move. */
+double staff_units(const staff_geometry &geo, double x)
 {
-    return geo.glyph_unit > 0 ? geo.right / geo.glyph_unit : 0;
+    return geo.glyph_unit > 0 ? x / geo.glyph_unit : 0;
 }
 
 void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
@@ -739,7 +788,8 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
     find_ledger_lines(notes, count, c.x->staffs != 0, spans);
     place_signs(notes, count, spans);
     const double shift = chord_shift(notes, count, spans, c.x->clefs != 0,
-                                     staff_right_units(c.geo));
+                                     staff_units(c.geo, c.geo.left),
+                                     staff_units(c.geo, c.geo.right));
     for (std::size_t i = 0; i < count; ++i)
         place_note(c, notes[i], shift);
     place_ledger_lines(c, spans, shift);

@@ -21,8 +21,9 @@ constexpr double space = 6; /* the default box's staff space */
 constexpr double unit = glyph_unit_for_space(space);
 constexpr double tolerance = 1e-9;
 
-/* Clearances, in staff spaces, that every engraved chord keeps. */
-constexpr double sign_to_sign = 0.1;
+/* Clearances, in staff spaces, that every engraved chord keeps, as the
+ * reference page states them (engravers want 0.1 at least between signs). */
+constexpr double sign_to_sign = 0.15;
 constexpr double sign_to_head = 0.15;
 constexpr double sign_to_clef = 0.2;
 /* How far a ledger line reaches past its outer heads' ink, each side. */
@@ -220,6 +221,23 @@ std::vector<std::string> engraved_layout::faults(const std::vector<std::string> 
     if (drawn_signs != expected_signs)
         fault("the signs are not those of the written notes (naturals included)");
 
+    /* on one line or space the heads stand flat, natural, sharp from left
+     * to right, and their signs in the same order */
+    std::map<double, std::map<double, int>> signs_by_line; /* y of the line: x, slot */
+    for (const placed_item &s : signs)
+        signs_by_line[s.y1 + glyph_table[static_cast<std::size_t>(s.slot)].line_y * unit]
+                     [s.x1] = s.slot;
+    for (const auto &[y, row] : signs_by_line) {
+        int last = -2;
+        for (const auto &[x, slot] : row) {
+            const int order = slot == GLYPH_FLAT ? -1 : slot == GLYPH_NATURAL ? 0 : 1;
+            if (order <= last)
+                fault("the signs on the line or space at y " + std::to_string(y) +
+                      " are not in the order of their heads");
+            last = order;
+        }
+    }
+
     for (std::size_t i = 0; i < heads.size(); ++i) {
         for (std::size_t j = i + 1; j < heads.size(); ++j)
             if (overlap(ink_box(heads[i]), ink_box(heads[j])))
@@ -321,18 +339,20 @@ TEST_F(engraved_layout, random_chords_read_as_engraved_in_both_staff_settings)
                           std::tie(items[i].kind, items[i].slot, items[i].x1, items[i].y1))
                     << joined(shuffled) << ", item " << i;
 
-            // the heads stay on the staff lines while three columns hold them
+            // the heads stay on the staff lines
             const std::vector<placed_item> heads = of(items, head_slot);
-            if (head_columns(heads) <= 3) {
-                for (const placed_item &h : heads)
-                    EXPECT_LE(ink_box(h).right, geo.right + tolerance) << where(h);
+            for (const placed_item &h : heads) {
+                EXPECT_LE(ink_box(h).right, geo.right + tolerance) << where(h);
+                EXPECT_GE(ink_box(h).left, geo.left - tolerance) << where(h);
             }
 
             // no sign on a clef while each staff has five or fewer and the
-            // heads need two columns at most
+            // heads need two columns at most, or four or fewer beside three
             const std::vector<placed_item> signs = of(items, is_sign);
             const auto [treble, bass] = signs_by_staff(signs, geo);
-            if (treble <= 5 && bass <= 5 && head_columns(heads) <= 2) {
+            const std::size_t columns = head_columns(heads);
+            const std::size_t room = columns <= 2 ? 5 : columns == 3 ? 4 : 0;
+            if (treble <= room && bass <= room) {
                 ++clef_cases;
                 for (const placed_item &s : signs)
                     for (const placed_item &c : of(items, clef_slot))
@@ -396,6 +416,8 @@ TEST_F(engraved_layout, the_named_hard_chords)
         {"Gb2 Bb2 Db3 F#3", 1, 0},
         {"C#3 Eb3 G#3 C#4 Eb4 G#4", 1, 0},  // both main staves
         {"F#0 Bb0 Eb1 C#7 Eb7 F#7", 2, 0},  // the outer staves
+        {"Bb3 B3 Eb4 E4", 2, 0},     // two unisons: each pair of signs in its heads' order
+        {"Fb4 F4 Fb5", 2, 0},        // a unison's flat stays out of the octave's column
     };
     for (const named_chord &c : cases) {
         SCOPED_TRACE(c.notes);
@@ -459,6 +481,27 @@ TEST_F(engraved_layout, octaves_with_the_same_sign_stand_in_one_column)
     EXPECT_NE(left_at(4), left_at(2));   // Gb4 between them stands apart
 }
 
+// Two signs share a column when both stand as near the heads as their ink
+// allows: a flat above a sharp may at a sixth, two sharps at a seventh;
+// nearer, the second steps left.
+TEST_F(engraved_layout, signs_far_enough_apart_share_a_column)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"F#4 Db5", true},  {"F#4 E#5", true},  {"G#2 Eb3", true},
+        {"F#4 D#5", false}, {"F#4 Bb4", false}, {"F#4 C#5", false},
+    };
+    for (const auto &[notes, shared] : cases) {
+        SCOPED_TRACE(notes);
+        set_chord(split(notes));
+        const std::vector<placed_item> signs = of(lay_out(), is_sign);
+        ASSERT_EQ(signs.size(), 2u);
+        const rect a = ink_box(signs[0]);
+        const rect b = ink_box(signs[1]);
+        EXPECT_EQ(std::fabs(a.right - b.right) < tolerance, shared)
+            << a.left << "-" << a.right << " and " << b.left << "-" << b.right;
+    }
+}
+
 TEST_F(engraved_layout, a_natural_only_where_its_place_holds_an_altered_note_too)
 {
     const std::pair<const char *, std::size_t> cases[] = {
@@ -490,16 +533,28 @@ TEST_F(engraved_layout, signs_that_need_room_move_the_chord_right_as_far_as_the_
     set_chord(split("F#4 A4"));
     for (const placed_item &h : of(lay_out(), head_slot))
         EXPECT_EQ(h.x1, anchor_head * unit);
-    // a box too narrow for more leaves them where they are, and only then
-    // may a sign reach over a clef
+    // in a box too narrow for the signs the heads end with the staff
+    // lines (in one of 60 they would reach past them where they stand, and
+    // move left), and only then may a sign reach over a clef
     set_chord(split("F#4 G#4 A#4 C#5 D#5"));
+    for (double width : {60.0, 66.0}) {
+        SCOPED_TRACE(width);
+        const std::vector<placed_item> narrow = lay_out(width);
+        double rightmost = -1e300;
+        for (const placed_item &h : of(narrow, head_slot))
+            rightmost = std::max(rightmost, ink_box(h).right);
+        EXPECT_NEAR(rightmost, geo.right, 1e-9);
+        double nearest_clef = 1e300;
+        for (const placed_item &s : of(narrow, is_sign))
+            for (const placed_item &c : of(narrow, clef_slot))
+                nearest_clef = std::min(nearest_clef, ink_distance(ink_bands(s), {ink_box(c)}));
+        EXPECT_LT(nearest_clef, sign_to_clef * space - tolerance) << nearest_clef / space;
+    }
     const std::vector<placed_item> narrow = lay_out(60);
-    for (const placed_item &h : of(narrow, head_slot))
-        EXPECT_LE(h.x1, (anchor_head + glyph_ink_table[GLYPH_NOTEHEAD].right) * unit);
     double leftmost_head = 1e300;
     for (const placed_item &h : of(narrow, head_slot))
         leftmost_head = std::min(leftmost_head, h.x1);
-    EXPECT_EQ(leftmost_head, anchor_head * unit);
+    EXPECT_LT(leftmost_head, anchor_head * unit) << "moved left";
 }
 
 TEST_F(engraved_layout, a_sign_keeps_its_gap_from_the_head_and_from_a_ledger_line_beside_it)
