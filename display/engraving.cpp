@@ -514,16 +514,15 @@ double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans)
 }
 
 /* The stretch of left edges where n's sign would come nearer than sign_gap
- * to the placed sign of `other`, in the box's document units. */
-bool stretch_beside(const engraved_note &n, const engraved_note &other, double &low, double &high)
+ * to the placed sign of `other`, in the box's document units; `any` false
+ * where they never come near. */
+inline forbidden_stretch stretch_beside(const engraved_note &n, const engraved_note &other)
 {
     const forbidden_stretch &f =
         sign_stretches[static_cast<std::size_t>(outline_index(n.sign))]
                       [static_cast<std::size_t>(outline_index(other.sign))]
                       [static_cast<std::size_t>(other.position - n.position + near_signs)];
-    low = other.sign_left + f.low;
-    high = other.sign_left + f.high;
-    return f.any;
+    return {f.any, other.sign_left + f.low, other.sign_left + f.high};
 }
 
 /* The lowest note of n's octave set (n itself when it has none). */
@@ -556,10 +555,11 @@ void place_sign_set(engraved_note *notes, std::size_t count, std::size_t index,
     } stretches[most_neighbours];
     std::size_t found = 0;
     auto look_at = [&](const engraved_note &n, const engraved_note &other) {
-        double low = 0;
-        double high = 0;
-        if (other.placed && other.sign >= 0 && stretch_beside(n, other, low, high))
-            stretches[found++] = {low, high};
+        if (!other.placed) /* a placed note has a sign */
+            return;
+        const forbidden_stretch f = stretch_beside(n, other);
+        if (f.any)
+            stretches[found++] = {f.low, f.high};
     };
     for (std::size_t i = bottom; i != none; i = notes[i].octave_up) {
         const engraved_note &n = notes[i];
@@ -631,9 +631,11 @@ void place_signs_of_place(engraved_note *notes, std::size_t count, std::size_t i
         if (notes[i].sign < 0 || notes[i].placed)
             continue;
         double most = 1e300;
-        double high = 0;
-        if (right != none && !stretch_beside(notes[i], notes[right], most, high))
-            most = 1e300;
+        if (right != none) {
+            const forbidden_stretch f = stretch_beside(notes[i], notes[right]);
+            if (f.any)
+                most = f.low;
+        }
         place_sign_set(notes, count, i, spans, most);
         right = i;
     }
