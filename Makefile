@@ -158,6 +158,8 @@ docs: run-build
 .PHONY: engrave-sheet
 engrave-sheet: run-build
 	@/usr/bin/python3 -c 'import PIL' 2>/dev/null || $(MAKE) --no-print-directory deps DEPS="python3-pil"
+	@# verovio's column: its pictures are turned into PNG by rsvg-convert
+	@command -v rsvg-convert >/dev/null || $(MAKE) --no-print-directory deps DEPS="librsvg2-bin"
 	/usr/bin/python3 tools/engrave_sheet.py $(BUILD)
 
 # Benchmarks: ours and the peers' (bench/peers, from the npm registry)

@@ -557,6 +557,33 @@ TEST_F(engraved_layout, signs_that_need_room_move_the_chord_right_as_far_as_the_
     EXPECT_LT(leftmost_head, anchor_head * unit) << "moved left";
 }
 
+// At the default width five columns of sharps clear the clefs; each
+// further column needs about one staff space more of width.
+TEST_F(engraved_layout, each_further_column_of_signs_needs_about_a_staff_space_of_width)
+{
+    const struct {
+        const char *notes;
+        double fits, too_narrow; /* box widths */
+    } cases[] = {
+        {"F#4 G#4 A#4 C#5 D#5", 75, 75 - space},
+        {"F#4 G#4 A#4 B#4 C#5 D#5", 75 + space, 75},
+        {"D#4 E#4 F#4 G#4 A#4 B#4 C#5 D#5", 75 + 2 * space, 75 + space},
+    };
+    auto nearest_clef = [&](const std::vector<placed_item> &items) {
+        double nearest = 1e300;
+        for (const placed_item &s : of(items, is_sign))
+            for (const placed_item &c : of(items, clef_slot))
+                nearest = std::min(nearest, ink_distance(ink_bands(s), {ink_box(c)}));
+        return nearest;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.notes);
+        set_chord(split(c.notes));
+        EXPECT_GE(nearest_clef(lay_out(c.fits)), sign_to_clef * space - tolerance);
+        EXPECT_LT(nearest_clef(lay_out(c.too_narrow)), sign_to_clef * space - tolerance);
+    }
+}
+
 TEST_F(engraved_layout, a_sign_keeps_its_gap_from_the_head_and_from_a_ledger_line_beside_it)
 {
     // F#4: the sharp's ink ends head_gap before the head's
