@@ -302,6 +302,7 @@ struct engraved_note {
     std::size_t octave_down; /* and below; none without */
     int octave_rank;         /* how many signs of its octave set lie below it */
     bool placed;             /* the sign's place is found */
+    unsigned char outline;   /* the sign's in sign_outlines */
     double sign_left;        /* its document's left edge, before the chord moves */
 };
 
@@ -309,7 +310,7 @@ engraved_note engraved_from(const note_record *note)
 {
     const int32_t step = diatonic_step(*note);
     const int64_t position = 7 * (static_cast<int64_t>(note->octave) - 5) + step;
-    return {note, position, step, note->accidental, 0, -1, none, none, 0, false, 0};
+    return {note, position, step, note->accidental, 0, -1, none, none, 0, false, 0, 0};
 }
 
 /* By place, and on one place flat, natural, sharp. */
@@ -358,6 +359,8 @@ void choose_signs(engraved_note *notes, std::size_t count)
             if (below || above)
                 notes[i].sign = GLYPH_NATURAL;
         }
+        if (notes[i].sign >= 0)
+            notes[i].outline = static_cast<unsigned char>(outline_index(notes[i].sign));
     }
 }
 
@@ -404,6 +407,10 @@ void link_octaves(engraved_note *notes, std::size_t count)
  * False when it needs none. */
 bool ledger_range(int64_t position, bool staffs_shown, int64_t *low, int64_t *high)
 {
+    /* from the bass staff's bottom line to the treble's top, only middle C
+     * needs one: most notes of a chord are told at once */
+    if (position != 0 && position >= staff_spans[1].bottom && position <= staff_spans[0].top)
+        return false;
     const staff_span *nearest = nullptr;
     int64_t distance = 0;
     for (const staff_span &staff : staff_spans) {
@@ -436,7 +443,38 @@ struct ledger_span {
     double left, right;
 };
 
-using ledger_spans = std::array<ledger_span, ledger_place_count>;
+/* The ledger lines of a chord, by place; those needed lie in [first, end),
+ * and none reaches further right than `right`. Only the places in that
+ * range are set (a chord's are few, the box's many), so none outside it is
+ * read. */
+struct ledger_spans {
+    std::array<ledger_span, ledger_place_count> at;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    double right = 0;
+};
+
+/* The place of index k. */
+int64_t ledger_place(std::size_t k)
+{
+    return static_cast<int64_t>(2 * k) - farthest_place;
+}
+
+/* Widens the range of places set to hold [first, end), the new ones not
+ * needed yet. */
+void cover_places(ledger_spans &spans, std::size_t first, std::size_t end)
+{
+    if (spans.first >= spans.end) {
+        spans.first = first;
+        spans.end = first;
+    }
+    for (std::size_t k = first; k < spans.first; ++k)
+        spans.at[k].needed = false;
+    for (std::size_t k = spans.end; k < end; ++k)
+        spans.at[k].needed = false;
+    spans.first = std::min(spans.first, first);
+    spans.end = std::max(spans.end, end);
+}
 
 std::size_t ledger_index(int64_t place)
 {
@@ -456,13 +494,20 @@ void add_ledger_lines(int64_t position, int column, bool staffs_shown, ledger_sp
         return;
     const double left = head_left(column) + head_ink.left - overhang;
     const double right = head_left(column) + head_ink.right + overhang;
-    for (int64_t place = std::max(low, -farthest_place); place <= std::min(high, farthest_place);
-         place += 2) {
-        ledger_span &span = spans[ledger_index(place)];
+    low = std::max(low, -farthest_place);
+    high = std::min(high, farthest_place);
+    if (low > high)
+        return;
+    const std::size_t first = ledger_index(low);
+    const std::size_t end = ledger_index(high) + 1;
+    cover_places(spans, first, end);
+    for (std::size_t k = first; k < end; ++k) {
+        ledger_span &span = spans.at[k];
         span.left = span.needed ? std::min(span.left, left) : left;
         span.right = span.needed ? std::max(span.right, right) : right;
         span.needed = true;
     }
+    spans.right = std::max(spans.right, right);
 }
 
 /* Notes beyond the box count once for each column and side. */
@@ -498,12 +543,14 @@ void find_ledger_lines(const engraved_note *notes, std::size_t count, bool staff
 double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans)
 {
     constexpr double head_wall = head_left(0) + head_ink.left - head_gap * space_units;
-    const std::size_t a = static_cast<std::size_t>(outline_index(n.sign));
+    const std::size_t a = n.outline;
     double best = head_wall - sign_outlines[a].ink_right;
-    const int64_t low = std::max(n.position - near_signs, -farthest_place);
-    const int64_t high = std::min(n.position + near_signs, farthest_place);
+    if (spans.first >= spans.end)
+        return best;
+    const int64_t low = std::max(n.position - near_signs, ledger_place(spans.first));
+    const int64_t high = std::min(n.position + near_signs, ledger_place(spans.end - 1));
     for (int64_t place = low + (((low % 2) + 2) % 2); place <= high; place += 2) {
-        const ledger_span &span = spans[ledger_index(place)];
+        const ledger_span &span = spans.at[ledger_index(place)];
         if (span.needed)
             best = std::min(
                 best,
@@ -518,10 +565,8 @@ double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans)
  * where they never come near. */
 inline forbidden_stretch stretch_beside(const engraved_note &n, const engraved_note &other)
 {
-    const forbidden_stretch &f =
-        sign_stretches[static_cast<std::size_t>(outline_index(n.sign))]
-                      [static_cast<std::size_t>(outline_index(other.sign))]
-                      [static_cast<std::size_t>(other.position - n.position + near_signs)];
+    const forbidden_stretch &f = sign_stretches[n.outline][other.outline][static_cast<std::size_t>(
+        other.position - n.position + near_signs)];
     return {f.any, other.sign_left + f.low, other.sign_left + f.high};
 }
 
@@ -665,9 +710,7 @@ double chord_shift(const engraved_note *notes, std::size_t count, const ledger_s
     double extent = 0;
     for (std::size_t i = 0; i < count; ++i)
         extent = std::max(extent, head_left(notes[i].column) + head_ink.right);
-    for (const ledger_span &span : spans)
-        if (span.needed)
-            extent = std::max(extent, span.right);
+    extent = std::max(extent, spans.right);
     /* heads in more columns than the staff has room for end with its
      * lines, their signs over the clefs */
     if (extent > staff_right)
@@ -733,13 +776,14 @@ bool inside_box(const layout_context &c, double y)
 
 void place_ledger_lines(const layout_context &c, const ledger_spans &spans, double shift)
 {
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        const int64_t place = static_cast<int64_t>(2 * k) - farthest_place;
+    for (std::size_t k = spans.first; k < spans.end; ++k) {
+        const int64_t place = ledger_place(k);
         const double y = ledger_y(c, place);
-        if (!spans[k].needed || !inside_box(c, y))
+        const ledger_span &span = spans.at[k];
+        if (!span.needed || !inside_box(c, y))
             continue;
-        placed_line(c.list, (spans[k].left + shift) * c.geo.glyph_unit, y,
-                    (spans[k].right + shift) * c.geo.glyph_unit, y);
+        placed_line(c.list, (span.left + shift) * c.geo.glyph_unit, y,
+                    (span.right + shift) * c.geo.glyph_unit, y);
     }
 }
 
@@ -786,7 +830,7 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
     place_heads(notes, count);
     choose_signs(notes, count);
     link_octaves(notes, count);
-    ledger_spans spans{};
+    ledger_spans spans;
     find_ledger_lines(notes, count, c.x->staffs != 0, spans);
     place_signs(notes, count, spans);
     const double shift = chord_shift(notes, count, spans, c.x->clefs != 0,
