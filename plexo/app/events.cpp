@@ -27,6 +27,7 @@ void SessionEvents::unsubscribe(size_t subscription) {
 }
 
 void SessionEvents::publish(const SessionEvent &event) const {
+    if (diversion_) return diversion_(event);
     for (const Subscriber &s : subscribers_)
         if (s) s(event);
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plexo_app {
@@ -54,6 +55,11 @@ public:
     void unsubscribe(size_t subscription);
     void publish(const SessionEvent &event) const;
 
+    // While a diversion is set, every record goes to it alone and to no
+    // subscriber: what a box made only to try something out does stays
+    // out of the transcript and the pages. Unset with null.
+    void divert(Subscriber to) { diversion_ = std::move(to); }
+
     // Whether a subscriber wants `attribute` records (the session then reads
     // the current box's attributes after each line).
     void watch_attributes(bool on) { watch_attributes_ = on; }
@@ -66,6 +72,7 @@ private:
     static void on_console(void *context, const char *class_name, const char *text, int is_error);
 
     std::vector<Subscriber> subscribers_;
+    Subscriber diversion_;
     bool watch_attributes_ = false;
 };
 

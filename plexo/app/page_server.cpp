@@ -527,6 +527,7 @@ HttpResponse PageServer::dispatch(const HttpRequest &request) {
         {"POST", "/api/message",
          [](PageServer &s, const HttpRequest &r) { return s.post_message(r); }},
         {"POST", "/api/mouse", [](PageServer &s, const HttpRequest &r) { return s.post_mouse(r); }},
+        {"POST", "/api/pick", [](PageServer &s, const HttpRequest &r) { return s.post_pick(r); }},
         {"POST", "/api/attribute",
          [](PageServer &s, const HttpRequest &r) { return s.post_attribute(r); }},
         {"POST", "/api/size", [](PageServer &s, const HttpRequest &r) { return s.post_size(r); }},
@@ -686,19 +687,74 @@ HttpResponse PageServer::post_message(const HttpRequest &request) {
     return run_for_page(inlet == 0 ? line : ".in " + std::to_string(inlet) + " " + line);
 }
 
-// {"kind": "mousedown" | "mousedrag" | "mouseup", "x": X, "y": Y} in box
-// units from its top-left corner.
+namespace {
+
+// A pointer position in box units from the box's top-left corner, with the
+// keys held as the host's bits (shift 1, control 2, alt 4, command 8).
+struct Pointer {
+    double x, y;
+    int64_t keys;
+};
+
+Pointer pointer_of(const Json &body) {
+    double x = number_member(body, "x", -PageServer::max_mouse_distance,
+                             PageServer::max_mouse_distance);
+    double y = number_member(body, "y", -PageServer::max_mouse_distance,
+                             PageServer::max_mouse_distance);
+    int64_t keys = body.contains("modifiers") ? integer_member(body, "modifiers", 0, 15) : 0;
+    return {x, y, keys};
+}
+
+// Every record goes to `to` while it lives, and to no subscriber.
+struct Diversion {
+    Diversion(SessionEvents &events, SessionEvents::Subscriber to) : events_(events) {
+        events_.divert(std::move(to));
+    }
+    ~Diversion() { events_.divert(nullptr); }
+    Diversion(const Diversion &) = delete;
+    Diversion &operator=(const Diversion &) = delete;
+    SessionEvents &events_;
+};
+
+struct BoxFreer {
+    void operator()(t_object *box) const { plexo_box_free(box); }
+};
+
+}  // namespace
+
+// {"kind": "mousedown" | "mousedrag" | "mouseup", "x": X, "y": Y,
+// "modifiers": KEYS}.
 HttpResponse PageServer::post_mouse(const HttpRequest &request) {
     Json body = body_object(request);
     const std::string &kind = text_member(body, "kind");
     if (kind != "mousedown" && kind != "mousedrag" && kind != "mouseup")
         refuse(400, "\"kind\" must be mousedown, mousedrag or mouseup");
-    double x = number_member(body, "x", -max_mouse_distance, max_mouse_distance);
-    double y = number_member(body, "y", -max_mouse_distance, max_mouse_distance);
-    // the keys held, as the host's bits: shift 1, control 2, alt 4, command 8
-    int64_t keys = body.contains("modifiers") ? integer_member(body, "modifiers", 0, 15) : 0;
-    return run_for_page("." + kind + " " + number_word(x) + " " + number_word(y) + " " +
-                        std::to_string(keys));
+    Pointer p = pointer_of(body);
+    return run_for_page("." + kind + " " + number_word(p.x) + " " + number_word(p.y) + " " +
+                        std::to_string(p.keys));
+}
+
+// {"x": X, "y": Y, "modifiers": KEYS}: what a press there would send, found
+// by pressing a copy of the box (its saved attributes and stored value),
+// which is freed again. The box, the transcript and the pages hear nothing,
+// and the answer agrees with a press because it is one.
+HttpResponse PageServer::post_pick(const HttpRequest &request) {
+    Pointer p = pointer_of(body_object(request));
+    Json sent = Json::array();
+    std::unique_ptr<t_object, BoxFreer> copy;
+    bool pressing = false;
+    Diversion quiet(events_, [&](const SessionEvent &e) {
+        if (pressing && e.kind == EventKind::outlet && e.box == copy.get())
+            sent.push_back(Json{{"outlet", e.outlet}, {"value", e.value}});
+    });
+    copy.reset(copy_box(patch_->current_box()));
+    if (!copy) refuse(507, "the host could not make a copy of the box to try the press on");
+    pressing = true;
+    t_err status = plexo_box_mouse(copy.get(), "mousedown", p.x, p.y, p.keys);
+    pressing = false;
+    copy.reset();
+    if (status != ERR_NONE) refuse(422, "the box takes no press");
+    return answer(200, Json{{"sent", sent}});
 }
 
 // {"name": an attribute of the inspector, "values": [numbers or texts]}, set

@@ -120,6 +120,7 @@ private:
     HttpResponse get_patch();
     HttpResponse post_message(const HttpRequest &request);
     HttpResponse post_mouse(const HttpRequest &request);
+    HttpResponse post_pick(const HttpRequest &request);
     HttpResponse post_attribute(const HttpRequest &request);
     HttpResponse post_size(const HttpRequest &request);
     HttpResponse post_preset(const HttpRequest &request);

@@ -492,4 +492,33 @@ std::vector<t_object *> load_patch_text(const std::string &name, const std::stri
     return made;
 }
 
+t_object *copy_box(t_object *box) {
+    t_dictionary *saved = dictionary_new();
+    if (!saved) return nullptr;
+    t_class *c = box->o_class;
+    for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
+        t_object *attr = plexo_class_attr_at(c, i);
+        if (!is_saved(attr)) continue;
+        t_symbol *name = gensym(plexo_attr_name(attr));
+        t_atom_long argc = 0;
+        t_atom *argv = nullptr;
+        t_err status = plexo_attr_get(box, name, &argc, &argv);
+        if (status == ERR_NONE) dictionary_appendatoms(saved, name, argc, argv);
+        sysmem_freeptr(argv);
+        if (status != ERR_NONE) {
+            object_free(saved);
+            return nullptr;
+        }
+    }
+    t_object *copy = plexo_box_new(c, saved);
+    object_free(saved);
+    if (!copy) return nullptr;
+    int32_t argc = 0;
+    t_atom *argv = nullptr;
+    if (plexo_box_getvalueof(box, &argc, &argv) == ERR_NONE && argv)
+        plexo_box_setvalueof(copy, argc, argv);
+    sysmem_freeptr(argv);
+    return copy;
+}
+
 }  // namespace plexo_app

@@ -30,4 +30,10 @@ std::vector<t_object *> load_patch(const std::string &path);
 // The same for a file's text already read; `name` is used in messages.
 std::vector<t_object *> load_patch_text(const std::string &name, const std::string &text);
 
+// A new box of `box`'s class holding its saved attributes, as saving and
+// loading it would make it, and then its stored value; null when the class
+// refuses it, an attribute cannot be read or memory runs out. What the copy does as it is made is
+// reported as any box's is. The caller owns it.
+t_object *copy_box(t_object *box);
+
 }  // namespace plexo_app

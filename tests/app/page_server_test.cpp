@@ -193,6 +193,60 @@ TEST_F(PageRequests, APressIsTheHostsMousedownInBoxUnits) {
     EXPECT_EQ(outlets_after(mark), (std::vector<std::string>{"1 64", "0 64"}));
 }
 
+// What a press would pick, asked without pressing: the answer is what the
+// press then sends, for either mapping, the keys held, any size and a
+// chord's toggle, and asking changes nothing and is heard by no page and
+// no transcript.
+TEST_F(PageRequests, APickIsWhatAPressThereWouldSendAndChangesNothing) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;  // made ready first
+        std::string press;               // x, y and modifiers
+    };
+    const std::vector<Case> cases = {
+        {"the middle-C line, as written", {}, R"("x":40,"y":99)"},
+        {"high above the box", {}, R"("x":40,"y":-50)"},
+        {"the written mapping ignores the keys", {}, R"("x":40,"y":99,"modifiers":5)"},
+        {"snap: the natural drawn", {"snap 1"}, R"("x":40,"y":99)"},
+        {"snap with Shift: its sharp", {"snap 1"}, R"("x":40,"y":93.5,"modifiers":1)"},
+        {"snap with Alt: its flat", {"snap 1"}, R"("x":40,"y":93.5,"modifiers":4)"},
+        {"snap far below: the lowest", {"snap 1"}, R"("x":40,"y":5000)"},
+        {"a box twice as high", {"patching_rect 0 0 75 396"}, R"("x":10,"y":198)"},
+        {"snap in a low box", {"snap 1", "patching_rect 0 0 75 40"}, R"("x":10,"y":12)"},
+        {"a chord's note toggles out", {"mode 1", "chord 61 90 64 90"}, R"("x":40,"y":99)"},
+        {"a chord gains a note", {"mode 1", "chord 64 90"}, R"("x":40,"y":99)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE *transcript = std::tmpfile();
+        ASSERT_NE(transcript, nullptr);
+        pages_.reset();  // one server at a time is the host's observer
+        pages_ = std::make_unique<PageServer>(transcript);
+        pages_->set_port(port);
+        pages_->ensure_box();
+        for (const std::string &line : c.lines) ASSERT_EQ(ask(message(line)).status, 200) << line;
+        std::string before = snapshot();
+        long printed = std::ftell(transcript);
+
+        HttpResponse r = ask(post("/api/pick", "{" + c.press + "}"));
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(std::ftell(transcript), printed);
+        std::vector<std::string> picked;
+        const json answer = json::parse(r.body);
+        for (const json &out : answer["sent"])
+            picked.push_back(std::to_string(out["outlet"].get<int>()) + " " +
+                             std::to_string(out["value"].get<long long>()));
+
+        uint64_t mark = pages_->last_event();
+        ASSERT_EQ(ask(post("/api/mouse", R"({"kind":"mousedown",)" + c.press + "}")).status, 200);
+        EXPECT_EQ(picked, outlets_after(mark));
+        EXPECT_EQ(picked.size(), 2u);
+        pages_.reset();
+        std::fclose(transcript);
+    }
+}
+
 TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
     uint64_t mark = pages_->last_event();
     HttpResponse r = ask(post("/api/attribute", R"({"name":"fgcolor","values":[1,0,0,1]})"));
@@ -518,6 +572,10 @@ std::vector<BadRequestCase> bad_requests() {
         {"a pointer that is no number", post("/api/mouse", R"({"kind":"mousedown","x":"1","y":1})"), 400},
         {"keys the host has no bit for", post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99,"modifiers":16})"), 400},
         {"keys that are no number", post("/api/mouse", R"({"kind":"mousedown","x":40,"y":99,"modifiers":"shift"})"), 400},
+        {"a pick far away", post("/api/pick", R"({"x":1,"y":-1e300})"), 400},
+        {"a pick without its height", post("/api/pick", R"({"x":1})"), 400},
+        {"a pick with keys the host has no bit for", post("/api/pick", R"({"x":1,"y":1,"modifiers":32})"), 400},
+        {"a GET of the pick", get("/api/pick"), 405},
         {"an unknown attribute", post("/api/attribute", R"({"name":"nosuch","values":[1]})"), 404},
         {"an attribute the inspector hides", post("/api/attribute", R"({"name":"bordercolor","values":[1]})"), 404},
         {"patching_rect by the inspector", post("/api/attribute", R"({"name":"patching_rect","values":[0,0,1,1]})"), 404},
