@@ -112,6 +112,70 @@ describe('the patch page', () => {
     await shot(page, 'page-dragged-to-e4');
   });
 
+  test('the readout says what a press at the pointer would pick, which the press then sends', async () => {
+    const page = await begin();
+    const send = async (line) => {
+      await page.fill('#message', line);
+      await page.press('#message', 'Enter');
+    };
+    const bits = { Shift: 1, Alt: 4 };
+    // hovers at height y with `keys` held until the readout answers for it,
+    // then presses and releases there: the readout, and what went out
+    async function hoverAndPress(y, keys = []) {
+      for (const k of keys) await page.keyboard.down(k);
+      const p = screenPoint(await boxGeometry(page), 40, y);
+      await page.mouse.move(p.x, p.y);
+      const want = keys.reduce((sum, k) => sum + bits[k], 0);
+      await page.waitForFunction(
+        ([wantY, wantKeys]) => {
+          const [at, held] = (document.getElementById('pick').dataset.at || '').split(' ').map(Number);
+          return Math.abs(at - wantY) < 0.6 && held === wantKeys;
+        },
+        [y, want],
+      );
+      const readout = await page.$eval('#pick', (o) => o.value);
+      const start = (await logLines(page)).length;
+      await page.mouse.down();
+      await page.mouse.up();
+      await page.waitForFunction((n) => document.querySelectorAll('#log > div .line').length >= n + 2, start);
+      await page.waitForTimeout(100); // a release's note-off, if any
+      for (const k of keys) await page.keyboard.up(k);
+      return { readout, sent: (await logLines(page)).slice(start) };
+    }
+    const cases = [
+      // [lines sent first, height, keys, the readout]
+      [[], 99, [], 'a press here picks C#4 (61)'],
+      [[], 30, ['Shift'], null], // the written mapping: keys play no part
+      [[], 170, [], null],
+      [['snap 1'], 99, [], 'a press here picks C4 (60)'],
+      [[], 99, ['Shift'], 'a press here picks C#4 (61)'],
+      [[], 99, ['Alt'], 'a press here picks B3 (59)'],
+      [[], 20, ['Shift'], null],
+      [['patching_rect 0 0 75 396', 'snap 0'], 198, [], 'a press here picks C#4 (61)'],
+      [['snap 1'], 45, ['Alt'], null],
+    ];
+    for (const [lines, y, keys, text] of cases) {
+      for (const line of lines) await send(line);
+      // every request made so far has had its answer
+      await page.evaluate(async () => (await import('/api.js')).idle());
+      const { readout, sent } = await hoverAndPress(y, keys);
+      const pitch = sent.find((l) => l.startsWith('out 0 ')).slice('out 0 '.length);
+      const label = `${lines.join(', ')} at ${y} with ${keys.join('+') || 'no keys'}`;
+      assert.ok(readout.endsWith(`(${pitch})`), `${label}: "${readout}" and ${sent.join(', ')}`);
+      if (text) assert.equal(readout, text, label);
+    }
+    // the keys and the release reach the box: with noteoffs the release ends
+    // the note the press picked with Shift
+    await send('noteoffs 1');
+    await page.waitForFunction(() => document.querySelector('[data-attribute="noteoffs"] input').checked);
+    const { readout, sent } = await hoverAndPress(198, ['Shift']);
+    assert.equal(readout, 'a press here picks C#4 (61)', 'the sharp above the middle-C line');
+    assert.deepEqual(sent.slice(-4), ['out 1 64', 'out 0 61', 'out 1 0', 'out 0 61']);
+    // the readout goes when the pointer leaves the box
+    await page.mouse.move(1, 1);
+    await page.waitForFunction(() => document.getElementById('pick').value === '');
+  });
+
   test('polyphonic mode from the inspector builds a chord by clicks, and chord replaces it', async () => {
     const page = await begin();
     await chooseMode(page, 1);

@@ -1,7 +1,7 @@
 // api.js: the page's requests to plexo, one at a time in the order made
 // (queue.js), each answer's refusal shown in the log.
 
-import { createQueue } from './queue.js';
+import { createLatest, createQueue } from './queue.js';
 
 const listeners = { refused: () => {}, value: () => {}, redraw: () => {} };
 
@@ -46,3 +46,17 @@ export const post = (path, body, key) => queue.send({ path, body }, key);
 export const postText = (path, text) => queue.send({ path, body: text, raw: true });
 export const sendMessage = (inlet, line) => post('/api/message', { inlet, line });
 export const idle = () => queue.idle();
+
+// What a press at a point would send, asked of a copy of the box (nothing
+// is sent); `show` hears the point and the outlets' values (null when it
+// cannot say).
+export function pickAsker(show) {
+  return createLatest(async (point) => {
+    const answer = await fetch('/api/pick', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(point),
+    });
+    return { point, sent: answer.ok ? (await answer.json()).sent : null };
+  }, show);
+}

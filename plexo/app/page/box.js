@@ -75,6 +75,8 @@ function showPicture(text, covers) {
   svg.setAttribute('height', view.boxHeight * view.zoom);
   $('box').replaceChildren(svg);
   fitPicture();
+  // what a press would pick may have changed with the box (a chord, a size)
+  pickHere();
   document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
 }
 
@@ -87,20 +89,56 @@ export function fitPicture() {
   $('box-size').textContent = `${Math.round(view.boxWidth)} x ${Math.round(view.boxHeight)}`;
 }
 
-// A pointer position in box units, with the keys held as the host's bits
-// (shift 1, control 2, alt 4, command 8).
-function boxPoint(event) {
+// The keys held as the host's bits (shift 1, control 2, alt 4, command 8).
+const keysOf = (event) =>
+  (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
+
+// A pointer position in box units, with the keys held (from `keys`, the
+// pointer's own event by default).
+function boxPoint(event, keys = event) {
   const rect = $('box').querySelector('svg').getBoundingClientRect();
   return {
     x: ((event.clientX - rect.left) * view.boxWidth) / rect.width,
     y: ((event.clientY - rect.top) * view.boxHeight) / rect.height,
-    modifiers: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0),
+    modifiers: keysOf(keys),
   };
 }
 
-export function setUpBox({ currentPitch, setPitch }) {
+// The pointer hovering over the box, unpressed: the readout says what a
+// press there would pick, as the host finds it (a press on a copy of the
+// box), again when the pointer moves, a key changes or the box repaints.
+let hover = null;
+let askPick = () => {};
+export function pickHere() {
+  if (hover && $('box').querySelector('svg')) askPick(boxPoint(hover.at, hover.keys));
+}
+
+export function setUpBox({ currentPitch, setPitch, describePress }) {
   const box = $('box');
   let pressed = false;
+  const readout = $('pick');
+  askPick = api.pickAsker(({ point, sent }) => {
+    readout.value = hover ? describePress(sent) : '';
+    // the height and keys it answers for, in box units
+    readout.dataset.at = hover ? `${point.y.toFixed(1)} ${point.modifiers}` : '';
+  });
+  box.addEventListener('pointermove', (event) => {
+    if (pressed || event.pointerType === 'touch') return;
+    hover = { at: event, keys: event };
+    pickHere();
+  });
+  box.addEventListener('pointerleave', () => {
+    hover = null;
+    readout.value = '';
+    readout.dataset.at = '';
+  });
+  const keysChanged = (event) => {
+    if (!hover || !['Shift', 'Alt', 'Control', 'Meta'].includes(event.key)) return;
+    hover = { at: hover.at, keys: event };
+    pickHere();
+  };
+  window.addEventListener('keydown', keysChanged);
+  window.addEventListener('keyup', keysChanged);
   box.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 || !box.querySelector('svg')) return;
     pressed = true;

@@ -4,13 +4,13 @@
 // the object comes from its class: attributes, help texts, name.
 
 import * as api from './api.js';
-import { fitPicture, redraw, redrawFor, setUpBox, view } from './box.js';
+import { fitPicture, pickHere, redraw, redrawFor, setUpBox, view } from './box.js';
 import { createHistory } from './history.js';
 import { buildInspector, showAttribute } from './inspector.js';
 import { clearLog, log } from './log.js';
 import { midiOut, setUpMidi } from './midi.js';
 import { setUpPiano } from './piano.js';
-import { createHeldNotes, createPairing, notesOutlets } from './pitch.js';
+import { createHeldNotes, createPairing, notesOutlets, pressText } from './pitch.js';
 import { loadChoices, saveChoice } from './prefs.js';
 import { buildPresets, showPresets } from './presets.js';
 import { createSynth } from './sound.js';
@@ -19,7 +19,7 @@ import { connect } from './stream.js';
 const $ = (id) => document.getElementById(id);
 const synth = createSynth();
 const held = createHeldNotes();
-const page = { lastEvent: 0, server: '', outlets: [], pairing: createPairing(null), pitchOut: 60 };
+const page = { lastEvent: 0, server: '', outlets: [], notes: null, pairing: createPairing(null), pitchOut: 60 };
 let showKey = () => {};
 
 // The velocity box holds 0 to 127; an empty box means 64.
@@ -41,6 +41,7 @@ async function loadState() {
   page.server = data.server;
   page.outlets = data.outlets || [];
   const notes = notesOutlets(page.outlets);
+  page.notes = notes;
   page.pairing = createPairing(notes);
   document.body.dataset.notes = notes ? 'yes' : 'no';
   labelOutlets(data.outlets || [], data.inlets || []);
@@ -104,6 +105,8 @@ function onEvent(event, id) {
   else if (event.kind === 'redraw') redrawFor(id);
   else if (event.kind === 'attribute') showAttribute(event.name, event.values);
   else if (event.kind === 'value') showValue(event.value);
+  // what a press would pick follows the box's attributes and value
+  if (event.kind === 'attribute' || event.kind === 'value') pickHere();
   else if (event.kind === 'presets') showPresets(event.presets);
   else if (event.kind === 'patch') loadState();
 }
@@ -139,6 +142,7 @@ async function start() {
     setPitch: (pitch) => {
       page.pitchOut = pitch;
     },
+    describePress: (sent) => pressText(sent, page.notes),
   });
   setUpMessages();
   const choices = loadChoices();

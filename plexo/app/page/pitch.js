@@ -69,3 +69,19 @@ export function noteOfMidi(data, channel = 0) {
   if (kind === 0x80) return { pitch, velocity: 0 };
   return null;
 }
+
+// The readout of what a press would do, from the outlets' values it would
+// send: a note picked, or one a chord would lose (velocity 0); the values
+// themselves for a class without notes.
+export function pressText(sent, outlets) {
+  if (!sent || !sent.length) return '';
+  const take = createPairing(outlets);
+  for (const { outlet, value } of sent) {
+    const note = take(outlet, value);
+    if (note) {
+      const name = note.name ? `${note.name} (${note.pitch})` : String(note.pitch);
+      return note.velocity === 0 ? `a press here ends ${name}` : `a press here picks ${name}`;
+    }
+  }
+  return `a press here sends ${sent.map(({ outlet, value }) => `${value} from outlet ${outlet}`).join(', ')}`;
+}

@@ -27,3 +27,31 @@ export function createQueue(perform) {
 
   return { send, idle };
 }
+
+// Questions whose answers only matter for the newest (what a press where
+// the pointer hovers would pick): at most one on its way, and of those
+// asked meanwhile only the newest follows it. Apart from the queue, so
+// that nothing the user does waits behind them. `show` hears each answer.
+export function createLatest(perform, show) {
+  let busy = false;
+  let next;
+  async function ask(request) {
+    if (busy) {
+      next = request;
+      return;
+    }
+    busy = true;
+    try {
+      show(await perform(request));
+    } catch {
+      /* the next question asks again */
+    }
+    busy = false;
+    if (next !== undefined) {
+      const request2 = next;
+      next = undefined;
+      await ask(request2);
+    }
+  }
+  return ask;
+}

@@ -8,8 +8,15 @@ import { hexOfValues, valuesOfHex } from '../../../plexo/app/page/colour.js';
 import { createHistory } from '../../../plexo/app/page/history.js';
 import { keyMap, octaveAfterKey, pitchOfKey } from '../../../plexo/app/page/keyboard.js';
 import { noteName } from '../../../plexo/app/page/notes.js';
-import { createHeldNotes, createPairing, midiBytes, noteOfMidi, notesOutlets } from '../../../plexo/app/page/pitch.js';
-import { createQueue } from '../../../plexo/app/page/queue.js';
+import {
+  createHeldNotes,
+  createPairing,
+  midiBytes,
+  noteOfMidi,
+  notesOutlets,
+  pressText,
+} from '../../../plexo/app/page/pitch.js';
+import { createLatest, createQueue } from '../../../plexo/app/page/queue.js';
 
 // A perform that answers when told, recording what it was asked.
 function manualPerform() {
@@ -76,6 +83,34 @@ test('a failed request does not stop the ones after it', async () => {
   assert.equal(n, 2);
 });
 
+test('of the questions asked while one is on its way only the newest follows it', async () => {
+  const m = manualPerform();
+  const shown = [];
+  const ask = createLatest(m.perform, (answer) => shown.push(answer));
+  const first = ask('y 10');
+  ask('y 11');
+  ask('y 12');
+  await tick();
+  assert.deepEqual(m.asked, ['y 10']);
+  m.answer();
+  await tick();
+  assert.deepEqual(m.asked, ['y 10', 'y 12'], 'y 11 was overtaken');
+  m.answer();
+  await first;
+  assert.deepEqual(shown, ['y 10', 'y 12']);
+  // a question that fails is passed over, and the next is asked
+  const failing = createLatest(
+    async (r) => {
+      if (r === 'bad') throw new Error('refused');
+      return r;
+    },
+    (answer) => shown.push(answer),
+  );
+  await failing('bad');
+  await failing('good');
+  assert.deepEqual(shown, ['y 10', 'y 12', 'good']);
+});
+
 test('colours go to #rrggbb and back', () => {
   const cases = [
     [[0, 0, 0, 1], '#000000'],
@@ -137,6 +172,40 @@ test('outlets are paired into notes only for a class that names a velocity and a
   assert.equal(take(1, 0), null);
   assert.deepEqual(take(0, 61), { pitch: 61, velocity: 0, name: 'C#4' });
   assert.equal(createPairing(null)(0, 61), null);
+});
+
+test('the readout of a press: the note it picks or ends, else the values it sends', () => {
+  const notes = { pitch: 0, velocity: 1 };
+  const cases = [
+    [
+      [
+        { outlet: 1, value: 64 },
+        { outlet: 0, value: 61 },
+      ],
+      notes,
+      'a press here picks C#4 (61)',
+    ],
+    [
+      [
+        { outlet: 1, value: 0 },
+        { outlet: 0, value: 64 },
+      ],
+      notes,
+      'a press here ends E4 (64)',
+    ],
+    [
+      [
+        { outlet: 1, value: 64 },
+        { outlet: 0, value: 146 },
+      ],
+      notes,
+      'a press here picks 146',
+    ],
+    [[{ outlet: 0, value: 3 }], null, 'a press here sends 3 from outlet 0'],
+    [[], notes, ''],
+    [null, notes, ''],
+  ];
+  for (const [sent, outlets, text] of cases) assert.equal(pressText(sent, outlets), text, JSON.stringify(sent));
 });
 
 test('held notes are what a panic ends', () => {
