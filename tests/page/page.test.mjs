@@ -159,7 +159,7 @@ describe('the patch page', () => {
       // every request made so far has had its answer
       await page.evaluate(async () => (await import('/api.js')).idle());
       const { readout, sent } = await hoverAndPress(y, keys);
-      const pitch = sent.find((l) => l.startsWith('out 0 ')).slice('out 0 '.length);
+      const pitch = sent.findLast((l) => l.startsWith('out 0 ')).slice('out 0 '.length);
       const label = `${lines.join(', ')} at ${y} with ${keys.join('+') || 'no keys'}`;
       assert.ok(readout.endsWith(`(${pitch})`), `${label}: "${readout}" and ${sent.join(', ')}`);
       if (text) assert.equal(readout, text, label);
@@ -171,6 +171,10 @@ describe('the patch page', () => {
     const { readout, sent } = await hoverAndPress(198, ['Shift']);
     assert.equal(readout, 'a press here picks C#4 (61)', 'the sharp above the middle-C line');
     assert.deepEqual(sent.slice(-4), ['out 1 64', 'out 0 61', 'out 1 0', 'out 0 61']);
+    // a press with a note sounding ends it first; the readout names the new one
+    const again = await hoverAndPress(150);
+    assert.match(again.readout, /^a press here picks /);
+    assert.equal(again.sent[0], 'out 1 64', 'nothing sounded after the release');
     // the readout goes when the pointer leaves the box
     await page.mouse.move(1, 1);
     await page.waitForFunction(() => document.getElementById('pick').value === '');

@@ -71,17 +71,17 @@ export function noteOfMidi(data, channel = 0) {
 }
 
 // The readout of what a press would do, from the outlets' values it would
-// send: a note picked, or one a chord would lose (velocity 0); the values
-// themselves for a class without notes.
+// send: the last note is the one picked (one sounding may end before it),
+// which a chord may lose instead (velocity 0); the values themselves for a
+// class without notes.
 export function pressText(sent, outlets) {
   if (!sent || !sent.length) return '';
   const take = createPairing(outlets);
-  for (const { outlet, value } of sent) {
-    const note = take(outlet, value);
-    if (note) {
-      const name = note.name ? `${note.name} (${note.pitch})` : String(note.pitch);
-      return note.velocity === 0 ? `a press here ends ${name}` : `a press here picks ${name}`;
-    }
+  let picked = null;
+  for (const { outlet, value } of sent) picked = take(outlet, value) || picked;
+  if (!picked) {
+    return `a press here sends ${sent.map(({ outlet, value }) => `${value} from outlet ${outlet}`).join(', ')}`;
   }
-  return `a press here sends ${sent.map(({ outlet, value }) => `${value} from outlet ${outlet}`).join(', ')}`;
+  const name = picked.name ? `${picked.name} (${picked.pitch})` : String(picked.pitch);
+  return picked.velocity === 0 ? `a press here ends ${name}` : `a press here picks ${name}`;
 }
