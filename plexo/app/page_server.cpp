@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cinttypes>
@@ -757,8 +758,8 @@ HttpResponse PageServer::post_pick(const HttpRequest &request) {
     return answer(200, Json{{"sent", sent}});
 }
 
-// {"name": an attribute of the inspector, "values": [numbers or texts]}, set
-// as the inspector does.
+// {"name": an attribute of the inspector, "values": [numbers or texts],
+// "at": N (optional)}, set as the inspector does.
 HttpResponse PageServer::post_attribute(const HttpRequest &request) {
     Json body = body_object(request);
     const std::string &name = text_member(body, "name");
@@ -768,6 +769,24 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
     if (!attr || !inspected(attr)) refuse(404, "the inspector has no attribute " + name);
     std::vector<t_atom> atoms = body.contains("text") ? atoms_of_text(text_member(body, "text"))
                                                       : atoms_of_values(member(body, "values"));
+    // "at": the values replace the box's own from that place on, the rest
+    // kept as the box holds them now (a colour's alpha alone, or its colour
+    // alone), so that a page that has not yet heard of a change made
+    // elsewhere sends no stale part of it
+    if (body.contains("at")) {
+        t_atom_long argc = 0;
+        t_atom *argv = nullptr;
+        t_err read = plexo_attr_get(box, gensym(name.c_str()), &argc, &argv);
+        std::vector<t_atom> held(argv, argv + (read == ERR_NONE ? argc : 0));
+        sysmem_freeptr(argv);
+        if (read != ERR_NONE) refuse(422, "the box's " + name + " cannot be read");
+        int64_t at = integer_member(body, "at", 0, static_cast<int64_t>(held.size()));
+        if (static_cast<size_t>(at) + atoms.size() > max_atoms)
+            refuse(400, "more than " + std::to_string(max_atoms) + " values");
+        held.resize(std::max(held.size(), static_cast<size_t>(at) + atoms.size()));
+        std::copy(atoms.begin(), atoms.end(), held.begin() + at);
+        atoms = std::move(held);
+    }
     t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
                                   atoms.data());
     patch_->report_attribute_changes();

@@ -260,6 +260,14 @@ TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
                   json::parse(R"({"kind":"redraw"})")}));
     EXPECT_NE(ask(get("/api/box.svg")).body.find("fill=\"#ff0000\""), std::string::npos);
 
+    // a part of the values, the rest as the box holds them
+    r = ask(post("/api/attribute", R"({"name":"fgcolor","values":[0.5],"at":3})"));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["values"], json::parse("[1.0,0.0,0.0,0.5]"));
+    r = ask(post("/api/attribute", R"({"name":"fgcolor","values":[0,0,1],"at":0})"));
+    EXPECT_EQ(json::parse(r.body)["values"], json::parse("[0.0,0.0,1.0,0.5]"));
+    ASSERT_EQ(ask(post("/api/attribute", R"({"name":"fgcolor","values":[1,0,0,1]})")).status, 200);
+
     ASSERT_EQ(ask(post("/api/size", R"({"width":90,"height":264})")).status, 200);
     EXPECT_EQ(json::parse(ask(get("/api/state")).body)["size"], json::parse("[90.0, 264.0]"));
 
@@ -580,6 +588,9 @@ std::vector<BadRequestCase> bad_requests() {
         {"an attribute the inspector hides", post("/api/attribute", R"({"name":"bordercolor","values":[1]})"), 404},
         {"patching_rect by the inspector", post("/api/attribute", R"({"name":"patching_rect","values":[0,0,1,1]})"), 404},
         {"no values", post("/api/attribute", R"({"name":"mode","values":[]})"), 400},
+        {"values placed beyond the box's", post("/api/attribute", R"({"name":"fgcolor","values":[1],"at":5})"), 400},
+        {"values placed before the first", post("/api/attribute", R"({"name":"fgcolor","values":[1],"at":-1})"), 400},
+        {"a place that is no integer", post("/api/attribute", R"({"name":"fgcolor","values":[1],"at":"3"})"), 400},
         {"a text of no words", post("/api/attribute", R"({"name":"mode","text":"  "})"), 400},
         {"a text with a line end", post("/api/attribute", R"({"name":"mode","text":"1\n.save x"})"), 400},
         {"a text beyond 64-bit integers", post("/api/attribute", R"({"name":"mode","text":"99999999999999999999"})"), 400},

@@ -3,7 +3,10 @@
 // panic button, MIDI channels, focus and keys on the staff, remembered
 // choices, and no serious accessibility fault in its states (axe-core).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
 import { afterEach, describe, test } from 'node:test';
 
 import * as support from './support.mjs';
@@ -46,13 +49,18 @@ describe('pages that follow the box', () => {
     await send(a.page, 'mode 1');
     await b.page.waitForFunction(() => document.querySelector('[data-attribute="mode"] select').value === '1');
     await a.page.waitForFunction(() => document.querySelector('[data-attribute="mode"] select').value === '1');
+    const sentColour = b.page.waitForRequest((r) => r.url().endsWith('/api/attribute'));
     await b.page.locator('[data-attribute="fgcolor"] input[type=color]').fill('#ff0000');
+    assert.deepEqual((await sentColour).postDataJSON(), { name: 'fgcolor', values: [1, 0, 0], at: 0 });
     await a.page.waitForFunction(
       () => document.querySelector('[data-attribute="fgcolor"] input[type=color]').value === '#ff0000',
     );
-    // a stale page's alpha sends only the alpha: the red stays
+    // a page's alpha sends only the alpha, and its colour only the colour,
+    // so that a page that has not yet heard of a change sends none of it back
+    const sentAlpha = a.page.waitForRequest((r) => r.url().endsWith('/api/attribute'));
     await a.page.fill('[data-attribute="fgcolor"] input[type=number]', '0.5');
     await a.page.press('[data-attribute="fgcolor"] input[type=number]', 'Enter');
+    assert.deepEqual((await sentAlpha).postDataJSON(), { name: 'fgcolor', values: [0.5], at: 3 });
     await b.page.waitForFunction(
       () => document.querySelector('[data-attribute="fgcolor"] input[type=number]').value === '0.5',
     );
@@ -66,7 +74,24 @@ describe('pages that follow the box', () => {
     await a.page.click('#presets [data-slot="4"] .store');
     await b.page.waitForFunction(() => document.querySelector('#presets [data-slot="4"] output').value !== '');
     assert.equal(await b.page.isEnabled('#presets [data-slot="4"] .recall'), true);
-    // a text field's words are read by the host: 60. stays a float
+    // a recall in one page, and a patch loaded in it, reach the other
+    await send(b.page, 'clear');
+    await a.page.waitForFunction(() => document.getElementById('stored-value').value !== '60 100 64 100');
+    await a.page.click('#presets [data-slot="4"] .recall');
+    await b.page.waitForFunction(() => document.getElementById('stored-value').value === '60 100 64 100');
+    const patch = JSON.parse(await a.page.evaluate(async () => (await fetch('/api/patch')).text()));
+    Object.assign(patch.boxes[0].attributes, { mode: [0], fgcolor: [0, 0, 1, 1], clefs: [1] });
+    const file = path.join(os.tmpdir(), `pages-followed-${process.pid}.json`);
+    fs.writeFileSync(file, JSON.stringify(patch));
+    await a.page.setInputFiles('#load-patch', file);
+    fs.rmSync(file);
+    await b.page.waitForFunction(
+      () =>
+        document.querySelector('[data-attribute="mode"] select').value === '0' &&
+        document.querySelector('[data-attribute="fgcolor"] input[type=color]').value === '#0000ff' &&
+        document.querySelector('[data-attribute="clefs"] input').checked &&
+        document.querySelector('#presets [data-slot="4"] output').value === '',
+    );
     await shot(b.page, 'page-followed');
   });
 

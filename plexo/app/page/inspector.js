@@ -9,8 +9,12 @@ import { hexOfValues, valuesOfHex } from './colour.js';
 
 const shown = new Map();
 
-function setAttribute(name, values) {
-  return api.post('/api/attribute', { name, values }, `attribute ${name}`).then((data) => {
+// `at`: the values replace the box's own from there on, the rest kept as
+// the box holds them when the request arrives.
+function setAttribute(name, values, at) {
+  const body = at === undefined ? { name, values } : { name, values, at };
+  const key = at === undefined ? `attribute ${name}` : `attribute ${name} at ${at}`;
+  return api.post('/api/attribute', body, key).then((data) => {
     if (data) showAttribute(name, data.values);
   });
 }
@@ -24,7 +28,7 @@ function setAttributeText(name, text) {
 }
 
 function control(attr) {
-  const { style, values, label } = attr;
+  const { style, label } = attr;
   if (style === 'onoff') {
     const wrap = document.createElement('label');
     wrap.className = 'switch';
@@ -59,19 +63,18 @@ function control(attr) {
     alpha.step = 0.05;
     alpha.title = 'alpha';
     alpha.setAttribute('aria-label', `${label}, alpha`);
-    let held = values;
     const show = (v) => {
-      held = v;
       picker.value = hexOfValues(v);
       alpha.value = v.length > 3 ? v[3] : 1;
     };
-    // the picker changes the colour and keeps the alpha the box holds, the
-    // alpha field the other way round
+    // the picker sends the colour alone and the alpha field the alpha
+    // alone: the host keeps the rest as the box holds it, whatever this
+    // page last heard
     picker.addEventListener('input', () => {
       const rgb = valuesOfHex(picker.value);
-      if (rgb) setAttribute(attr.name, style === 'rgba' ? [...rgb, held.length > 3 ? held[3] : 1] : rgb);
+      if (rgb) setAttribute(attr.name, rgb, style === 'rgba' ? 0 : undefined);
     });
-    alpha.addEventListener('change', () => setAttribute(attr.name, [...held.slice(0, 3), Number(alpha.value)]));
+    alpha.addEventListener('change', () => setAttribute(attr.name, [Number(alpha.value)], 3));
     span.append(picker);
     if (style === 'rgba') span.append(alpha);
     return { element: span, show };
