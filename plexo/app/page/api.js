@@ -46,6 +46,7 @@ export const post = (path, body, key) => queue.send({ path, body }, key);
 export const postText = (path, text) => queue.send({ path, body: text, raw: true });
 export const sendMessage = (inlet, line) => post('/api/message', { inlet, line });
 export const idle = () => queue.idle();
+export const busy = () => queue.busy();
 
 // What a press at a point would send, asked of a copy of the box (nothing
 // is sent); `show` hears the point and the outlets' values (null when it

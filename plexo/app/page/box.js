@@ -18,14 +18,21 @@ let again = undefined;
 
 // A repaint asked for by event `id`: by the event itself, or by the answer
 // of the request that caused it, with the picture. Whichever comes second
-// is passed over, as the picture of the first shows it.
-export function redrawFor(id, picture) {
+// is passed over, as the picture of the first shows it. The event usually
+// comes first (the host reports before it answers): while a request of
+// this page is on its way, its answer is awaited, as it may bring a
+// picture newer than the event, and nothing is fetched then.
+export async function redrawFor(id, picture) {
   if (picture !== undefined) {
     drawnThrough = Math.max(drawnThrough, id);
     showPicture(picture, id);
     return;
   }
   if (id && id <= drawnThrough) return;
+  if (id && api.busy()) {
+    await api.idle();
+    if (id <= drawnThrough) return;
+  }
   drawnThrough = Math.max(drawnThrough, id || 0);
   fetchPicture(drawnThrough);
 }
@@ -76,7 +83,7 @@ function showPicture(text, covers) {
   $('box').replaceChildren(svg);
   fitPicture();
   // what a press would pick may have changed with the box (a chord, a size)
-  pickHere();
+  pickAgain();
   document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
 }
 
@@ -109,8 +116,20 @@ function boxPoint(event, keys = event) {
 // box), again when the pointer moves, a key changes or the box repaints.
 let hover = null;
 let askPick = () => {};
-export function pickHere() {
+function pickHere() {
   if (hover && $('box').querySelector('svg')) askPick(boxPoint(hover.at, hover.keys));
+}
+
+// After a change of the box, a little later: a press's own picture and
+// lines come first, and one question covers all its events.
+let repicking = false;
+export function pickAgain() {
+  if (repicking || !hover) return;
+  repicking = true;
+  setTimeout(() => {
+    repicking = false;
+    pickHere();
+  }, 30);
 }
 
 export function setUpBox({ currentPitch, setPitch, describePress }) {

@@ -4,7 +4,7 @@
 // the object comes from its class: attributes, help texts, name.
 
 import * as api from './api.js';
-import { fitPicture, pickHere, redraw, redrawFor, setUpBox, view } from './box.js';
+import { fitPicture, pickAgain, redraw, redrawFor, setUpBox, view } from './box.js';
 import { createHistory } from './history.js';
 import { buildInspector, showAttribute } from './inspector.js';
 import { clearLog, log } from './log.js';
@@ -106,7 +106,7 @@ function onEvent(event, id) {
   else if (event.kind === 'attribute') showAttribute(event.name, event.values);
   else if (event.kind === 'value') showValue(event.value);
   // what a press would pick follows the box's attributes and value
-  if (event.kind === 'attribute' || event.kind === 'value') pickHere();
+  if (event.kind === 'attribute' || event.kind === 'value') pickAgain();
   else if (event.kind === 'presets') showPresets(event.presets);
   else if (event.kind === 'patch') loadState();
 }

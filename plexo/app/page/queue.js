@@ -6,6 +6,7 @@
 export function createQueue(perform) {
   let tail = Promise.resolve();
   let waiting = null;
+  let unanswered = 0;
 
   function send(request, key) {
     if (key && waiting && waiting.key === key) {
@@ -13,19 +14,26 @@ export function createQueue(perform) {
       return waiting.promise;
     }
     const item = { key, request };
+    unanswered += 1;
     item.promise = tail.then(() => {
       if (waiting === item) waiting = null;
       return perform(item.request);
     });
     waiting = key ? item : null;
-    tail = item.promise.catch(() => null);
+    tail = item.promise
+      .catch(() => null)
+      .finally(() => {
+        unanswered -= 1;
+      });
     return item.promise;
   }
 
   // Settles when every request made so far has had its answer.
   const idle = () => tail;
+  // Whether a request waits or is on its way.
+  const busy = () => unanswered > 0;
 
-  return { send, idle };
+  return { send, idle, busy };
 }
 
 // Questions whose answers only matter for the newest (what a press where

@@ -69,6 +69,30 @@ test('a keyed request already on its way is not replaced', async () => {
   assert.deepEqual(m.asked, ['size 1', 'size 2']);
 });
 
+test('the queue is busy from a request made until its answer, a failed one too', async () => {
+  const m = manualPerform();
+  const q = createQueue(m.perform);
+  assert.equal(q.busy(), false);
+  const a = q.send('press');
+  const b = q.send('release');
+  assert.equal(q.busy(), true, 'one on its way, one waiting');
+  await tick();
+  m.answer();
+  await a;
+  await tick();
+  assert.equal(q.busy(), true, 'the second is on its way');
+  m.answer();
+  await b;
+  await q.idle();
+  assert.equal(q.busy(), false);
+  const failing = createQueue(async () => {
+    throw new Error('refused');
+  });
+  await assert.rejects(failing.send('bad'));
+  await failing.idle();
+  assert.equal(failing.busy(), false);
+});
+
 test('a failed request does not stop the ones after it', async () => {
   let n = 0;
   const q = createQueue(async (r) => {
