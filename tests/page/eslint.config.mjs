@@ -12,6 +12,7 @@ const browser = Object.fromEntries(
     'navigator',
     'fetch',
     'EventSource',
+    'AbortController',
     'SharedWorker',
     'DOMParser',
     'Option',

@@ -50,14 +50,22 @@ export const busy = () => queue.busy();
 
 // What a press at a point would send, asked of a copy of the box (nothing
 // is sent); `show` hears the point and the outlets' values (null when it
-// cannot say).
+// cannot say). `cancel` forgets the questions asked so far, unanswered.
 export function pickAsker(show) {
-  return createLatest(async (point) => {
+  let asking = null;
+  const ask = createLatest(async (point) => {
+    asking = new AbortController();
     const answer = await fetch('/api/pick', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify(point),
+      signal: asking.signal,
     });
     return { point, sent: answer.ok ? (await answer.json()).sent : null };
   }, show);
+  const cancel = () => {
+    ask.drop();
+    asking?.abort();
+  };
+  return { ask, cancel };
 }

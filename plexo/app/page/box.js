@@ -115,9 +115,9 @@ function boxPoint(event, keys = event) {
 // press there would pick, as the host finds it (a press on a copy of the
 // box), again when the pointer moves, a key changes or the box repaints.
 let hover = null;
-let askPick = () => {};
+let picks = { ask: () => {}, cancel: () => {} };
 function pickHere() {
-  if (hover && $('box').querySelector('svg')) askPick(boxPoint(hover.at, hover.keys));
+  if (hover && $('box').querySelector('svg')) picks.ask(boxPoint(hover.at, hover.keys));
 }
 
 // After a change of the box, a little later: a press's own picture and
@@ -136,7 +136,7 @@ export function setUpBox({ currentPitch, setPitch, describePress }) {
   const box = $('box');
   let pressed = false;
   const readout = $('pick');
-  askPick = api.pickAsker(({ point, sent }) => {
+  picks = api.pickAsker(({ point, sent }) => {
     readout.value = hover ? describePress(sent) : '';
     // the height and keys it answers for, in box units
     readout.dataset.at = hover ? `${point.y.toFixed(1)} ${point.modifiers}` : '';
@@ -161,6 +161,9 @@ export function setUpBox({ currentPitch, setPitch, describePress }) {
   box.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 || !box.querySelector('svg')) return;
     pressed = true;
+    // an answer of before the press would only stand in the way of its
+    // picture; the box's change asks again
+    picks.cancel();
     // the staff takes focus, so that a later key is the staff's, not a button's
     box.focus({ preventScroll: true });
     box.setPointerCapture(event.pointerId);

@@ -61,5 +61,9 @@ export function createLatest(perform, show) {
       await ask(request2);
     }
   }
+  // forgets the question waiting, if any
+  ask.drop = () => {
+    next = undefined;
+  };
   return ask;
 }

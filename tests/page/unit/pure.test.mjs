@@ -122,6 +122,15 @@ test('of the questions asked while one is on its way only the newest follows it'
   m.answer();
   await first;
   assert.deepEqual(shown, ['y 10', 'y 12']);
+  // a question dropped before its turn is never asked
+  const third = ask('y 13');
+  ask('y 14');
+  ask.drop();
+  await tick();
+  m.answer();
+  await third;
+  assert.deepEqual(m.asked, ['y 10', 'y 12', 'y 13']);
+  assert.deepEqual(shown, ['y 10', 'y 12', 'y 13']);
   // a question that fails is passed over, and the next is asked
   const failing = createLatest(
     async (r) => {
@@ -132,7 +141,7 @@ test('of the questions asked while one is on its way only the newest follows it'
   );
   await failing('bad');
   await failing('good');
-  assert.deepEqual(shown, ['y 10', 'y 12', 'good']);
+  assert.deepEqual(shown, ['y 10', 'y 12', 'y 13', 'good']);
 });
 
 test('colours go to #rrggbb and back', () => {
