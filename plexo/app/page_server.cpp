@@ -698,10 +698,10 @@ struct Pointer {
 };
 
 Pointer pointer_of(const Json &body) {
-    double x = number_member(body, "x", -PageServer::max_mouse_distance,
-                             PageServer::max_mouse_distance);
-    double y = number_member(body, "y", -PageServer::max_mouse_distance,
-                             PageServer::max_mouse_distance);
+    double x =
+        number_member(body, "x", -PageServer::max_mouse_distance, PageServer::max_mouse_distance);
+    double y =
+        number_member(body, "y", -PageServer::max_mouse_distance, PageServer::max_mouse_distance);
     int64_t keys = body.contains("modifiers") ? integer_member(body, "modifiers", 0, 15) : 0;
     return {x, y, keys};
 }
