@@ -296,31 +296,45 @@ public:
 
     // The bytes reach the disk before the name does, and the name before
     // the save ends, so that a crash leaves the earlier file or the whole
-    // new one.
+    // new one. An unnamed file becomes a new target by its name at once;
+    // over an earlier file it needs a name of its own, which stands from the
+    // link to the rename, the two calls made one after the other (its
+    // descriptor is closed after: the bytes are on the disk already).
     void move_over(const fs::path &target) {
         if (fsync(descriptor_) != 0) refuse(system_reason(errno));
-        if (path_.empty()) link_in();
-        int closed = close(descriptor_);
-        descriptor_ = -1;
-        if (closed != 0) refuse(system_reason(errno));
+        if (path_.empty() && link_in(target.string())) {
+            finish();
+            return;
+        }
         if (rename(path_.c_str(), target.c_str()) != 0) refuse(system_reason(errno));
         path_.clear();
-        flush_folder();
+        finish();
     }
 
 private:
-    // Gives the unnamed file a fresh name in its folder.
-    void link_in() {
+    // Gives the unnamed file the target's name where no file has it (true),
+    // else a fresh name in its folder.
+    bool link_in(const std::string &target) {
         std::string own = "/proc/self/fd/" + std::to_string(descriptor_);
+        if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) refuse(system_reason(errno));
         for (int tries = 0; tries < 100; ++tries) {
             std::string name = fresh_name(folder_);
             if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 path_ = name;
-                return;
+                return false;
             }
             if (errno != EEXIST) refuse(system_reason(errno));
         }
         refuse(system_reason(EEXIST));
+    }
+
+    void finish() {
+        int closed = close(descriptor_);
+        descriptor_ = -1;
+        if (closed != 0) refuse(system_reason(errno));
+        flush_folder();
     }
 
     // A folder that cannot be flushed (some file systems keep no folders on
