@@ -7,11 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace plexo_app {
 namespace {
@@ -262,17 +263,13 @@ private:
         bool checked = open_.back().place != Place::other;
         open_.pop_back();
         if (checked || !closed.is_object()) return true;
-        // sorted, a key given twice stands beside itself
-        std::vector<const std::string *> keys;
+        // the first key given again, in the file's order; the members stay
+        // where they are now, so their keys can be looked at in place
+        std::unordered_set<std::string_view> keys;
         keys.reserve(closed.size());
         for (const auto &member : closed.get_ref<const Json::object_t &>())
-            keys.push_back(&member.first);
-        std::sort(keys.begin(), keys.end(),
-                  [](const std::string *a, const std::string *b) { return *a < *b; });
-        auto same =
-            std::adjacent_find(keys.begin(), keys.end(),
-                               [](const std::string *a, const std::string *b) { return *a == *b; });
-        return same == keys.end() || refuse(twice(**same));
+            if (!keys.insert(member.first).second) return refuse(twice(member.first));
+        return true;
     }
 
     static std::string twice(const std::string &key) {

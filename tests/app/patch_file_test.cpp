@@ -391,6 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
         // program instead of refusing the file
         hostile_case{"empty_key_twice", attributes(R"("": [1], "": [0])"),
                      "the key \"\" is given twice in one object"},
+        // where no members are known the keys are checked once the object
+        // is read: the first key given again is named, in the file's order
+        hostile_case{"key_twice_in_a_value",
+                     attributes(R"("mode": [{"b": 1, "a": 1, "b": 2, "a": 2}])"),
+                     "the key \"b\" is given twice in one object"},
         hostile_case{"key_twice_at_the_top",
                      R"({"format": "plexo-patch", "version": 1, "version": 1, "boxes": []})",
                      "the key \"version\" is given twice in one object"},
