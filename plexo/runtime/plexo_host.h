@@ -3,13 +3,13 @@
  * use it to load modules, make boxes, deliver messages, paint, and watch what
  * boxes do. Plug-in objects never include it.
  *
- * C ABI; one host per process; one call at a time: calls may come from
- * more than one thread (the page server's workers do) as long as no two
- * overlap, which the caller ensures (the page server holds one lock around
- * every call). As in the object's headers, no function throws (each is
- * declared noexcept to C++): each returns its documented failure (null, an
- * error code) when memory runs out, and a handler of the object that throws
- * fails the call that reached it.
+ * C ABI; one host per process; one call at a time: no two calls may
+ * overlap, which the caller ensures, but they need not come from one
+ * thread (the page server holds one lock around every call it makes,
+ * whichever thread makes it). As in the object's headers, no function
+ * throws (each is declared noexcept to C++): each returns its documented
+ * failure (null, an error code) when memory runs out, and a handler of the
+ * object that throws fails the call that reached it.
  */
 #ifndef PLEXO_HOST_H
 #define PLEXO_HOST_H

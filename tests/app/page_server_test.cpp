@@ -649,6 +649,14 @@ INSTANTIATE_TEST_SUITE_P(Requests, BadRequest, ::testing::ValuesIn(bad_requests(
                              return name;
                          });
 
+// An upload's fault is told as a load tells it, the patch named once: it
+// once read "the patch: the patch: unknown member".
+TEST_F(PageRequests, AnUploadsFaultNamesThePatchOnce) {
+    HttpResponse r = ask(post("/api/patch", R"({"format":"plexo-patch","version":1,"boxes":[],"x":1})"));
+    EXPECT_EQ(r.status, 422);
+    EXPECT_EQ(json::parse(r.body).value("error", ""), "the patch: unknown member \"x\"") << r.body;
+}
+
 TEST_F(PageRequests, AnEventStreamStartsAfterWhatThePageSaw) {
     ASSERT_EQ(ask(message("61")).status, 200);
     uint64_t seen = pages_->last_event();

@@ -18,6 +18,7 @@
 #endif
 
 #include <chrono>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -309,6 +310,35 @@ TEST_F(Serve, ARequestThatDoesNotArriveInTimeIsClosed) {
     send_all(slow, "X-Slow: 1\r\n");
     EXPECT_TRUE(closed_within(slow, std::chrono::milliseconds(5000)));
     close(slow);
+}
+
+// A stop (SIGTERM's) ends the server while a request is half sent, rather
+// than waiting for its deadline: it once took seconds. The bound is the
+// request's deadline, far above what a stop takes.
+TEST_F(Serve, AStopDoesNotWaitForAHalfSentRequest) {
+    shell_->set_request_deadline(std::chrono::seconds(30));
+    int port = start();
+    ASSERT_GT(port, 0);
+    int half = connect_to("127.0.0.1", port);
+    ASSERT_GE(half, 0);
+    send_all(half, "POST /api/message HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"in");
+    int headers = connect_to("127.0.0.1", port);
+    ASSERT_GE(headers, 0);
+    send_all(headers, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    // both are being read before the stop comes
+    ASSERT_EQ(status_line(get(port, "/", "127.0.0.1:" + std::to_string(port))), "HTTP/1.1 200 OK");
+    auto ended = std::async(std::launch::async, [this] {
+        shell_->stop();
+        listening_.join();
+    });
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ended.wait();
+    // and the shell, gone, leaves no connection open
+    shell_.reset();
+    EXPECT_TRUE(closed_within(half, std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(closed_within(headers, std::chrono::milliseconds(5000)));
+    close(half);
+    close(headers);
 }
 
 // 200 event streams and 50 clients sending their headers a line at a time
