@@ -7,12 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string_view>
-#include <unordered_set>
 
 namespace plexo_app {
 namespace {
@@ -263,12 +264,18 @@ private:
         bool checked = open_.back().place != Place::other;
         open_.pop_back();
         if (checked || !closed.is_object()) return true;
-        // the first key given again, in the file's order; the members stay
-        // where they are now, so their keys can be looked at in place
-        std::unordered_set<std::string_view> keys;
-        keys.reserve(closed.size());
-        for (const auto &member : closed.get_ref<const Json::object_t &>())
-            if (!keys.insert(member.first).second) return refuse(twice(member.first));
+        // The first key given again, in the file's order: the keys, where
+        // they stand, in a table of twice as many slots probed in turn (one
+        // allocation, however many keys; an empty slot has no text).
+        size_t slots = std::bit_ceil(std::max<size_t>(2 * closed.size(), 16));
+        std::vector<std::string_view> seen(slots);
+        for (const auto &member : closed.get_ref<const Json::object_t &>()) {
+            std::string_view k = member.first;
+            size_t at = std::hash<std::string_view>{}(k) & (slots - 1);
+            for (; seen[at].data(); at = (at + 1) & (slots - 1))
+                if (seen[at] == k) return refuse(twice(member.first));
+            seen[at] = k;
+        }
         return true;
     }
 
