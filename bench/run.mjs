@@ -12,7 +12,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const build = process.argv[2] || 'build';
 const rounds = Number(process.argv[3] || process.env.BENCH_ROUNDS || 3);
 const extra = (process.env.BENCH_ARGS || '').split(/\s+/).filter(Boolean);
-const executables = ['note_bench', 'object_bench', 'chord_walks_bench', 'layout_bench'].map((n) => join(build, 'bin', n));
+const executables = ['note_bench', 'object_bench', 'chord_walks_bench', 'layout_bench', 'patch_bench'].map((n) => join(build, 'bin', n));
 
 // Our case name for a Google Benchmark name: "paint_cairo/126" is paint_cairo_126.
 const case_name = (name) => name.replace(/\/(iterations:\d+|manual_time)/g, "").replace(/\//g, "_");
