@@ -103,13 +103,17 @@ $(FUZZ_BUILD)/build.ninja: Makefile $(FUZZ_BUILD)/.configure-options | fuzz-deps
 
 fuzz-build: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	$(FUZZ_BUILD)/bin/fuzz_large_patch_seeds $(FUZZ_BUILD)/seeds/patch_files
 
 # Seeds beside each target's own corpus in fuzz/corpus/NAME.
 FUZZ_SEEDS_svg_documents := resources
 FUZZ_SEEDS_note_names    :=
 FUZZ_SEEDS_scripts       := tests/app/scripts examples
 FUZZ_SEEDS_sandbox_scripts := tests/app/scripts examples
-FUZZ_SEEDS_patch_files   := tests/app/patches
+# and patches of the largest size in the shapes that cost the parser most
+# (fuzz/large_patches.h), which fuzz-build writes: no mutation grows a small
+# file to 4 MiB
+FUZZ_SEEDS_patch_files   := tests/app/patches $(FUZZ_BUILD)/seeds/patch_files
 FUZZ_SEEDS_page_requests :=
 # The longest input of each target (4096 bytes unless set): a patch file may
 # be 4 MiB, and a file of many keys is slow only near that size.
