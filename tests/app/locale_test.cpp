@@ -43,7 +43,9 @@ TEST_F(GermanLocale, ScriptsPrintTheSameAsUnderTheCLocale) {
         std::setlocale(LC_ALL, "C");
         std::string in_c = played(script);
 #ifdef _WIN32
-        if (!std::setlocale(LC_ALL, "de-DE")) GTEST_SKIP() << "this system has no German locale";
+        // the older C library of Windows (and Wine's) knows the long name alone
+        if (!std::setlocale(LC_ALL, "de-DE") && !std::setlocale(LC_ALL, "German_Germany.1252"))
+            GTEST_SKIP() << "this system has no German locale";
 #else
         const char *where = std::getenv("LOCPATH");
         ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
