@@ -69,8 +69,6 @@ void free_plugin_object(t_object *x, plexo::ClassState &state) {
 
 namespace plexo {
 
-ClassState &class_state(t_class *c) { return *static_cast<ClassState *>(c->c_host); }
-
 const Method *find_method(t_class *c, const char *name) {
     if (!c || !name) return nullptr;
     for (const Method &m : class_state(c).methods)
@@ -144,6 +142,7 @@ PLEXO_API t_err class_addmethod(t_class *c, t_method handler, const char *name, 
         code != ARGS_DIRECT)
         return ERR_GENERIC;
     auto &methods = plexo::class_state(c).methods;
+    plexo::class_state(c).number_methods.clear();  // a number may reach another now
     for (plexo::Method &m : methods) {
         if (m.name == name) {
             m.handler = handler;

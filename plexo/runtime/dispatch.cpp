@@ -57,9 +57,18 @@ struct DispatchSymbols {
     std::vector<std::pair<t_symbol *, t_symbol *>> inlets;
 };
 
-DispatchSymbols &dispatch_symbols() {
+DispatchSymbols *made_symbols = nullptr;
+
+DispatchSymbols &make_dispatch_symbols() {
     static DispatchSymbols symbols;
+    made_symbols = &symbols;
     return symbols;
+}
+
+// (a pointer, not a function-local, so that the message path reads it with
+// no guard)
+DispatchSymbols &dispatch_symbols() {
+    return made_symbols ? *made_symbols : make_dispatch_symbols();
 }
 
 // "inN" and "ftN" for inlet N >= 1 (made once; inlet counts are small).
@@ -74,20 +83,58 @@ std::pair<t_symbol *, t_symbol *> inlet_selectors(t_atom_long inlet) {
     return inlets[n - 1];
 }
 
+// What an "int" and a "float" reach at `inlet` of class `c`: at inlet 0 the
+// "int" or "float" method; at N >= 1 "inN" or "ftN", the kind of the number
+// first, taken only if it takes a number.
+plexo::ClassState::NumberMethods find_number_methods(t_class *c, t_atom_long inlet) {
+    const DispatchSymbols &symbols = dispatch_symbols();
+    plexo::ClassState::NumberMethods found;
+    if (inlet == 0) {
+        found.for_int = plexo::find_method(c, symbols.int_);
+        found.for_float = plexo::find_method(c, symbols.float_);
+    } else {
+        auto [in, ft] = inlet_selectors(inlet);
+        auto takes_number = [](const plexo::Method *m) {
+            return m && (m->code == ARGS_LONG || m->code == ARGS_FLOAT) ? m : nullptr;
+        };
+        const plexo::Method *to_in = plexo::find_method(c, in);
+        const plexo::Method *to_ft = plexo::find_method(c, ft);
+        found.for_int = takes_number(to_in ? to_in : to_ft);
+        found.for_float = takes_number(to_ft ? to_ft : to_in);
+    }
+    found.known = true;
+    return found;
+}
+
+// The same, looked up once per inlet and kept in the class: a patch sends
+// numbers far more often than it binds methods.
+const plexo::ClassState::NumberMethods &learn_number_methods(t_class *c, t_atom_long inlet) {
+    auto &known = plexo::class_state(c).number_methods;
+    const auto n = static_cast<std::size_t>(inlet);
+    const plexo::ClassState::NumberMethods found = find_number_methods(c, inlet);
+    if (known.size() <= n) known.resize(n + 1);
+    known[n] = found;
+    return known[n];
+}
+
+inline const plexo::ClassState::NumberMethods &number_methods(t_class *c, t_atom_long inlet) {
+    const auto &known = plexo::class_state(c).number_methods;
+    const auto n = static_cast<std::size_t>(inlet);
+    return n < known.size() && known[n].known ? known[n] : learn_number_methods(c, inlet);
+}
+
 // A number at inlet N >= 1: "inN" or "ftN", the kind of the number first.
 t_err send_to_inlet(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
                     t_atom *argv) {
     const DispatchSymbols &symbols = dispatch_symbols();
-    bool is_int = selector == symbols.int_;
-    bool is_float = selector == symbols.float_;
-    if (!is_int && !is_float) return not_understood(box, selector->s_name);
-    auto [in, ft] = inlet_selectors(inlet);
-    t_symbol *preferred = is_int ? in : ft;
-    t_symbol *other = is_int ? ft : in;
-    const plexo::Method *m = plexo::find_method(box->o_class, preferred);
-    if (!m) m = plexo::find_method(box->o_class, other);
-    if (!m || (m->code != ARGS_LONG && m->code != ARGS_FLOAT))
-        return not_understood(box, preferred->s_name);
+    const bool is_int = selector == symbols.int_;
+    if (!is_int && selector != symbols.float_) return not_understood(box, selector->s_name);
+    const auto &methods = number_methods(box->o_class, inlet);
+    const plexo::Method *m = is_int ? methods.for_int : methods.for_float;
+    if (!m) {
+        auto [in, ft] = inlet_selectors(inlet);
+        return not_understood(box, (is_int ? in : ft)->s_name);
+    }
     return call_method(box, *m, m->symbol, argc, argv);
 }
 
@@ -119,12 +166,18 @@ PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector,
     }
     return plexo::guarded(ERR_OUT_OF_MEM, [&] {
         if (inlet > 0) return send_to_inlet(box, inlet, selector, argc, argv);
-        if (const plexo::Method *m = plexo::find_method(box->o_class, selector))
-            return call_method(box, *m, selector, argc, argv);
+        const DispatchSymbols &symbols = dispatch_symbols();
+        const plexo::Method *m = nullptr;
+        if (selector == symbols.int_)
+            m = number_methods(box->o_class, 0).for_int;
+        else if (selector == symbols.float_)
+            m = number_methods(box->o_class, 0).for_float;
+        else
+            m = plexo::find_method(box->o_class, selector);
+        if (m) return call_method(box, *m, selector, argc, argv);
         if (class_attr_get(box->o_class, selector))
             return plexo_attr_set(box, selector, argc, argv);
-        const plexo::Method *anything =
-            plexo::find_method(box->o_class, dispatch_symbols().anything);
+        const plexo::Method *anything = plexo::find_method(box->o_class, symbols.anything);
         if (anything && anything->code == ARGS_MESSAGE)
             return call_method(box, *anything, selector, argc, argv);
         return not_understood(box, selector->s_name);

@@ -50,7 +50,16 @@ struct ClassState {
     std::vector<int16_t> arg_types;
     std::vector<Method> methods;           // binding order
     PointerMap<std::size_t> method_index;  // a method's place in `methods`
-    std::vector<t_object *> attributes;    // owned, in the order added
+    // by inlet (0 first): the methods an "int" and a "float" reach there, or
+    // null, found on the first number at that inlet (every message of a
+    // patch is mostly numbers); forgotten whenever a method is bound
+    struct NumberMethods {
+        const Method *for_int = nullptr;
+        const Method *for_float = nullptr;
+        bool known = false;
+    };
+    std::vector<NumberMethods> number_methods;
+    std::vector<t_object *> attributes;  // owned, in the order added
     // each of `attributes` by name, the first of a name; made again when the
     // attributes or any attribute's name changed since
     PointerMap<t_object *> attribute_index;
@@ -64,7 +73,8 @@ struct ClassState {
     bool registered = false;
 };
 
-ClassState &class_state(t_class *c);
+// (inline: the message path asks for it at every message)
+inline ClassState &class_state(t_class *c) { return *static_cast<ClassState *>(c->c_host); }
 // Counts changes that can make a class's attribute index stale: attributes
 // added or replaced, attributes renamed (never 0).
 std::uint64_t attribute_changes();

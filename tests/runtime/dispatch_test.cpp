@@ -194,6 +194,35 @@ TEST_F(Dispatch, NumbersWithoutArgumentsReadAsZero) {
     EXPECT_EQ(calls, (std::vector<std::string>{"int 0", "float 0"}));
 }
 
+// The host keeps what a number reaches at each inlet once it has looked:
+// a method bound after numbers came must still be the one they reach.
+TEST_F(Dispatch, NumbersReachMethodsBoundAfterThemAtEveryInlet) {
+    t_class *c = make_probe_class("late", false);
+    t_object *box = plexo_box_new(c, nullptr);
+    ASSERT_NE(box, nullptr);
+    t_atom n = long_atom(61);
+    auto send = [&](t_atom_long inlet, const char *selector) {
+        calls.clear();
+        reports_.console.clear();
+        plexo_send(box, inlet, gensym(selector), 1, &n);
+        return calls.empty() ? reports_.console.empty() ? "" : reports_.console[0] : calls[0];
+    };
+    EXPECT_EQ(send(0, "int"), "int 61");
+    EXPECT_EQ(send(1, "int"), "error late: doesn't understand \"in1\"");
+    EXPECT_EQ(send(1, "float"), "error late: doesn't understand \"ft1\"");
+    class_addmethod(c, method(probe_ft1), "ft1", ARGS_FLOAT, 0);
+    EXPECT_EQ(send(1, "int"), "ft1 61") << "an int falls back on ftN";
+    class_addmethod(c, method(probe_in1), "in1", ARGS_LONG, 0);
+    EXPECT_EQ(send(1, "int"), "in1 61");
+    EXPECT_EQ(send(1, "float"), "ft1 61");
+    class_addmethod(c, method(probe_list), "ft1", ARGS_MESSAGE, 0);
+    EXPECT_EQ(send(1, "float"), "error late: doesn't understand \"ft1\"")
+        << "an ftN bound to take no number refuses numbers";
+    class_addmethod(c, method(probe_float), "int", ARGS_FLOAT, 0);
+    EXPECT_EQ(send(0, "int"), "float 61") << "a rebinding of int";
+    plexo_box_free(box);
+}
+
 TEST(Classes, TheMessageTableKeepsBindingOrderAndCodes) {
     t_class *c = probe_class();
     int16_t code = -1;
