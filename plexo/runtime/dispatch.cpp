@@ -160,7 +160,8 @@ extern "C" {
 PLEXO_API t_err plexo_send(t_object *box, t_atom_long inlet, t_symbol *selector, int16_t argc,
                            t_atom *argv) PLEXO_NOEXCEPT {
     if (!box || !selector || argc < 0 || (argc > 0 && !argv)) return ERR_INVALID_PTR;
-    if (inlet < 0 || inlet >= plexo_box_inlet_count(box)) {
+    const plexo::ObjectState *state = plexo::object_state(box);
+    if (inlet < 0 || inlet >= (state ? state->inlet_count : 1)) {
         object_error(box, "no inlet %lld", static_cast<long long>(inlet));
         return ERR_GENERIC;
     }

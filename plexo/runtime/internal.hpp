@@ -53,8 +53,18 @@ t_object *internal_object_new(t_class *c, std::size_t size);
 // The box's patching_rect: x, y, width, height.
 t_rect box_rect(t_object *box);
 
-// The installed observer (every member may be null).
-const plexo_observer &observer();
+// What the host reports of its boxes (observer.cpp): the installed
+// observer (every member may be null) and whether the patch was modified.
+// Constant-initialised, so that it is there before any code runs, and read
+// inline, as every value an outlet sends reads it.
+struct Reports {
+    plexo_observer observer{};
+    bool modified = false;
+    t_atom_long svg_documents = 0;
+};
+extern Reports reports;
+
+inline const plexo_observer &observer() { return reports.observer; }
 
 // Counts a new SVG document (plexo_svg_documents_created).
 void count_svg_document();

@@ -179,7 +179,7 @@ t_symbol *nothing_symbol();
 void console_line(const char *class_name, const char *text, bool is_error);
 // The class name the console shows for x.
 const char *object_class_name(const t_object *x);
-void set_patch_modified();
+inline void set_patch_modified() { reports.modified = true; }
 
 // ---- allocator (sysmem.cpp) ------------------------------------------------
 
