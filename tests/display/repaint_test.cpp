@@ -191,4 +191,56 @@ TEST_F(repaint, views_of_different_boxes_painted_in_turn_paint_each_as_alone)
     }
 }
 
+// A kept view knows how far each of the process's recent paints and static
+// parts goes with its picture, and compares them with the next paint only
+// from there; what it knows must follow its picture. Chords whose notes
+// change in turn, one, then the other (so that a part kept after one change
+// would wrongly fit a later paint if what the view knew of it were old),
+// painted in turn on two kept views of one size, give each time the picture
+// a view gives with nothing kept.
+TEST_F(repaint, chords_changing_note_by_note_on_views_of_one_size)
+{
+    constexpr int changes = 8;
+    const char *chords[2][changes] = {
+        {"chord 48 90 72 90", "chord 48 90 74 90", "chord 50 90 74 90", "chord 50 90 76 90",
+         "chord 48 90 76 90", "chord 48 90 72 90", "chord 50 90 72 90", "chord 50 90 72 90 60 90"},
+        {"chord 48 90 72 90", "chord 50 90 72 90", "chord 50 90 74 90", "chord 52 90 74 90",
+         "chord 52 90 72 90", "chord 48 90 72 90", "chord 48 90 74 90", "chord 48 90"},
+    };
+    plexo_view *kept[2] = {plexo_view_new(PLEXO_VIEW_PNG, 1.0), plexo_view_new(PLEXO_VIEW_PNG, 1.0)};
+    t_object *boxes[2] = {make_box({{"mode", "1"}}), make_box({{"mode", "1"}})};
+    if (plexo_box_paint(boxes[0], kept[0]) == PLEXO_ERR_NO_BACKEND) {
+        for (plexo_view *v : kept)
+            plexo_view_free(v);
+        GTEST_SKIP() << "this build has no raster pictures";
+    }
+    // each chord's picture from nothing: a fresh view, nothing kept
+    std::string alone[2][changes];
+    for (int b = 0; b < 2; ++b) {
+        for (int step = 0; step < changes; ++step) {
+            plexo_pictures_forget_kept();
+            t_object *box = make_box({{"mode", "1"}});
+            send(box, chords[b][step]);
+            plexo_view *fresh = plexo_view_new(PLEXO_VIEW_PNG, 1.0);
+            ASSERT_EQ(plexo_box_paint(box, fresh), 0);
+            ASSERT_EQ(plexo_view_write(fresh, picture_path("fresh").c_str()), 0);
+            plexo_view_free(fresh);
+            alone[b][step] = read_file(picture_path("fresh"));
+        }
+    }
+    plexo_pictures_forget_kept();
+    for (int step = 0; step < changes; ++step) {
+        for (int b = 0; b < 2; ++b) {
+            send(boxes[b], chords[b][step]);
+            ASSERT_EQ(plexo_box_paint(boxes[b], kept[b]), 0);
+            ASSERT_EQ(plexo_view_write(kept[b], picture_path("kept").c_str()), 0);
+            EXPECT_TRUE(read_file(picture_path("kept")) == alone[b][step])
+                << "box " << b << "'s kept view differs at step " << step << ": "
+                << chords[b][step];
+        }
+    }
+    for (plexo_view *v : kept)
+        plexo_view_free(v);
+}
+
 }  // namespace

@@ -18,7 +18,9 @@
 //   (the static part: background, staves, clefs, in the box's colours), and
 //   a paint that begins with one of them starts from a copy of it, on any
 //   view. Where paints first differ is learnt from the view's last paint
-//   and the process's few recent ones of that size.
+//   and the process's few recent ones of that size. A view notes how far
+//   each of those lists went with its picture, so that the next paint, which
+//   goes with the picture to some point, compares each only from there.
 // Operations are compared whole (kind, numbers, colour, what a document
 // draws), and cairo draws the same operations on the same pixels the same
 // way, so the picture is exactly the one a paint from nothing makes.
@@ -162,16 +164,21 @@ struct Operation {
 
     bool operator==(const Operation &o) const {
         if (kind != o.kind || content != o.content) return false;
+        // the same bits are the same numbers; only NaNs and signed zeros need
+        // comparing one by one
+        if (std::memcmp(v, o.v, sizeof v) == 0) return true;
         for (int i = 0; i < 8; ++i)
             if (!(v[i] == o.v[i]) && !(std::isnan(v[i]) && std::isnan(o.v[i]))) return false;
         return true;
     }
 };
 
-// How many operations two paints have in common from the start.
-std::size_t common_start(const std::vector<Operation> &a, const std::vector<Operation> &b) {
+// How many operations two paints have in common from the start, when their
+// first `from` are known to be the same.
+std::size_t common_start(const std::vector<Operation> &a, const std::vector<Operation> &b,
+                         std::size_t from = 0) {
     const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
+    std::size_t i = std::min(from, n);
     while (i < n && a[i] == b[i]) ++i;
     return i;
 }
@@ -189,7 +196,8 @@ struct StaticPart {
     PictureKey key;
     std::vector<Operation> ops;
     std::vector<unsigned char> pixels;
-    unsigned long long used = 0;  // when last made or used, for keeping the recent ones
+    unsigned long long used = 0;    // when last made or used, for keeping the recent ones
+    unsigned long long serial = 0;  // never another's, so that a view may note what it knows of it
 };
 
 using Operations = std::vector<Operation>;
@@ -200,7 +208,23 @@ struct Reference {
     PictureKey key;
     std::shared_ptr<const Operations> ops;
     unsigned long long used = 0;
+    unsigned long long serial = 0;  // as a static part's
 };
+
+// What a view knows of one of the process's lists (a reference or a static
+// part, by its serial): how many first operations it has in common with the
+// view's picture, so that the next paint compares it only from there.
+struct Known {
+    unsigned long long serial;
+    std::size_t common;
+};
+
+// What `known` says of the list `serial`, or null.
+const Known *known_of(const std::vector<Known> &known, unsigned long long serial) {
+    for (const Known &k : known)
+        if (k.serial == serial) return &k;
+    return nullptr;
+}
 
 // The process's static parts and references: a few per size, the least
 // recently used given up first. The host calls from one thread.
@@ -216,16 +240,18 @@ public:
 
     void used(StaticPart &part) { part.used = ++clock_; }
 
-    // Keeps the picture `pixels` after `ops`; may throw std::bad_alloc,
-    // leaving the parts as they were.
-    void add(const PictureKey &key, const Operation *ops, std::size_t count,
-             const unsigned char *pixels, std::size_t bytes) {
-        if (bytes > largest_bytes) return;
+    // Keeps the picture `pixels` after `ops` and gives its serial (0: not
+    // kept, too large); may throw std::bad_alloc, leaving the parts as they
+    // were.
+    unsigned long long add(const PictureKey &key, const Operation *ops, std::size_t count,
+                           const unsigned char *pixels, std::size_t bytes) {
+        if (bytes > largest_bytes) return 0;
         auto part = std::make_shared<StaticPart>();
         part->key = key;
         part->ops.assign(ops, ops + count);
         part->pixels.assign(pixels, pixels + bytes);
         part->used = ++clock_;
+        part->serial = ++serials_;
         parts_.reserve(parts_.size() + 1);
         std::size_t same_key = 0, total = bytes;
         for (auto &p : parts_) {
@@ -246,27 +272,34 @@ public:
             if ((*oldest)->key == key) --same_key;
             parts_.erase(oldest);
         }
+        const unsigned long long serial = part->serial;
         parts_.push_back(std::move(part));
+        return serial;
     }
 
     // The recent paints of `key` in the process, each a different list. A
     // view holds on to them while it compares, as above.
-    void references_of(const PictureKey &key,
-                       std::vector<std::shared_ptr<const Operations>> &out) const {
+    void references_of(const PictureKey &key, std::vector<Reference> &out) const {
         out.clear();
         for (const Reference &r : references_)
-            if (r.key == key) out.push_back(r.ops);
+            if (r.key == key) out.push_back(r);
     }
 
-    // Notes `ops` as a recent paint of `key`, unless it is one already; may
-    // throw std::bad_alloc, leaving the references as they were.
-    void add_reference(const PictureKey &key, const Operations &ops) {
+    // Notes `ops` as a recent paint of `key`, unless it is one already (what
+    // `known` says of a reference is taken for its common start with `ops`);
+    // gives the reference's serial. May throw std::bad_alloc, leaving the
+    // references as they were.
+    unsigned long long add_reference(const PictureKey &key, const Operations &ops,
+                                     const std::vector<Known> &known) {
         std::size_t same_key = 0;
         for (Reference &r : references_) {
             if (!(r.key == key)) continue;
-            if (r.ops->size() == ops.size() && common_start(*r.ops, ops) == ops.size()) {
-                r.used = ++clock_;
-                return;
+            if (r.ops->size() == ops.size()) {
+                const Known *k = known_of(known, r.serial);
+                if ((k ? k->common : common_start(*r.ops, ops)) == ops.size()) {
+                    r.used = ++clock_;
+                    return r.serial;
+                }
             }
             ++same_key;
         }
@@ -287,7 +320,8 @@ public:
             if (oldest->key == key) --same_key;
             references_.erase(oldest);
         }
-        references_.push_back({key, std::move(copy), ++clock_});
+        references_.push_back({key, std::move(copy), ++clock_, ++serials_});
+        return serials_;
     }
 
     void forget() {
@@ -302,6 +336,7 @@ private:
     std::vector<std::shared_ptr<StaticPart>> parts_;
     std::vector<Reference> references_;
     unsigned long long clock_ = 0;
+    unsigned long long serials_ = 0;
 };
 
 StaticParts &static_parts() {
@@ -340,7 +375,10 @@ public:
         }
         // the picture holds the last paint only if that paint was of this
         // size, and whole
-        if (!(key == key_) || damaged_) last_.clear();
+        if (!(key == key_) || damaged_) {
+            last_.clear();
+            known_.clear();
+        }
         key_ = key;
         width_ = width;
         height_ = height;
@@ -351,8 +389,10 @@ public:
         // process's recent ones of this size
         static_parts().references_of(key_, references_);
         compared_.clear();
-        if (!last_.empty()) compared_.push_back({&last_, true, 0});
-        for (const auto &r : references_) compared_.push_back({r.get(), true, 0});
+        learning_.clear();
+        if (!last_.empty()) compared_.push_back({&last_, 0, true, 0});
+        for (const Reference &r : references_)
+            compared_.push_back({r.ops.get(), r.serial, true, 0});
         repeats_view_ = !last_.empty();
         noting_ = true;
         painting_ = true;
@@ -415,7 +455,7 @@ private:
             }
             if (repeats_view_) {
                 repeats_view_ = false;
-                compare_noted();
+                compare_noted(i);
             } else {
                 compare(i);
             }
@@ -434,14 +474,19 @@ private:
             if (c.repeats && !(i < c.ops->size() && op == (*c.ops)[i])) {
                 c.repeats = false;
                 c.first_difference = i;
+                note_common(c.serial, i);
             }
         }
         std::size_t kept = 0;
         for (std::size_t c = 0; c < candidates_.size(); ++c) {
             StaticPart &part = *candidates_[c];
-            if (i >= part.ops.size() || !(op == part.ops[i])) continue;
+            if (i >= part.ops.size() || !(op == part.ops[i])) {
+                note_common(part.serial, std::min(i, part.ops.size()));
+                continue;
+            }
             if (i + 1 == part.ops.size()) {
                 matched_ = candidates_[c];  // whole: the longest yet, as i only grows
+                note_common(part.serial, part.ops.size());
                 continue;
             }
             if (kept != c) candidates_[kept] = candidates_[c];
@@ -451,27 +496,58 @@ private:
     }
 
     // Compares all the operations noted so far, as compare() one by one
-    // would have.
-    void compare_noted() {
+    // would have; the first `same` of them are the picture's own.
+    void compare_noted(std::size_t same) {
         const std::size_t count = current_.size();
         for (Compared &c : compared_) {
-            const std::size_t common = common_start(*c.ops, current_);
+            const std::size_t common = common_with_noted(*c.ops, c.serial, same);
             c.repeats = common == count;
             c.first_difference = common;
+            if (!c.repeats) note_common(c.serial, common);
         }
         std::size_t kept = 0;
         for (std::size_t c = 0; c < candidates_.size(); ++c) {
-            const std::size_t size = candidates_[c]->ops.size();
-            const std::size_t common = common_start(candidates_[c]->ops, current_);
+            StaticPart &part = *candidates_[c];
+            const std::size_t size = part.ops.size();
+            const std::size_t common = common_with_noted(part.ops, part.serial, same);
             if (common == size && size <= count) {
                 if (!matched_ || matched_->ops.size() < size) matched_ = candidates_[c];
+                note_common(part.serial, size);
                 continue;
             }
-            if (common < count) continue;
+            if (common < count) {
+                note_common(part.serial, common);
+                continue;
+            }
             if (kept != c) candidates_[kept] = candidates_[c];
             ++kept;
         }
         candidates_.resize(kept);
+    }
+
+    // How many first operations `ops` (the list `serial`, 0 for the
+    // picture's own) has in common with those noted so far, the first `same`
+    // of which are the picture's: a list known to part from the picture
+    // before them parts from this paint there too; one that goes with the
+    // picture at least that far is compared only from there.
+    std::size_t common_with_noted(const Operations &ops, unsigned long long serial,
+                                  std::size_t same) const {
+        if (serial == 0) return common_start(ops, current_, same);
+        const Known *k = known_of(known_, serial);
+        if (!k) return common_start(ops, current_);
+        if (k->common < same) return k->common;
+        return common_start(ops, current_, same);
+    }
+
+    // Notes that the list `serial` has `common` first operations in common
+    // with this paint (it is compared no further).
+    void note_common(unsigned long long serial, std::size_t common) {
+        if (serial == 0) return;
+        try {
+            learning_.push_back({serial, common});
+        } catch (const std::bad_alloc &) {
+            // not known, that list is compared from the start next time
+        }
     }
 
     // A step that throws half-way (no memory) leaves the picture and the
@@ -490,9 +566,14 @@ private:
     void catch_up() {
         noting_ = false;
         const std::size_t count = current_.size();
+        // the first of those compared is the picture's own, when it holds any
+        std::size_t with_picture = 0;
+        if (!last_.empty()) {
+            const Compared &own = compared_.front();
+            with_picture = own.repeats ? count : own.first_difference;
+        }
         std::size_t from = 0;
-        if (!last_.empty() && last_.size() <= count &&
-            common_start(last_, current_) == last_.size()) {
+        if (!last_.empty() && last_.size() <= count && with_picture == last_.size()) {
             from = last_.size();  // the picture holds them already
         } else if (matched_) {
             const std::size_t bytes = picture_bytes();
@@ -520,6 +601,10 @@ private:
             draw(current_[i]);
         }
         if (learn && differs == count) keep_static_part(differs);
+        // what is left to compare goes with this paint as far as it went
+        for (const Compared &c : compared_)
+            if (c.repeats) note_common(c.serial, count);
+        for (const auto &part : candidates_) note_common(part->serial, count);
         candidates_.clear();
         matched_ = nullptr;
         compared_.clear();
@@ -529,8 +614,9 @@ private:
     void keep_static_part(std::size_t count) {
         cairo_surface_flush(surface_);
         try {
-            static_parts().add(key_, current_.data(), count, cairo_image_surface_get_data(surface_),
-                               picture_bytes());
+            note_common(static_parts().add(key_, current_.data(), count,
+                                           cairo_image_surface_get_data(surface_), picture_bytes()),
+                        count);
         } catch (const std::bad_alloc &) {
             // no memory for it: later paints draw this part themselves
         }
@@ -560,6 +646,7 @@ private:
             matched_ = nullptr;
             compared_.clear();
             references_.clear();
+            learning_.clear();
             current_.clear();  // the same as last_
             in_step_ = false;
             return;
@@ -567,7 +654,7 @@ private:
         if (noting_) {
             if (repeats_view_) {  // a shorter paint: compared with the rest only now
                 repeats_view_ = false;
-                compare_noted();
+                compare_noted(current_.size());
             }
             catch_up();
         }
@@ -575,12 +662,16 @@ private:
         if (damaged_) {
             last_.clear();
             current_.clear();
+            known_.clear();
             return;
         }
         last_.swap(current_);
         current_.clear();
+        known_.swap(learning_);
+        learning_.clear();
         try {
-            static_parts().add_reference(key_, last_);
+            const unsigned long long serial = static_parts().add_reference(key_, last_, known_);
+            known_.push_back({serial, last_.size()});
         } catch (const std::bad_alloc &) {
         }
     }
@@ -651,6 +742,8 @@ private:
         matched_ = nullptr;
         compared_.clear();
         references_.clear();
+        known_.clear();
+        learning_.clear();
         noting_ = painting_ = false;
         damaged_ = in_step_ = false;
     }
@@ -672,10 +765,14 @@ private:
     // so far, and where it stopped
     struct Compared {
         const Operations *ops;
+        unsigned long long serial;  // 0: the picture's own
         bool repeats;
         std::size_t first_difference;
     };
-    std::vector<std::shared_ptr<const Operations>> references_;
+    std::vector<Reference> references_;
+    // what is known of the process's lists, with the picture (known_) and
+    // with this paint so far (learning_)
+    std::vector<Known> known_, learning_;
     std::vector<Compared> compared_;
     bool repeats_view_ = false;  // this paint has repeated the picture's operations so far
     bool noting_ = false;        // the paint's operations are noted, not yet drawn
