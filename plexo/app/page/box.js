@@ -5,6 +5,7 @@
 // note, Space the current one again.
 
 import * as api from './api.js';
+import { createLatest } from './queue.js';
 
 export const view = { boxWidth: 75, boxHeight: 198, zoom: 2 };
 const $ = (id) => document.getElementById(id);
@@ -12,9 +13,6 @@ const $ = (id) => document.getElementById(id);
 // The repaint events the pictures asked for and shown cover, by id.
 let drawnThrough = 0;
 let shownThrough = 0;
-// a fetch on its way, and whether another must follow it (with what it covers)
-let drawing = false;
-let again = undefined;
 
 // A repaint asked for by event `id`: by the event itself, or by the answer
 // of the request that caused it, with the picture. Whichever comes second
@@ -37,29 +35,21 @@ export async function redrawFor(id, picture) {
   fetchPicture(drawnThrough);
 }
 
+// One fetch on its way at a time; those asked meanwhile become one, which
+// covers the most any of them covers (null, whatever was shown, over all).
+const fetchPicture = createLatest(
+  async (covers) => {
+    const answer = await fetch('/api/box.svg');
+    return answer.ok ? { text: await answer.text(), covers } : null;
+  },
+  (picture) => {
+    if (picture) showPicture(picture.text, picture.covers);
+  },
+  (waiting, newer) => (waiting === null || newer === null ? null : Math.max(waiting, newer)),
+);
+
 // The picture afresh, whatever was shown (a load, a restart).
 export const redraw = () => fetchPicture(null);
-
-async function fetchPicture(covers) {
-  if (drawing) {
-    if (again === null || covers === null) again = null;
-    else again = again === undefined ? covers : Math.max(again, covers);
-    return;
-  }
-  drawing = true;
-  try {
-    const answer = await fetch('/api/box.svg');
-    if (answer.ok) showPicture(await answer.text(), covers);
-  } catch {
-    /* the next repaint tries again */
-  }
-  drawing = false;
-  if (again !== undefined) {
-    const next = again;
-    again = undefined;
-    await fetchPicture(next);
-  }
-}
 
 // The picture is read by the HTML parser (its fast path for inline SVG);
 // it comes from plexo alone and holds no script, which the page's policy

@@ -37,15 +37,16 @@ export function createQueue(perform) {
 }
 
 // Questions whose answers only matter for the newest (what a press where
-// the pointer hovers would pick): at most one on its way, and of those
-// asked meanwhile only the newest follows it. Apart from the queue, so
+// the pointer hovers would pick, the box's picture): at most one on its
+// way, and of those asked meanwhile only the newest follows it, or what
+// `merge` makes of the one waiting and the newer. Apart from the queue, so
 // that nothing the user does waits behind them. `show` hears each answer.
-export function createLatest(perform, show) {
+export function createLatest(perform, show, merge = (waiting, newer) => newer) {
   let busy = false;
   let next;
   async function ask(request) {
     if (busy) {
-      next = request;
+      next = next === undefined ? request : merge(next, request);
       return;
     }
     busy = true;

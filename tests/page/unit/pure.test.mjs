@@ -144,6 +144,34 @@ test('of the questions asked while one is on its way only the newest follows it'
   assert.deepEqual(shown, ['y 10', 'y 12', 'y 13', 'good']);
 });
 
+test('the questions asked while one is on its way can be merged into the one that follows', async () => {
+  const m = manualPerform();
+  const shown = [];
+  // as the box's picture merges what its fetches cover: the most, or null over all
+  const ask = createLatest(
+    m.perform,
+    (answer) => shown.push(answer),
+    (waiting, newer) => (waiting === null || newer === null ? null : Math.max(waiting, newer)),
+  );
+  const cases = [
+    [[5, 3], 5],
+    [[3, 5, 4], 5],
+    [[4, null, 6], null],
+    [[null], null],
+  ];
+  for (const [meanwhile, follows] of cases) {
+    const first = ask(1);
+    for (const request of meanwhile) ask(request);
+    await tick();
+    m.answer();
+    await tick();
+    m.answer();
+    await first;
+    assert.deepEqual(shown.splice(0), [1, follows], String(meanwhile));
+  }
+  assert.deepEqual(m.asked, [1, 5, 1, 5, 1, null, 1, null]);
+});
+
 test('colours go to #rrggbb and back', () => {
   const cases = [
     [[0, 0, 0, 1], '#000000'],
