@@ -68,9 +68,8 @@ function showPicture(text, covers) {
   view.boxHeight = parseFloat(svg.getAttribute('height')) || view.boxHeight;
   svg.setAttribute('preserveAspectRatio', 'none');
   svg.setAttribute('aria-hidden', 'true');
-  svg.setAttribute('width', view.boxWidth * view.zoom);
-  svg.setAttribute('height', view.boxHeight * view.zoom);
   $('box').replaceChildren(svg);
+  // its size on screen
   fitPicture();
   // what a press would pick may have changed with the box (a chord, a size)
   pickAgain();
