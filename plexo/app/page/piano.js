@@ -35,6 +35,13 @@ export function setUpPiano({ play, velocity }) {
     $('octave').textContent = `C${octave}`;
   }
 
+  // the octave shown and played, kept for the next visit
+  const setOctave = (next) => {
+    octave = next;
+    saveChoice('octave', octave);
+    draw();
+  };
+
   const start = (id, pitch) => {
     if (pitch === null || down.has(id)) return;
     down.set(id, pitch);
@@ -70,9 +77,7 @@ export function setUpPiano({ play, velocity }) {
     if (event.target && event.target.id === 'box') return; // the staff's own keys
     const next = octaveAfterKey(event.code, octave);
     if (next !== null) {
-      octave = next;
-      saveChoice('octave', octave);
-      draw();
+      setOctave(next);
       event.preventDefault();
       return;
     }
@@ -85,16 +90,8 @@ export function setUpPiano({ play, velocity }) {
   addEventListener('blur', () => {
     for (const id of [...down.keys()]) stop(id);
   });
-  $('octave-down').addEventListener('click', () => {
-    octave = octaveAfterKey('KeyZ', octave);
-    saveChoice('octave', octave);
-    draw();
-  });
-  $('octave-up').addEventListener('click', () => {
-    octave = octaveAfterKey('KeyX', octave);
-    saveChoice('octave', octave);
-    draw();
-  });
+  $('octave-down').addEventListener('click', () => setOctave(octaveAfterKey('KeyZ', octave)));
+  $('octave-up').addEventListener('click', () => setOctave(octaveAfterKey('KeyX', octave)));
   draw();
 
   // the notes the box sends, lit on the keys
