@@ -23,6 +23,12 @@ export function connect({ after, server, onEvent, onStatus, onRestart }) {
     if (id) last = id;
     onEvent(JSON.parse(data), id);
   };
+  // the newest event the tab has, set anew after it reads the state afresh
+  const stream = {
+    setLast: (id) => {
+      last = id;
+    },
+  };
 
   if (typeof SharedWorker === 'function') {
     const worker = new SharedWorker('/events-worker.js', { name: 'plexo-events' });
@@ -35,20 +41,12 @@ export function connect({ after, server, onEvent, onStatus, onRestart }) {
     worker.port.start();
     worker.port.postMessage({ kind: 'start', after });
     addEventListener('pagehide', () => worker.port.postMessage({ kind: 'leave' }));
-    return {
-      setLast: (id) => {
-        last = id;
-      },
-    };
+    return stream;
   }
   const source = new EventSource(`/api/events?after=${after}`);
   source.onopen = () => onStatus(true);
   source.onerror = () => onStatus(false);
   source.addEventListener('hello', (e) => hello(e.data));
   source.onmessage = (e) => event(Number(e.lastEventId), e.data);
-  return {
-    setLast: (id) => {
-      last = id;
-    },
-  };
+  return stream;
 }
