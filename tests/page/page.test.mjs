@@ -13,9 +13,11 @@ import {
   fakeMidi,
   openPage,
   screenPoint,
+  send,
   shot,
   startServer,
   sharedBrowser,
+  state as readState,
   waitForLog,
 } from './support.mjs';
 
@@ -74,7 +76,7 @@ describe('the patch page', () => {
     assert.deepEqual([g.width, g.height, g.boxWidth, g.boxHeight], [150, 396, 75, 198]);
     // every attribute the class labels is in the inspector, drawn by its
     // style, so an attribute added later shows without a page change
-    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    const state = await readState(page);
     for (const attr of state.attributes) {
       const row = page.locator(`[data-attribute="${attr.name}"]`);
       assert.equal(await row.locator('span').first().textContent(), attr.label);
@@ -114,10 +116,6 @@ describe('the patch page', () => {
 
   test('the readout says what a press at the pointer would pick, which the press then sends', async () => {
     const page = await begin();
-    const send = async (line) => {
-      await page.fill('#message', line);
-      await page.press('#message', 'Enter');
-    };
     const bits = { Shift: 1, Alt: 4 };
     // hovers at height y with `keys` held until the readout answers for it,
     // then presses and releases there: the readout, and what went out
@@ -155,7 +153,7 @@ describe('the patch page', () => {
       [['snap 1'], 45, ['Alt'], null],
     ];
     for (const [lines, y, keys, text] of cases) {
-      for (const line of lines) await send(line);
+      for (const line of lines) await send(page, line);
       // every request made so far has had its answer
       await page.evaluate(async () => (await import('/api.js')).idle());
       const { readout, sent } = await hoverAndPress(y, keys);
@@ -166,7 +164,7 @@ describe('the patch page', () => {
     }
     // the keys and the release reach the box: with noteoffs the release ends
     // the note the press picked with Shift
-    await send('noteoffs 1');
+    await send(page, 'noteoffs 1');
     await page.waitForFunction(() => document.querySelector('[data-attribute="noteoffs"] input').checked);
     const { readout, sent } = await hoverAndPress(198, ['Shift']);
     assert.equal(readout, 'a press here picks C#4 (61)', 'the sharp above the middle-C line');
@@ -196,8 +194,7 @@ describe('the patch page', () => {
     await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 2);
 
     const before = (await logLines(page)).length;
-    await page.fill('#message', 'chord 60 100 64 100 67 100');
-    await page.press('#message', 'Enter');
+    await send(page, 'chord 60 100 64 100 67 100');
     // note-offs of the held C4 and G4 first, then the three new notes
     await waitForLog(
       page,
@@ -229,7 +226,7 @@ describe('the patch page', () => {
     await page.waitForFunction(() =>
       [...document.querySelectorAll('#box svg g path')].every((p) => p.getAttribute('fill') === '#ff0000'),
     );
-    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    const state = await readState(page);
     assert.deepEqual(state.attributes.find((a) => a.name === 'fgcolor').values, [1, 0, 0, 1]);
     await shot(page, 'page-red-glyphs');
   });
@@ -238,7 +235,7 @@ describe('the patch page', () => {
     const page = await begin();
     await page.locator('[data-attribute="clefs"] input[type=checkbox]').uncheck();
     await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-gclef').length === 0);
-    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    const state = await readState(page);
     assert.deepEqual(state.attributes.find((a) => a.name === 'clefs').values, [0]);
     await shot(page, 'page-no-clefs');
   });
@@ -251,8 +248,7 @@ describe('the patch page', () => {
     assert.equal(await row.locator('xpath=ancestor::fieldset/legend').textContent(), 'Appearance');
     await chooseMode(page, 1);
     // five seconds arriving from the top down: written, one column of heads
-    await page.fill('#message', 'chord 67 100 65 100 64 100 62 100 60 100');
-    await page.press('#message', 'Enter');
+    await send(page, 'chord 67 100 65 100 64 100 62 100 60 100');
     await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 5);
     const columns = () =>
       page.$$eval(
@@ -271,7 +267,7 @@ describe('the patch page', () => {
           ),
         ).size === 2,
     );
-    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    const state = await readState(page);
     assert.deepEqual(state.attributes.find((a) => a.name === 'engrave').values, [1]);
     assert.equal(await columns(), 2);
     await shot(page, 'page-chord-engraved');
@@ -279,14 +275,12 @@ describe('the patch page', () => {
 
   test('presets store and recall the note, with the stored value shown', async () => {
     const page = await begin();
-    await page.fill('#message', '62');
-    await page.press('#message', 'Enter');
+    await send(page, '62');
     await page.waitForFunction(() => document.getElementById('stored-value').value === '62 64');
     await page.click('#presets [data-slot="2"] .store');
     await page.waitForFunction(() => document.querySelector('#presets [data-slot="2"] output').value !== '');
     assert.equal(await page.textContent('#presets [data-slot="2"] output'), 'pitchstaff int 62');
-    await page.fill('#message', 'E4 90');
-    await page.press('#message', 'Enter');
+    await send(page, 'E4 90');
     await page.waitForFunction(() => document.getElementById('stored-value').value === 'E4 90');
     const start = (await logLines(page)).length;
     await page.click('#presets [data-slot="2"] .recall');
@@ -342,27 +336,24 @@ describe('the patch page', () => {
     await page.mouse.up();
     // 2x on the screen: 25 and 66 box units more
     await page.waitForFunction(() => document.querySelector('#box svg').getAttribute('viewBox') === '0 0 100 264');
-    const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+    const state = await readState(page);
     assert.deepEqual(state.size, [100, 264]);
     await shot(page, 'page-resized');
   });
 
   test('console errors and refusals show in red in the log, and the page goes on', async () => {
     const page = await begin();
-    await page.fill('#message', 'H4');
-    await page.press('#message', 'Enter');
+    await send(page, 'H4');
     await page.waitForSelector('#log .error');
     const errors = await page.$$eval('#log .error .line', (ds) => ds.map((d) => d.textContent));
     assert.match(errors[0], /^error pitchstaff: /);
-    await page.fill('#message', '.save /tmp/x.json');
-    await page.press('#message', 'Enter');
+    await send(page, '.save /tmp/x.json');
     await page.waitForFunction(() => document.querySelectorAll('#log .error').length === 2);
     assert.match(
       await page.textContent('#log .error:last-child'),
       /refused \(400\): the page sends messages, not host commands/,
     );
-    await page.fill('#message', '65');
-    await page.press('#message', 'Enter');
+    await send(page, '65');
     await page.waitForFunction(() => document.getElementById('out-0').value === '65');
     await shot(page, 'page-errors');
   });
@@ -457,8 +448,7 @@ describe('MIDI and sound', () => {
     await pressAt(page, 99);
     await page.waitForFunction(() => document.getElementById('sound').dataset.voices === '1');
     // a pitch beyond MIDI's sounds nothing and breaks nothing
-    await page.fill('#message', '1500');
-    await page.press('#message', 'Enter');
+    await send(page, '1500');
     await waitForLog(page, ['out 0 1500']);
   });
 });

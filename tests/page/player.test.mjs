@@ -11,7 +11,7 @@ import { afterEach, describe, test } from 'node:test';
 
 import * as support from './support.mjs';
 
-const { boxGeometry, logLines, fakeMidi, openPage, screenPoint, shot, startServer, waitForLog } = support;
+const { boxGeometry, logLines, fakeMidi, openPage, screenPoint, send, shot, startServer, state, waitForLog } = support;
 
 const require = createRequire(import.meta.url);
 
@@ -32,13 +32,6 @@ async function open(options = {}) {
   if (!options.context) contexts.push(opened.context);
   return opened;
 }
-
-async function send(page, line) {
-  await page.fill('#message', line);
-  await page.press('#message', 'Enter');
-}
-
-const state = (page) => page.evaluate(async () => (await fetch('/api/state')).json());
 
 describe('pages that follow the box', () => {
   test('two pages show every change either makes, and the message field’s too', async () => {

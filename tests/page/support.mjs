@@ -130,6 +130,15 @@ export function screenPoint(g, x, y) {
   return { x: g.left + (x * g.width) / g.boxWidth, y: g.top + (y * g.height) / g.boxHeight };
 }
 
+// A line typed into the message field and sent with Enter.
+export async function send(page, line) {
+  await page.fill('#message', line);
+  await page.press('#message', 'Enter');
+}
+
+// The box as plexo holds it (the page's own /api/state).
+export const state = (page) => page.evaluate(async () => (await fetch('/api/state')).json());
+
 // The text of the log, one entry a line, without the note names beside
 // the pitches.
 export const logLines = (page) => page.$$eval('#log > div .line', (ds) => ds.map((d) => d.textContent));
