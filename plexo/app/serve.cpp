@@ -233,10 +233,7 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
         streaming = true;
         after = r.first_event;
         // what came after what the page saw (a page that reconnects), at once
-        for (const PageEvent &e : parts.pages.events_after(after, std::chrono::milliseconds(0))) {
-            head += "id: " + std::to_string(e.id) + "\ndata: " + e.data + "\n\n";
-            after = e.id;
-        }
+        append_new_events(head);
         outbox = std::move(head);
         stream.expires_never();
         parts.streams.push_back(shared_from_this());
@@ -244,6 +241,15 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
         stream.async_read_some(net::buffer(ignored),
                                [self = shared_from_this()](error_code, size_t) { self->close(); });
         flush();
+    }
+
+    // The events after the last one the page was given, as the stream's
+    // records, appended to `text`; they count as given.
+    void append_new_events(std::string &text) {
+        for (const PageEvent &e : parts.pages.events_after(after, std::chrono::milliseconds(0))) {
+            text += "id: " + std::to_string(e.id) + "\ndata: " + e.data + "\n\n";
+            after = e.id;
+        }
     }
 
     void queue(const std::string &text) {
@@ -291,10 +297,7 @@ void HttpShell::Parts::flush_streams() {
         std::shared_ptr<Connection> c = w.lock();
         if (!c || !c->stream.socket().is_open()) continue;
         std::string text;
-        for (const PageEvent &e : pages.events_after(c->after, std::chrono::milliseconds(0))) {
-            text += "id: " + std::to_string(e.id) + "\ndata: " + e.data + "\n\n";
-            c->after = e.id;
-        }
+        c->append_new_events(text);
         if (!text.empty()) c->queue(text);
     }
 }
