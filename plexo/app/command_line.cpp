@@ -14,11 +14,14 @@
 
 namespace plexo_app {
 
-const char *const usage_text =
-    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
-    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
-    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n"
-    "       plexo --version\n";
+// The commands' synopsis, which the usage and the help both begin with.
+#define PLEXO_USAGE                                                                                \
+    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n" \
+    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"                               \
+    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n"             \
+    "       plexo --version\n"
+
+const char *const usage_text = PLEXO_USAGE;
 
 #ifdef _WIN32
 #define PLEXO_PATH_LIST "folders separated by ;"
@@ -35,20 +38,19 @@ const char *const usage_text =
 #define PLEXO_MORE_HELP                                                                            \
     "\nScripts, their lines and the transcript: docs/plexo.md in the project's sources.\n"
 
-const char *const help_text =
-    "usage: plexo run [--trace] [--echo] [--scale F] [--modules DIR] SCRIPT   (SCRIPT may be -)\n"
-    "       plexo describe [--pictures DIR] [--modules DIR] CLASS\n"
-    "       plexo serve [--port N] [--open] [--class NAME] [--modules DIR] [SCRIPT]\n"
-    "       plexo --version\n"
-    "\n"
-    "plexo is a stand-in for the host: it loads the modules of a build and plays\n"
-    "scripts against their boxes.\n"
-    "  run        plays SCRIPT line by line and prints what the boxes send\n"
-    "  describe   prints the reference page of the box class CLASS, in markdown\n"
-    "  serve      serves one box on a page in the browser, on 127.0.0.1\n"
-    "  --version  prints plexo's version\n"
-    "\n"
-    "plexo COMMAND --help explains the command's options.\n" PLEXO_MORE_HELP;
+// What each command is for, after the synopsis.
+#define PLEXO_COMMANDS_HELP                                                                        \
+    "\n"                                                                                           \
+    "plexo is a stand-in for the host: it loads the modules of a build and plays\n"                \
+    "scripts against their boxes.\n"                                                               \
+    "  run        plays SCRIPT line by line and prints what the boxes send\n"                      \
+    "  describe   prints the reference page of the box class CLASS, in markdown\n"                 \
+    "  serve      serves one box on a page in the browser, on 127.0.0.1\n"                         \
+    "  --version  prints plexo's version\n"                                                        \
+    "\n"                                                                                           \
+    "plexo COMMAND --help explains the command's options.\n"
+
+const char *const help_text = PLEXO_USAGE PLEXO_COMMANDS_HELP PLEXO_MORE_HELP;
 
 namespace {
 
