@@ -79,11 +79,17 @@ protected:
         return reason.find("this build") == std::string::npos;
     }
 
+    // The commands this build can write with: `.save`, and `.paint` where
+    // it paints.
+    std::vector<std::string> commands() {
+        std::vector<std::string> writing = {".save"};
+        if (paints()) writing.push_back(".paint");
+        return writing;
+    }
+
     fs::path dir_;
     app_test::recorded_session patch_;
 };
-
-const char *const commands[] = {".save", ".paint"};
 
 // A path as the UTF-8 text that scripts name files in.
 std::string utf8(const fs::path &p) {
@@ -102,8 +108,7 @@ struct InFolder {
 std::string head_of(const std::string &command) { return command == ".save" ? "{" : "\x89PNG"; }
 
 TEST_F(FileReplacement, AMissingOrRegularFileIsWrittenAndNothingIsLeftBeside) {
-    for (const char *command : commands) {
-        if (std::string(command) == ".paint" && !paints()) continue;
+    for (const std::string &command : commands()) {
         SCOPED_TRACE(command);
         fs::path target = dir_ / "target.png";
         fs::remove(target);
@@ -165,8 +170,7 @@ TEST_F(FileReplacement, ANameThatIsNotAsciiIsWrittenAndReadByThatName) {
 TEST_F(FileReplacement, AFileKeepsItsModeAndANewOneTakesTheDefault) {
     mode_t mask = umask(0);
     umask(mask);
-    for (const char *command : commands) {
-        if (std::string(command) == ".paint" && !paints()) continue;
+    for (const std::string &command : commands()) {
         SCOPED_TRACE(command);
         fs::path kept = dir_ / "kept.png";
         std::ofstream(kept) << "earlier";
@@ -188,8 +192,7 @@ TEST_F(FileReplacement, AFileKeepsItsModeAndANewOneTakesTheDefault) {
 // A link is followed: the target is replaced in its own folder and the link
 // still points at it; a link to a missing file makes that file.
 TEST_F(FileReplacement, ASymbolicLinkIsFollowedToItsTarget) {
-    for (const char *command : commands) {
-        if (std::string(command) == ".paint" && !paints()) continue;
+    for (const std::string &command : commands()) {
         SCOPED_TRACE(command);
         fs::path real = dir_ / "other" / "real.png";
         std::ofstream(real) << "earlier";
@@ -247,13 +250,12 @@ TEST_F(FileReplacement, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
         cases.push_back({"device",
                          [](const fs::path &p) { mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)); },
                          fs::file_type::character, "it is a device"});
-    bool can_paint = paints();
+    const std::vector<std::string> writing = commands();
     for (const refused_target &c : cases) {
         fs::path target = dir_ / (std::string(c.name) + ".png");
         c.make(target);
         ASSERT_EQ(fs::symlink_status(target).type(), c.type) << c.name;
-        for (const char *command : commands) {
-            if (std::string(command) == ".paint" && !can_paint) continue;
+        for (const std::string &command : writing) {
             SCOPED_TRACE(std::string(c.name) + " " + command);
             std::set<std::string> before = listing(dir_);
             std::string reason = write(command, target);
@@ -274,8 +276,7 @@ TEST_F(FileReplacement, AProgramKilledDuringASaveLeavesNothingBeside) {
     int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
     close(probe);
-    for (const char *command : commands) {
-        if (std::string(command) == ".paint" && !paints()) continue;
+    for (const std::string &command : commands()) {
         SCOPED_TRACE(command);
         fs::path target = dir_ / "killed.png";
         std::ofstream(target) << "earlier";
@@ -370,8 +371,7 @@ TEST(WindowsDeviceNames, AreToldInAnyCaseWithOrWithoutAnExtension) {
 
 // The replaced file's attributes stay, as its mode does elsewhere.
 TEST_F(FileReplacement, AFileKeepsItsAttributes) {
-    for (const char *command : commands) {
-        if (std::string(command) == ".paint" && !paints()) continue;
+    for (const std::string &command : commands()) {
         SCOPED_TRACE(command);
         fs::path kept = dir_ / "kept.png";
         std::ofstream(kept) << "earlier";
