@@ -125,13 +125,14 @@ constexpr sign_outline outline_of(int slot)
     return o;
 }
 
+/* A sign's place in sign_outlines. */
+constexpr int outline_index(int slot)
+{
+    return slot == GLYPH_SHARP ? 0 : slot == GLYPH_FLAT ? 1 : 2;
+}
+
 constexpr std::array<sign_outline, 3> sign_outlines = {
     outline_of(GLYPH_SHARP), outline_of(GLYPH_FLAT), outline_of(GLYPH_NATURAL)};
-
-constexpr const sign_outline &outline_for(int slot)
-{
-    return sign_outlines[slot == GLYPH_SHARP ? 0 : slot == GLYPH_FLAT ? 1 : 2];
-}
 
 constexpr bool outlines_fit()
 {
@@ -156,11 +157,6 @@ constexpr int64_t sign_reach()
     return (bottom - top + bands_within(std::max(sign_gap, head_gap))) / bands_per_step + 1;
 }
 constexpr int64_t near_signs = sign_reach();
-
-constexpr int outline_index(int slot)
-{
-    return slot == GLYPH_SHARP ? 0 : slot == GLYPH_FLAT ? 1 : 2;
-}
 
 /* Where a sign may not stand beside another: its left edge minus the
  * other's lies outside (low, high). Worked out once for each pair of signs
@@ -724,7 +720,7 @@ double chord_shift(const engraved_note *notes, std::size_t count, const ledger_s
         const engraved_note &n = notes[i];
         if (n.sign < 0)
             continue;
-        const sign_outline &o = outline_for(n.sign);
+        const sign_outline &o = sign_outlines[n.outline];
         const double line = -static_cast<double>(n.position) * step_units;
         const double top = line + o.first * band_units;
         const double bottom = top + o.count * band_units;
