@@ -762,7 +762,7 @@ void place_note(const layout_context &c, const engraved_note &n, double shift)
  * places its lines: whole staff spaces from middle C. */
 double ledger_y(const layout_context &c, int64_t place)
 {
-    return c.geo.staff_mid + static_cast<double>(-place / 2) * c.geo.staff_space;
+    return line_place_y(c.geo, static_cast<int>(-place / 2));
 }
 
 bool inside_box(const layout_context &c, double y)
