@@ -339,6 +339,14 @@ void place_heads(engraved_note *notes, std::size_t count)
     }
 }
 
+/* Whether another head stands on the place of notes[i] (a unison, or
+ * flat, natural and sharp on one line or space). */
+bool shares_place(const engraved_note *notes, std::size_t count, std::size_t i)
+{
+    return (i > 0 && notes[i - 1].position == notes[i].position) ||
+           (i + 1 < count && notes[i + 1].position == notes[i].position);
+}
+
 /* Sharps and flats as written; a natural where a note of the same place
  * (letter and octave) is altered. The notes of one place lie together. */
 void choose_signs(engraved_note *notes, std::size_t count)
@@ -349,11 +357,8 @@ void choose_signs(engraved_note *notes, std::size_t count)
             notes[i].sign = GLYPH_SHARP;
         } else if (accidental == -1) {
             notes[i].sign = GLYPH_FLAT;
-        } else {
-            const bool below = i > 0 && notes[i - 1].position == notes[i].position;
-            const bool above = i + 1 < count && notes[i + 1].position == notes[i].position;
-            if (below || above)
-                notes[i].sign = GLYPH_NATURAL;
+        } else if (shares_place(notes, count, i)) {
+            notes[i].sign = GLYPH_NATURAL;
         }
         if (notes[i].sign >= 0)
             notes[i].outline = static_cast<unsigned char>(outline_index(notes[i].sign));
@@ -363,14 +368,6 @@ void choose_signs(engraved_note *notes, std::size_t count)
 /* An octave set holds no more signs than this (a wide chord of octaves
  * aligns them in threes): each set is placed as one. */
 constexpr int octave_set_size = 3;
-
-/* Whether another head stands on the place of notes[i] (a unison, or
- * flat, natural and sharp on one line or space). */
-bool shares_place(const engraved_note *notes, std::size_t count, std::size_t i)
-{
-    return (i > 0 && notes[i - 1].position == notes[i].position) ||
-           (i + 1 < count && notes[i + 1].position == notes[i].position);
-}
 
 /* Links each sign to the same sign an octave away. A sign whose place holds
  * other heads stays out of the octave sets: the signs of one place keep the
