@@ -3,8 +3,7 @@
 // settings, and a table of named hard chords. Glyphs are measured by their
 // ink (the outline bands and boxes that the glyph generator reads back from
 // the documents), not by their documents' boxes.
-#include "display/layout.h"
-#include "support/note_fixture.h"
+#include "layout_test_support.h"
 
 #include <algorithm>
 #include <map>
@@ -93,37 +92,27 @@ int letter_step(int32_t letter)
                             std::begin(classes));
 }
 
-void collect(placed_list *list, void *context)
-{
-    auto *items = static_cast<std::vector<placed_item> *>(context);
-    items->insert(items->end(), list->items, list->items + list->count);
-}
-
-class engraved_layout : public note_fixture::note_test {
+class engraved_layout : public layout_test::layout_fixture {
 protected:
     void SetUp() override
     {
-        note_test::SetUp();
-        for (int slot = 0; slot < GLYPH_COUNT; ++slot)
-            documents[slot] = reinterpret_cast<t_jsvg *>(&stand_ins[slot]);
-        view = {reporter, 1, 1, 1, &current, chord, documents, 1};
+        layout_fixture::SetUp();
+        view.mode = 1;
+        view.engrave = 1;
     }
 
     void set_chord(const std::vector<std::string> &names)
     {
         linklist_clear(chord);
-        for (const std::string &name : names) {
-            note_record note{};
-            ASSERT_EQ(note_from_name(nullptr, gensym(name.c_str()), &note), NOTE_OK) << name;
-            chord_append_note(chord, &note, 100);
-        }
+        for (const std::string &name : names)
+            add(name.c_str());
     }
 
     std::vector<placed_item> lay_out(double width = 75)
     {
         std::vector<placed_item> items;
         std::array<placed_item, 16> buffer;
-        placed_list list{buffer.data(), 0, buffer.size(), collect, &items};
+        placed_list list{buffer.data(), 0, buffer.size(), layout_test::collect, &items};
         geo = staff_geometry_for({0, 0, width, 198});
         layout_box(&view, geo, 198, &list);
         return items;
@@ -154,11 +143,7 @@ protected:
     std::vector<std::string> faults(const std::vector<std::string> &names,
                                     const std::vector<placed_item> &items) const;
 
-    staff_view view{};
     staff_geometry geo{};
-    note_record current{};
-    t_jsvg *documents[GLYPH_COUNT] = {};
-    char stand_ins[GLYPH_COUNT] = {};
 };
 
 std::string where(const placed_item &i)

@@ -1,9 +1,6 @@
 // The layout on its own: a staff_view built by hand, with no box and no
-// module, laid out into a list of placed items that the test reads. The
-// glyph documents are stand-ins the layout never opens: it only asks which
-// are present.
-#include "display/layout.h"
-#include "support/note_fixture.h"
+// module, laid out into a list of placed items that the test reads.
+#include "layout_test_support.h"
 
 #include <string>
 #include <vector>
@@ -13,45 +10,23 @@ namespace {
 constexpr double unit = glyph_unit_for_space(6);
 constexpr double tolerance = 1e-9;
 
-/* The items a layout handed on, through a list of `capacity` at a time. */
-struct collected {
-    std::vector<placed_item> items;
-    int handings = 0;
-};
-
-void collect(placed_list *list, void *context)
-{
-    auto *c = static_cast<collected *>(context);
-    c->items.insert(c->items.end(), list->items, list->items + list->count);
-    ++c->handings;
-}
-
-class layout : public note_fixture::note_test {
+class layout : public layout_test::layout_fixture {
 protected:
     void SetUp() override
     {
-        note_test::SetUp();
-        for (int slot = 0; slot < GLYPH_COUNT; ++slot)
-            documents[slot] = reinterpret_cast<t_jsvg *>(&stand_ins[slot]);
-        view = {reporter, 0, 1, 1, &current, chord, documents, 0};
+        layout_fixture::SetUp();
         note_from_number(60, &current);
     }
 
-    void add(const char *name)
-    {
-        note_record note{};
-        ASSERT_EQ(note_from_name(nullptr, gensym(name), &note), NOTE_OK) << name;
-        chord_append_note(chord, &note, 100);
-    }
-
+    /* The items a layout handed on, through a list of `capacity` at a time. */
     std::vector<placed_item> lay_out(double height = 198, std::size_t capacity = 7)
     {
-        collected c;
+        std::vector<placed_item> items;
         std::vector<placed_item> buffer(capacity);
-        placed_list list{buffer.data(), 0, capacity, collect, &c};
+        placed_list list{buffer.data(), 0, capacity, layout_test::collect, &items};
         layout_box(&view, staff_geometry_for({0, 0, 75, height}), height, &list);
         EXPECT_EQ(list.count, 0u) << "the list is flushed at the end";
-        return c.items;
+        return items;
     }
 
     static std::vector<placed_item> of_kind(const std::vector<placed_item> &items, int kind,
@@ -63,11 +38,6 @@ protected:
                 out.push_back(i);
         return out;
     }
-
-    staff_view view{};
-    note_record current{};
-    t_jsvg *documents[GLYPH_COUNT] = {};
-    char stand_ins[GLYPH_COUNT] = {};
 };
 
 TEST_F(layout, staff_lines_come_outer_staves_first_below_then_above_and_then_the_clefs)
