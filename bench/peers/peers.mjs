@@ -4,6 +4,7 @@
 import { Midi, Note } from 'tonal';
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
+import { four_staves_mei } from './four_staves.mjs';
 
 const repetitions = Number(process.argv[2] || 5);
 
@@ -19,32 +20,13 @@ function time_per_call(op, budget_ms = 100) {
     }
 }
 
-// The four staves pitchstaff shows, as two grand staves braced in one system:
-// a treble staff two octaves up, treble, bass, a bass staff two octaves down.
+// Each note spelled with a sharp where it needs a sign.
 function mei(notes) {
-    const staff = (n, clef, line, dis, place) =>
-        `<staffDef n="${n}" lines="5" clef.shape="${clef}" clef.line="${line}"` +
-        (dis ? ` clef.dis="${dis}" clef.dis.place="${place}"` : '') + '/>';
     const names = ['c', 'c', 'd', 'd', 'e', 'f', 'f', 'g', 'g', 'a', 'a', 'b'];
     const sharp = [0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0];
-    // Each note on the staff that holds it, as pitchstaff places them.
-    const staff_of = (m) => (m >= 84 ? 1 : m >= 60 ? 2 : m >= 36 ? 3 : 4);
-    const layers = [1, 2, 3, 4].map((n) => {
-        const on = notes.filter((m) => staff_of(m) === n);
-        if (!on.length) return `<staff n="${n}"><layer n="1"><mRest/></layer></staff>`;
-        const heads = on.map((m) =>
-            `<note pname="${names[m % 12]}" oct="${Math.floor(m / 12) - 1}"` +
-            (sharp[m % 12] ? ' accid="s"' : '') + '/>').join('');
-        return `<staff n="${n}"><layer n="1"><chord dur="1">${heads}</chord></layer></staff>`;
-    }).join('');
-    return `<?xml version="1.0" encoding="UTF-8"?>
-<mei xmlns="http://www.music-encoding.org/ns/mei" meiversion="5.0">
-<meiHead><fileDesc><titleStmt><title>pitchstaff</title></titleStmt><pubStmt/></fileDesc></meiHead><music><body><mdiv><score>
-<scoreDef><staffGrp symbol="brace" bar.thru="true">
-<staffGrp symbol="brace">${staff(1, 'G', 2, 15, 'above')}${staff(2, 'G', 2)}</staffGrp>
-<staffGrp symbol="brace">${staff(3, 'F', 4)}${staff(4, 'F', 4, 15, 'below')}</staffGrp>
-</staffGrp></scoreDef>
-<section><measure n="1">${layers}</measure></section></score></mdiv></body></music></mei>`;
+    return four_staves_mei('pitchstaff', notes.map((m) => ({
+        pname: names[m % 12], oct: Math.floor(m / 12) - 1, accid: sharp[m % 12] ? 's' : '', midi: m,
+    })));
 }
 
 const results = {};
