@@ -12,14 +12,6 @@ using namespace box_test;
 
 namespace {
 
-const std::string N = "notify modified";
-const std::string R = "redraw";
-
-std::string out(int outlet, long long value)
-{
-    return "out " + std::to_string(outlet) + " " + std::to_string(value);
-}
-
 class snap : public display_fixture {
 protected:
     /* The number a press at y picks, with the keys given. */

@@ -15,15 +15,6 @@
 
 namespace box_test {
 
-/* Transcript lines: a notification, a redraw, an outlet's integer. */
-inline const std::string N = "notify modified";
-inline const std::string R = "redraw";
-
-inline std::string out(int outlet, long long value)
-{
-    return "out " + std::to_string(outlet) + " " + std::to_string(value);
-}
-
 /* "C#4" for a note from a number, "name:c#4" for one from a name, with the
  * sign-keeping number: "Db4 -61". */
 inline std::string note_text(const note_record &note)

@@ -20,6 +20,15 @@
 
 namespace box_test {
 
+/* Transcript lines of a box: a notification, a redraw, an outlet's integer. */
+inline const std::string N = "notify modified";
+inline const std::string R = "redraw";
+
+inline std::string out(int outlet, long long value)
+{
+    return "out " + std::to_string(outlet) + " " + std::to_string(value);
+}
+
 class box_fixture : public host_fixture {
 protected:
     static void register_module_once()
