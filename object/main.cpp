@@ -182,15 +182,22 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
     add_legacy_defaults_entry(c, name);
 }
 
-/* A switch of how the box looks: the host repaints after a change. */
-void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label,
-                         const char *default_value = "1")
+/* An on/off switch kept in a char field and saved with the box. */
+void add_switch(t_class *c, const char *name, std::size_t offset, const char *label,
+                const char *default_value)
 {
     add_stored_attribute(c, name, "char", offset);
     add_symbol_property(c, name, "style", "onoff");
     add_label(c, name, label);
     add_default(c, name, "default", default_value);
     add_flag_property(c, name, "save");
+}
+
+/* A switch of how the box looks: the host repaints after a change. */
+void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label,
+                         const char *default_value = "1")
+{
+    add_switch(c, name, offset, label, default_value);
     add_flag_property(c, name, "paint");
     add_category(c, name, "Appearance");
 }
@@ -198,11 +205,7 @@ void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const
 /* A switch of what the box does, off by default; nothing shows it. */
 void add_behavior_attribute(t_class *c, const char *name, std::size_t offset, const char *label)
 {
-    add_stored_attribute(c, name, "char", offset);
-    add_symbol_property(c, name, "style", "onoff");
-    add_label(c, name, label);
-    add_default(c, name, "default", "0");
-    add_flag_property(c, name, "save");
+    add_switch(c, name, offset, label, "0");
     add_category(c, name, "Behavior");
 }
 
