@@ -129,6 +129,16 @@ protected:
     static bool head_slot(int slot) { return slot == GLYPH_NOTEHEAD; }
     static bool clef_slot(int slot) { return slot == GLYPH_TREBLE_CLEF || slot == GLYPH_BASS_CLEF; }
 
+    /* How near any sign's ink comes to a clef's. */
+    static double nearest_clef(const std::vector<placed_item> &items)
+    {
+        double nearest = 1e300;
+        for (const placed_item &s : of(items, is_sign))
+            for (const placed_item &c : of(items, clef_slot))
+                nearest = std::min(nearest, ink_distance(ink_bands(s), {ink_box(c)}));
+        return nearest;
+    }
+
     /* The lines that are no staff line. */
     std::vector<placed_item> ledger_lines(const std::vector<placed_item> &items) const
     {
@@ -415,12 +425,9 @@ TEST_F(engraved_layout, the_named_hard_chords)
             EXPECT_EQ(head_columns(heads), c.heads);
         }
         const std::vector<placed_item> signs = of(items, is_sign);
-        double nearest_clef = 1e300;
-        for (const placed_item &s : signs)
-            for (const placed_item &clef : of(items, clef_slot))
-                nearest_clef = std::min(nearest_clef, ink_distance(ink_bands(s), {ink_box(clef)}));
-        EXPECT_EQ(nearest_clef >= sign_to_clef * space - tolerance, c.clear_of_clefs)
-            << nearest_clef / space << " staff space from a clef";
+        const double clef_distance = nearest_clef(items);
+        EXPECT_EQ(clef_distance >= sign_to_clef * space - tolerance, c.clear_of_clefs)
+            << clef_distance / space << " staff space from a clef";
         if (c.max_width > 0 && !signs.empty()) {
             double left = 1e300, right = -1e300;
             for (const placed_item &s : signs) {
@@ -529,11 +536,8 @@ TEST_F(engraved_layout, signs_that_need_room_move_the_chord_right_as_far_as_the_
         for (const placed_item &h : of(narrow, head_slot))
             rightmost = std::max(rightmost, ink_box(h).right);
         EXPECT_NEAR(rightmost, geo.right, 1e-9);
-        double nearest_clef = 1e300;
-        for (const placed_item &s : of(narrow, is_sign))
-            for (const placed_item &c : of(narrow, clef_slot))
-                nearest_clef = std::min(nearest_clef, ink_distance(ink_bands(s), {ink_box(c)}));
-        EXPECT_LT(nearest_clef, sign_to_clef * space - tolerance) << nearest_clef / space;
+        const double clef_distance = nearest_clef(narrow);
+        EXPECT_LT(clef_distance, sign_to_clef * space - tolerance) << clef_distance / space;
     }
     const std::vector<placed_item> narrow = lay_out(60);
     double leftmost_head = 1e300;
@@ -553,13 +557,6 @@ TEST_F(engraved_layout, each_further_column_of_signs_needs_about_a_staff_space_o
         {"F#4 G#4 A#4 C#5 D#5", 75, 75 - space},
         {"F#4 G#4 A#4 B#4 C#5 D#5", 75 + space, 75},
         {"D#4 E#4 F#4 G#4 A#4 B#4 C#5 D#5", 75 + 2 * space, 75 + space},
-    };
-    auto nearest_clef = [&](const std::vector<placed_item> &items) {
-        double nearest = 1e300;
-        for (const placed_item &s : of(items, is_sign))
-            for (const placed_item &c : of(items, clef_slot))
-                nearest = std::min(nearest, ink_distance(ink_bands(s), {ink_box(c)}));
-        return nearest;
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.notes);
