@@ -61,7 +61,7 @@ void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *
  * head, its sign, then its ledger lines. */
 void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed_list *list);
 
-/* The same as an engraver sets them (engraving.cpp); false, having placed
+/* The same as an engraver sets them (engraved_layout.cpp); false, having placed
  * nothing, when a large chord finds no memory for its layout. */
 bool layout_engraved_notes(const staff_view *x, const staff_geometry &geo, double box_height,
                            placed_list *list);

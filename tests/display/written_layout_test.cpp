@@ -10,7 +10,7 @@ using namespace box_test;
 
 namespace {
 
-using note_painting = display_fixture;
+using written_layout = display_fixture;
 
 constexpr double unit = default_unit;
 constexpr double ledger_x1 = anchor_ledger_left * unit;
@@ -23,7 +23,7 @@ struct head_case {
     std::vector<double> ledger_ys;
 };
 
-TEST_F(note_painting, a_single_note_places_head_accidental_and_ledger_lines)
+TEST_F(written_layout, a_single_note_places_head_accidental_and_ledger_lines)
 {
     const head_case cases[] = {
         {"60", 99, -1, {99}},
@@ -76,7 +76,7 @@ struct sized_note_case {
     std::vector<int> ledger_places;    // staff spaces below middle C
 };
 
-TEST_F(note_painting, notes_follow_the_geometry_of_the_box_height)
+TEST_F(written_layout, notes_follow_the_geometry_of_the_box_height)
 {
     const sized_note_case cases[] = {
         {264, 132, 8, false, {"61"}, 0, 0, {0}},
@@ -120,7 +120,7 @@ TEST_F(note_painting, notes_follow_the_geometry_of_the_box_height)
     }
 }
 
-TEST_F(note_painting, ledger_lines_come_after_and_so_over_the_glyphs)
+TEST_F(written_layout, ledger_lines_come_after_and_so_over_the_glyphs)
 {
     t_object *box = make_box({{"clefs", "0"}, {"staffs", "0"}});
     send(box, "61");
@@ -150,7 +150,7 @@ std::vector<int> ledger_places_drawn(const std::vector<double> &ys)
     return out;
 }
 
-TEST_F(note_painting, ledger_lines_by_natural_number_with_staves_shown_and_hidden)
+TEST_F(written_layout, ledger_lines_by_natural_number_with_staves_shown_and_hidden)
 {
     const ledger_case cases[] = {
         {0, {6, 7, 13, 14, 15, 16}, {13, 14, 15, 16}},
@@ -193,7 +193,7 @@ TEST_F(note_painting, ledger_lines_by_natural_number_with_staves_shown_and_hidde
     }
 }
 
-TEST_F(note_painting, a_sharp_or_flat_stands_on_the_natural_of_its_letter)
+TEST_F(written_layout, a_sharp_or_flat_stands_on_the_natural_of_its_letter)
 {
     // C#4 and a Cb4 written by name both take C4's ledger line; Db4 none.
     // With the staves hidden C#6 keeps its lines, Db6 (on D6's place) has none.
@@ -214,7 +214,7 @@ struct displacement_case {
     std::vector<int> displacements;
 };
 
-TEST_F(note_painting, chord_notes_a_second_apart_are_moved_sideways)
+TEST_F(written_layout, chord_notes_a_second_apart_are_moved_sideways)
 {
     const displacement_case cases[] = {
         {{"60", "62", "64"}, {0, 1, 0}},
@@ -252,7 +252,7 @@ TEST_F(note_painting, chord_notes_a_second_apart_are_moved_sideways)
     }
 }
 
-TEST_F(note_painting, chord_accidentals_sit_further_left_and_move_with_their_head)
+TEST_F(written_layout, chord_accidentals_sit_further_left_and_move_with_their_head)
 {
     t_object *box = make_box({{"mode", "1"}});
     send(box, "60");
@@ -271,7 +271,7 @@ TEST_F(note_painting, chord_accidentals_sit_further_left_and_move_with_their_hea
     EXPECT_EQ(line_ys(ledger_x1), (std::vector<double>{99, 99})) << "ledger lines do not move";
 }
 
-TEST_F(note_painting, missing_note_glyphs_are_left_out_silently)
+TEST_F(written_layout, missing_note_glyphs_are_left_out_silently)
 {
     const int slots[] = {GLYPH_NOTEHEAD, GLYPH_SHARP, GLYPH_FLAT};
     for (int slot : slots) {
@@ -290,7 +290,7 @@ TEST_F(note_painting, missing_note_glyphs_are_left_out_silently)
     }
 }
 
-TEST_F(note_painting, notes_of_extreme_octaves_are_placed_without_overflow)
+TEST_F(written_layout, notes_of_extreme_octaves_are_placed_without_overflow)
 {
     // A record with an octave at the end of the 32-bit range: its place and
     // its natural number are worked out without overflowing, and it gets

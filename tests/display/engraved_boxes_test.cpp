@@ -57,7 +57,7 @@ std::string chord_message(const std::vector<int> &notes)
     return message;
 }
 
-class engraving : public display_fixture {
+class engraved_boxes : public display_fixture {
 protected:
     t_object *engraved_box(saved_entries saved = {})
     {
@@ -134,7 +134,7 @@ std::vector<double> head_columns(const std::vector<drawn_glyph> &heads)
     return xs;
 }
 
-TEST_F(engraving, is_off_by_default_and_draws_as_written_then)
+TEST_F(engraved_boxes, is_off_by_default_and_draws_as_written_then)
 {
     for (const char *mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
@@ -151,7 +151,7 @@ TEST_F(engraving, is_off_by_default_and_draws_as_written_then)
     }
 }
 
-TEST_F(engraving, a_cluster_from_the_top_down_alternates_its_seconds_from_the_lowest)
+TEST_F(engraved_boxes, a_cluster_from_the_top_down_alternates_its_seconds_from_the_lowest)
 {
     // G4 F4 E4 D4 C4 arriving from the top: as written all five heads share
     // one column; engraved, C4 E4 G4 stay, D4 F4 move right.
@@ -168,7 +168,7 @@ TEST_F(engraving, a_cluster_from_the_top_down_alternates_its_seconds_from_the_lo
     EXPECT_EQ(ledger_ys(), std::vector<double>{99}) << "C4's line, and no other";
 }
 
-TEST_F(engraving, a_note_an_octave_away_leaves_middle_c_on_its_line)
+TEST_F(engraved_boxes, a_note_an_octave_away_leaves_middle_c_on_its_line)
 {
     t_object *box = engraved_chord({72, 60});
     ASSERT_EQ(paint(box), 0);
@@ -188,7 +188,7 @@ struct unison_case {
     const char *normal_head_sign;   // the sign of the head that stays, null: none
 };
 
-TEST_F(engraving, a_unison_puts_the_second_head_in_the_other_column_on_one_long_ledger_line)
+TEST_F(engraved_boxes, a_unison_puts_the_second_head_in_the_other_column_on_one_long_ledger_line)
 {
     // C4 with C#4, and a Cb4 by name with C4: both on the middle-C place.
     t_object *sharp = engraved_chord({61, 60});
@@ -211,7 +211,7 @@ TEST_F(engraving, a_unison_puts_the_second_head_in_the_other_column_on_one_long_
     }
 }
 
-TEST_F(engraving, the_same_notes_in_any_order_draw_the_same_picture)
+TEST_F(engraved_boxes, the_same_notes_in_any_order_draw_the_same_picture)
 {
     const std::vector<std::vector<int>> orders = {
         {60, 61, 62, 64, 66, -70, 72},
@@ -241,7 +241,7 @@ TEST_F(engraving, the_same_notes_in_any_order_draw_the_same_picture)
     EXPECT_EQ(sent, (lines_t{"out 1 0", "out 0 64", "out 1 0", "out 0 60", "out 1 0", "out 0 62"}));
 }
 
-TEST_F(engraving, clicked_from_the_top_down_the_chord_draws_as_sent_from_the_bottom_up)
+TEST_F(engraved_boxes, clicked_from_the_top_down_the_chord_draws_as_sent_from_the_bottom_up)
 {
     t_object *sent = engraved_chord({60, 62, 64, 65, 67});
     ASSERT_EQ(paint(sent), 0);
@@ -253,7 +253,7 @@ TEST_F(engraving, clicked_from_the_top_down_the_chord_draws_as_sent_from_the_bot
     EXPECT_EQ(operations(), expected);
 }
 
-TEST_F(engraving, signs_far_apart_share_the_column_by_the_heads)
+TEST_F(engraved_boxes, signs_far_apart_share_the_column_by_the_heads)
 {
     // C#4 and C#5 are an octave apart: their documents do not meet.
     t_object *box = engraved_chord({61, 73});
@@ -263,7 +263,7 @@ TEST_F(engraving, signs_far_apart_share_the_column_by_the_heads)
     EXPECT_EQ(signs[0].left, signs[1].left);
 }
 
-TEST_F(engraving, signs_stack_from_the_outside_in)
+TEST_F(engraved_boxes, signs_stack_from_the_outside_in)
 {
     // F#4 A#4 C#5: the highest and the lowest take the first two columns,
     // the middle one the third.
@@ -285,7 +285,7 @@ struct ledger_case {
     std::vector<double> ys;   // the ledger lines drawn, from the top down
 };
 
-TEST_F(engraving, ledger_lines_go_between_a_head_and_its_nearest_shown_staff)
+TEST_F(engraved_boxes, ledger_lines_go_between_a_head_and_its_nearest_shown_staff)
 {
     // y of staff position p in the default box: 99 - 3 p.
     const ledger_case cases[] = {
@@ -322,7 +322,7 @@ struct displaced_case {
     double other_line;       // the y of a line of the normal column alone, 0: none
 };
 
-TEST_F(engraving, a_displaced_head_on_a_ledger_place_has_its_ledger_line)
+TEST_F(engraved_boxes, a_displaced_head_on_a_ledger_place_has_its_ledger_line)
 {
     const displaced_case cases[] = {
         // B5 sits on A5's line (halfway, it counts for the main staff); C6,
@@ -357,7 +357,7 @@ TEST_F(engraving, a_displaced_head_on_a_ledger_place_has_its_ledger_line)
     }
 }
 
-TEST_F(engraving, a_single_notes_ledger_line_overhangs_alike_on_both_sides)
+TEST_F(engraved_boxes, a_single_notes_ledger_line_overhangs_alike_on_both_sides)
 {
     t_object *box = engraved_box();
     ASSERT_EQ(paint(box), 0);
@@ -368,7 +368,7 @@ TEST_F(engraving, a_single_notes_ledger_line_overhangs_alike_on_both_sides)
     EXPECT_NEAR(glyphs(notehead_id).at(0).y, glyph_top(GLYPH_NOTEHEAD, 99), coordinate_tolerance);
 }
 
-TEST_F(engraving, notes_of_extreme_octaves_draw_ledger_lines_only_inside_the_box)
+TEST_F(engraved_boxes, notes_of_extreme_octaves_draw_ledger_lines_only_inside_the_box)
 {
     for (int32_t octave : {INT32_MAX, INT32_MIN, 12, -3}) {
         SCOPED_TRACE(octave);
@@ -385,7 +385,7 @@ TEST_F(engraving, notes_of_extreme_octaves_draw_ledger_lines_only_inside_the_box
     }
 }
 
-TEST_F(engraving, a_large_chord_without_memory_for_its_layout_is_drawn_as_written)
+TEST_F(engraved_boxes, a_large_chord_without_memory_for_its_layout_is_drawn_as_written)
 {
     std::vector<int> notes;
     for (int n = 20; n < 120; ++n)

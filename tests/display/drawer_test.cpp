@@ -9,7 +9,7 @@ using namespace box_test;
 
 namespace {
 
-using staff_painting = display_fixture;
+using drawer = display_fixture;
 
 /* The twenty staff lines of a 198-high box in drawing order: the outer
  * staves first, below then above middle C for each k. */
@@ -18,7 +18,7 @@ const std::vector<double> default_staff_ys = {
     105, 93, 111, 87, 117, 81, 123, 75, 129, 69,   // k = 1 to 5
 };
 
-TEST_F(staff_painting, default_box_fills_then_draws_staves_clefs_and_the_note)
+TEST_F(drawer, default_box_fills_then_draws_staves_clefs_and_the_note)
 {
     t_object *box = make_box();
     ASSERT_EQ(paint(box), 0);
@@ -53,7 +53,7 @@ TEST_F(staff_painting, default_box_fills_then_draws_staves_clefs_and_the_note)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(staff_painting, lines_take_the_foreground_colour)
+TEST_F(drawer, lines_take_the_foreground_colour)
 {
     t_object *box = make_box({{"fgcolor", "0.25 0.5 0.75 0.5"}});
     ASSERT_EQ(paint(box), 0);
@@ -77,7 +77,7 @@ struct switch_case {
     std::size_t clef_glyphs;
 };
 
-TEST_F(staff_painting, staffs_and_clefs_switches_leave_out_their_part_only)
+TEST_F(drawer, staffs_and_clefs_switches_leave_out_their_part_only)
 {
     const switch_case cases[] = {
         {"both on", "1", "1", 20, 2},
@@ -104,7 +104,7 @@ struct missing_clef_case {
     const char *still_drawn;
 };
 
-TEST_F(staff_painting, a_missing_clef_is_reported_at_every_paint_while_clefs_are_shown)
+TEST_F(drawer, a_missing_clef_is_reported_at_every_paint_while_clefs_are_shown)
 {
     const missing_clef_case cases[] = {
         {GLYPH_TREBLE_CLEF, "1", {"error pitchstaff: can't find treble clef resource"},
@@ -130,7 +130,7 @@ TEST_F(staff_painting, a_missing_clef_is_reported_at_every_paint_while_clefs_are
     }
 }
 
-TEST_F(staff_painting, both_clefs_missing_give_both_texts_treble_first)
+TEST_F(drawer, both_clefs_missing_give_both_texts_treble_first)
 {
     missing_glyph_text treble(GLYPH_TREBLE_CLEF);
     missing_glyph_text bass(GLYPH_BASS_CLEF);
@@ -145,7 +145,7 @@ struct geometry_case {
     double staff_mid, staff_space, glyph_unit, right;
 };
 
-TEST_F(staff_painting, geometry_follows_the_truncated_box_size)
+TEST_F(drawer, geometry_follows_the_truncated_box_size)
 {
     const geometry_case cases[] = {
         {75, 198, 99, 6, glyph_unit_for_space(6), 68},
@@ -173,7 +173,7 @@ TEST_F(staff_painting, geometry_follows_the_truncated_box_size)
     }
 }
 
-TEST_F(staff_painting, a_box_lower_than_33_collapses_onto_the_middle_without_error)
+TEST_F(drawer, a_box_lower_than_33_collapses_onto_the_middle_without_error)
 {
     t_object *box = make_sized_box(32);
     ASSERT_EQ(paint(box), 0);
@@ -186,7 +186,7 @@ TEST_F(staff_painting, a_box_lower_than_33_collapses_onto_the_middle_without_err
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(staff_painting, absurd_box_sizes_saturate_instead_of_overflowing)
+TEST_F(drawer, absurd_box_sizes_saturate_instead_of_overflowing)
 {
     // Sizes with no 32-bit integer form are taken as the nearest end of the
     // range, and what is derived from them is worked out without overflow.
@@ -210,7 +210,7 @@ TEST_F(staff_painting, absurd_box_sizes_saturate_instead_of_overflowing)
     }
 }
 
-TEST_F(staff_painting, polyphonic_mode_draws_the_chord_and_monophonic_the_current_note)
+TEST_F(drawer, polyphonic_mode_draws_the_chord_and_monophonic_the_current_note)
 {
     t_object *poly = make_box({{"mode", "1"}});
     ASSERT_EQ(paint(poly), 0);

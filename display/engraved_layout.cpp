@@ -1,5 +1,5 @@
 /*
- * engraving.cpp: the notes as an engraver sets them, for a box whose
+ * engraved_layout.cpp: the notes as an engraver sets them, for a box whose
  * `engrave` attribute is on.
  *
  * Heads: one for each written note (letter, sign, octave), however often it

@@ -1,5 +1,5 @@
 /*
- * note_painting.cpp: the notes as written (the layout when `engrave` is
+ * written_layout.cpp: the notes as written (the layout when `engrave` is
  * off): each note in list order, its head, its sharp or flat, the sideways
  * move of chord notes a second (or the same step) away from the chord note
  * placed before, and the ledger lines of notes off the staves.
