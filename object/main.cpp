@@ -182,30 +182,74 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
     add_legacy_defaults_entry(c, name);
 }
 
+/* ---- switches ---- */
+
+/* The byte of every switch of the project's own, found by its attribute's
+ * name when the setter is called. */
+struct project_switch {
+    t_symbol *name;
+    std::size_t offset;
+};
+constexpr std::size_t project_switch_slots = 16;
+std::array<project_switch, project_switch_slots> project_switches{};
+std::size_t project_switch_count = 0;
+
+/* A switch of the project's own stores 0 for 0 and 1 for any other whole
+ * number (a fraction is cut toward zero first, so 0.5 is off), whatever its
+ * byte would keep: 256 and -1 are on and read back as 1. */
+t_err project_switch_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv)
+{
+    if (argc <= 0 || !argv)
+        return ERR_NONE;
+    auto *name = static_cast<t_symbol *>(
+        object_method_imp(attr, gensym("getname"), nullptr, nullptr));
+    for (std::size_t i = 0; i < project_switch_count; ++i) {
+        if (project_switches[i].name == name) {
+            reinterpret_cast<char *>(x)[project_switches[i].offset] = atom_getlong(argv) != 0 ? 1
+                                                                                              : 0;
+            return ERR_NONE;
+        }
+    }
+    return ERR_GENERIC;
+}
+
+/* How a switch stores what it is given. The two written ones, clefs and
+ * staffs, keep the host's own setter, which stores the number's lowest
+ * byte (256 is off and reads 0, -1 is on and reads 255); every switch the
+ * project adds holds 0 or 1. */
+enum class switch_rule { written_byte, zero_or_one };
+
 /* An on/off switch kept in a char field and saved with the box. */
 void add_switch(t_class *c, const char *name, std::size_t offset, const char *label,
-                const char *default_value)
+                const char *default_value, switch_rule rule)
 {
     add_stored_attribute(c, name, "char", offset);
+    if (rule == switch_rule::zero_or_one && project_switch_count < project_switch_slots) {
+        project_switches[project_switch_count++] = {gensym(name), offset};
+        set_accessors(c, name, as_method(&project_switch_set));
+    }
     add_symbol_property(c, name, "style", "onoff");
     add_label(c, name, label);
     add_default(c, name, "default", default_value);
     add_flag_property(c, name, "save");
 }
 
-/* A switch of how the box looks: the host repaints after a change. */
+/* A switch of how the box looks: the host repaints after a change. A new
+ * one is off by default and holds 0 or 1. */
 void add_onoff_attribute(t_class *c, const char *name, std::size_t offset, const char *label,
-                         const char *default_value = "1")
+                         const char *default_value = "0",
+                         switch_rule rule = switch_rule::zero_or_one)
 {
-    add_switch(c, name, offset, label, default_value);
+    add_switch(c, name, offset, label, default_value, rule);
     add_flag_property(c, name, "paint");
     add_category(c, name, "Appearance");
 }
 
-/* A switch of what the box does, off by default; nothing shows it. */
+/* A switch of what the box does, off by default, holding 0 or 1; nothing
+ * shows it. */
 void add_behavior_attribute(t_class *c, const char *name, std::size_t offset, const char *label)
 {
-    add_switch(c, name, offset, label, "0");
+    add_switch(c, name, offset, label, "0", switch_rule::zero_or_one);
     add_category(c, name, "Behavior");
 }
 
@@ -236,6 +280,7 @@ void add_attributes(t_class *c)
     snprintf_zero(rect, sizeof rect, "0. 0. %lld. %lld.", static_cast<long long>(default_box_width),
                   static_cast<long long>(default_box_height));
     add_default(c, "patching_rect", "default", rect);
+    project_switch_count = 0; /* a class made anew names its switches anew */
 
     sticky_category_on(c, "Value");
     add_mode_attribute(c);
@@ -248,11 +293,12 @@ void add_attributes(t_class *c)
               "0. 0. 0. 1.");
     sticky_category_off(c);
 
-    add_onoff_attribute(c, "clefs", offsetof(pitchstaff_instance, clefs), "Display Clefs");
-    add_onoff_attribute(c, "staffs", offsetof(pitchstaff_instance, staffs), "Display Staffs");
+    add_onoff_attribute(c, "clefs", offsetof(pitchstaff_instance, clefs), "Display Clefs", "1",
+                        switch_rule::written_byte);
+    add_onoff_attribute(c, "staffs", offsetof(pitchstaff_instance, staffs), "Display Staffs", "1",
+                        switch_rule::written_byte);
     add_staves_alias(c);
-    add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords",
-                        "0");
+    add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords");
     add_behavior_attribute(c, "snap", offsetof(pitchstaff_instance, snap), "Pick Drawn Notes");
     add_behavior_attribute(c, "noteoffs", offsetof(pitchstaff_instance, noteoffs), "End Each Note");
 

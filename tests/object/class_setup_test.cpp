@@ -400,3 +400,49 @@ TEST_F(class_setup, the_obsolete_attributes_are_accepted_and_change_nothing)
     EXPECT_EQ(std::memcmp(&x->fgcolor, &before.fgcolor, sizeof(t_jrgba)), 0);
     EXPECT_TRUE(lines().empty());
 }
+
+/* Every on/off attribute of the class, found by its style, so that a switch
+ * added later is held to the rule here too. The written ones (clefs, staffs
+ * and its second name) keep the byte the host's own setter stores; the
+ * project's own store 0 or 1. */
+TEST_F(class_setup, switches_read_back_0_or_1_and_the_written_ones_their_byte)
+{
+    struct row {
+        t_atom value;
+        const char *project;
+        const char *written;
+    };
+    const std::vector<row> rows = {
+        {long_atom(0), "0", "0"},           {long_atom(1), "1", "1"},
+        {long_atom(2), "1", "2"},           {long_atom(256), "1", "0"},
+        {long_atom(-1), "1", "255"},        {long_atom(1LL << 32), "1", "0"},
+        {float_atom(0.5), "0", "0"},        {float_atom(3.7), "1", "3"},
+        {float_atom(-0.5), "0", "0"},       {sym_atom("on"), "0", "0"},
+    };
+    const std::vector<std::string> written = {"clefs", "staffs", "staves"};
+    std::vector<std::string> project;
+    for (t_atom_long i = 0; i < plexo_class_attr_count(box_class()); ++i) {
+        const std::string name = plexo_attr_name(plexo_class_attr_at(box_class(), i));
+        if (property(box_class(), name.c_str(), "style") != "onoff")
+            continue;
+        const bool is_written =
+            std::find(written.begin(), written.end(), name) != written.end();
+        if (!is_written)
+            project.push_back(name);
+        t_object *box = make_box();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            SCOPED_TRACE(name + " row " + std::to_string(r));
+            t_atom value = rows[r].value;
+            EXPECT_EQ(plexo_attr_set(box, gensym(name.c_str()), 1, &value), 0);
+            EXPECT_EQ(attribute_value(box, name.c_str()),
+                      is_written ? rows[r].written : rows[r].project);
+        }
+        /* a saved patch goes through the same setter */
+        t_object *loaded = make_box({{name, "255"}});
+        EXPECT_EQ(attribute_value(loaded, name.c_str()), is_written ? "255" : "1") << name;
+        t_object *off = make_box({{name, "0"}});
+        EXPECT_EQ(attribute_value(off, name.c_str()), "0") << name;
+    }
+    for (const char *name : {"engrave", "snap", "noteoffs"})
+        EXPECT_NE(std::find(project.begin(), project.end(), name), project.end()) << name;
+}
