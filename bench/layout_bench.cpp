@@ -39,7 +39,7 @@ void layout(benchmark::State &state, char engrave)
     std::array<placed_item, 256> items;
     for (auto _ : state) {
         placed_list list{items.data(), 0, items.size(), discard, nullptr};
-        layout_box(&view, geo, 198, &list);
+        layout_box(&view, geo, {0, 0, 75, 198}, &list);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     object_free(chord);

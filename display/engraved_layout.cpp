@@ -18,7 +18,7 @@
  * head_gap from the heads and their ledger lines; flats nest. The signs of
  * one place, which stay out of the octave sets, are placed together and
  * stand in the order of their heads. When the signs then come nearer a
- * clef's ink than clef_gap, the whole chord moves right, as far as the
+ * clef's ink than clef_clearance, the whole chord moves right, as far as the
  * staff lines reach; heads too many for the staff end with its lines.
  *
  * Ledger lines go where a head needs them, each across every head on it
@@ -48,7 +48,6 @@ constexpr double step_units = space_units / 2;
 /* The clearances, in staff spaces. */
 constexpr double sign_gap = 0.15;       /* between two signs' ink */
 constexpr double head_gap = 0.15;       /* between a sign and a head or ledger line */
-constexpr double clef_gap = 0.2;        /* between a sign and a clef */
 constexpr double ledger_overhang = 0.4; /* a ledger line past a head's ink, each side */
 
 constexpr glyph_metrics head = glyph_table[GLYPH_NOTEHEAD];
@@ -692,7 +691,7 @@ void place_signs(engraved_note *notes, std::size_t count, const ledger_spans &sp
 
 /* ---- moving the chord clear of the clefs ---- */
 
-/* How far right the chord must move for its signs to keep clef_gap from
+/* How far right the chord must move for its signs to keep clef_clearance from
  * the clefs' ink, and how far it may: its heads and ledger lines stay
  * within the staff lines (`staff_left` to `staff_right`, in document
  * units). Heads that reach past the lines' end even where they stand move
@@ -711,7 +710,7 @@ double chord_shift(const engraved_note *notes, std::size_t count, const ledger_s
             0.0, std::max(staff_right - extent, staff_left - (head_left(0) + head_ink.left)));
     if (!clefs_shown)
         return 0;
-    constexpr double gap = clef_gap * space_units;
+    constexpr double gap = clef_clearance * space_units;
     double wanted = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const engraved_note &n = notes[i];

@@ -1,9 +1,10 @@
 /*
  * layout.h: the display lays out before it draws. A layout turns a
- * staff_view into placed items (a glyph with its top-left corner and scale,
- * a line, or a clef whose glyph is missing) and hands them, in drawing
- * order, to a placed_list; one drawer (draw_placed) gives them to the host.
- * Tests read the same items without any drawing.
+ * staff_view into placed items (the background, a glyph with its top-left
+ * corner and scale, or a line) and hands them, in drawing order, to a
+ * placed_list; one drawer (draw_placed) gives them to the host. What the
+ * layout could not place (a clef without its glyph) it reports beside the
+ * list. Tests read the same items without any drawing.
  *
  * A placed_list holds a fixed number of items and passes them on to its
  * sink each time it fills and once more at the end, so that no layout asks
@@ -18,9 +19,9 @@
 #include <cstddef>
 
 enum placed_kind : int {
-    PLACED_GLYPH = 0,        /* glyph `slot` at (x1, y1), one document unit `scale` */
-    PLACED_LINE = 1,         /* a line from (x1, y1) to (x2, y2) */
-    PLACED_MISSING_CLEF = 2, /* the clef of `slot` was to be drawn and has no glyph */
+    PLACED_GLYPH = 0,      /* glyph `slot` at (x1, y1), one document unit `scale` */
+    PLACED_LINE = 1,       /* a line from (x1, y1) to (x2, y2) */
+    PLACED_BACKGROUND = 2, /* the box's background, filling (x1, y1) to (x2, y2) */
 };
 
 struct placed_item {
@@ -49,13 +50,30 @@ void placed_line(placed_list *list, double x1, double y1, double x2, double y2);
 /* Hands what is left to the sink. */
 void placed_flush(placed_list *list);
 
-/* The whole box but its background: staff lines, clefs, then the notes,
- * written or engraved as the view asks; flushed at the end. */
-void layout_box(const staff_view *x, const staff_geometry &geo, double box_height,
-                placed_list *list);
+/* What a layout reports beside its list. */
+struct layout_report {
+    bool missing_clef[2]; /* by slot, treble then bass: shown, but without a glyph */
+};
 
-/* The staves' lines and the clefs, as the view shows them. */
-void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *list);
+/* The whole box of `size` (its width and height; its corner is not read):
+ * the background, staff lines, clefs, then the notes, written or engraved
+ * as the view asks; flushed at the end. */
+layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                         placed_list *list);
+
+/* The x range, in the box's coordinates, that the notes may use: from
+ * clef_clearance staff spaces after the clefs' ink (from the staff lines'
+ * start while the clefs are hidden) to the staff lines' end. It may be
+ * empty (left > right) in a box too narrow for anything beside its clefs. */
+struct notes_span {
+    double left, right;
+};
+notes_span notes_region(const staff_view *x, const staff_geometry &geo);
+
+/* The staves' lines and the clefs, as the view shows them; a shown clef
+ * without its glyph is left out and reported. */
+void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *list,
+                   layout_report *report);
 
 /* The current note or the chord as written: each note in list order, its
  * head, its sign, then its ledger lines. */
@@ -66,9 +84,19 @@ void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed
 bool layout_engraved_notes(const staff_view *x, const staff_geometry &geo, double box_height,
                            placed_list *list);
 
-/* Gives items to the host: glyphs from the view's documents, lines through
- * the drawer, a missing clef as its console line, attributed to the box. */
-void draw_placed(const staff_view *x, t_jgraphics *g, line_drawer *d, const placed_item *items,
-                 std::size_t count);
+/* One paint's drawing: the view's documents, the context and colours, and
+ * the host's line drawer, made when the first item after the background
+ * needs it. */
+struct drawing {
+    const staff_view *x;
+    t_jgraphics *g;
+    const t_jrgba *bgcolor, *fgcolor;
+    line_drawer *d; /* null until made */
+    bool no_drawer; /* the host could make none: nothing but the background is drawn */
+};
+
+/* Gives items to the host: the background in its colour, glyphs from the
+ * view's documents, lines through the line drawer. */
+void draw_placed(drawing *dr, const placed_item *items, std::size_t count);
 
 #endif

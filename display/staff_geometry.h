@@ -67,6 +67,9 @@ constexpr std::array<int, 10> staff_line_order = {8, 9, 10, 11, 12, 1, 2, 3, 4, 
 constexpr int treble_clef_line = -2;
 constexpr int bass_clef_line = 2;
 
+/* How near, in staff spaces, the notes' ink may come to a clef's. */
+constexpr double clef_clearance = 0.2;
+
 /* ---- ledger lines of the written layout ---- */
 
 /* One ledger-line place: line place m, drawn when a note's natural number

@@ -1,12 +1,15 @@
 /*
- * staff_layout.cpp: the staves as placed items: the four five-line staves,
- * the treble and bass clefs, and the whole box's layout, the notes written
- * or engraved after them.
+ * staff_layout.cpp: the staves as placed items: the background, the four
+ * five-line staves, the treble and bass clefs, and the whole box's layout,
+ * the notes written or engraved after them; and the room the clefs leave
+ * the notes.
  */
 #include "display_private.h"
 #include "layout.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -20,26 +23,52 @@ constexpr std::array<clef_place, 2> clef_places = {{
     {GLYPH_BASS_CLEF, bass_clef_line},
 }};
 
+/* The clefs' left edge, right of where the staff lines start. */
+double clef_left(const staff_geometry &geo)
+{
+    return geo.left + anchor_clef_indent * geo.glyph_unit;
+}
+
 /* The treble clef on the G4 line, then the bass clef on the F3 line; a
- * missing glyph is placed as such, to be reported at every paint. */
-void layout_clefs(const staff_view *x, const staff_geometry &geo, placed_list *list)
+ * missing glyph is reported, at every paint. */
+void layout_clefs(const staff_view *x, const staff_geometry &geo, placed_list *list,
+                  layout_report *report)
 {
     for (const clef_place &clef : clef_places) {
         if (!x->glyphs[clef.slot]) {
-            placed_add(list, {PLACED_MISSING_CLEF, clef.slot, 0, 0, 0, 0, 0});
+            report->missing_clef[clef.slot] = true;
             continue;
         }
         const double line_y = line_place_y(geo, clef.line);
-        placed_glyph(list, clef.slot, geo.staff_space + anchor_clef_indent * geo.glyph_unit,
+        placed_glyph(list, clef.slot, clef_left(geo),
                      line_y - glyph_table[clef.slot].line_y * geo.glyph_unit, geo.glyph_unit);
     }
 }
 
+/* The right end of the wider clef's ink, in document units from its left
+ * edge. */
+constexpr double clefs_ink_right()
+{
+    double right = 0;
+    for (const clef_place &clef : clef_places)
+        right = std::max(right, glyph_ink_table[static_cast<std::size_t>(clef.slot)].right);
+    return right;
+}
+
 }  // namespace
+
+notes_span notes_region(const staff_view *x, const staff_geometry &geo)
+{
+    if (!x->clefs)
+        return {geo.left, geo.right};
+    return {clef_left(geo) + clefs_ink_right() * geo.glyph_unit + clef_clearance * geo.staff_space,
+            geo.right};
+}
 
 /* The outer staves first, then the inner ones; for each the line below
  * middle C, then the one above. Then the clefs. */
-void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *list)
+void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *list,
+                   layout_report *report)
 {
     if (x->staffs) {
         for (int k : staff_line_order) {
@@ -48,16 +77,19 @@ void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *
         }
     }
     if (x->clefs)
-        layout_clefs(x, geo, list);
+        layout_clefs(x, geo, list, report);
 }
 
 /* The engraved layout when asked for (and, for a large chord, memory could
  * be had), else the written one. */
-void layout_box(const staff_view *x, const staff_geometry &geo, double box_height,
-                placed_list *list)
+layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                         placed_list *list)
 {
-    layout_staves(x, geo, list);
-    if (!x->engrave || !layout_engraved_notes(x, geo, box_height, list))
+    layout_report report{};
+    placed_add(list, {PLACED_BACKGROUND, -1, 0, 0, size.width, size.height, 0});
+    layout_staves(x, geo, list, &report);
+    if (!x->engrave || !layout_engraved_notes(x, geo, size.height, list))
         layout_written_notes(x, geo, list);
     placed_flush(list);
+    return report;
 }

@@ -114,7 +114,7 @@ protected:
         std::array<placed_item, 16> buffer;
         placed_list list{buffer.data(), 0, buffer.size(), layout_test::collect, &items};
         geo = staff_geometry_for({0, 0, width, 198});
-        layout_box(&view, geo, 198, &list);
+        layout_box(&view, geo, {0, 0, width, 198}, &list);
         return items;
     }
 

@@ -3,6 +3,7 @@
 #include "layout_test_support.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -18,16 +19,28 @@ protected:
         note_from_number(60, &current);
     }
 
-    /* The items a layout handed on, through a list of `capacity` at a time. */
+    /* The items a layout handed on, through a list of `capacity` at a time,
+     * the background left out; what it reported beside them in `report`. */
     std::vector<placed_item> lay_out(double height = 198, std::size_t capacity = 7)
     {
         std::vector<placed_item> items;
         std::vector<placed_item> buffer(capacity);
         placed_list list{buffer.data(), 0, capacity, layout_test::collect, &items};
-        layout_box(&view, staff_geometry_for({0, 0, 75, height}), height, &list);
+        const t_rect size{0, 0, 75, height};
+        report = layout_box(&view, staff_geometry_for(size), size, &list);
         EXPECT_EQ(list.count, 0u) << "the list is flushed at the end";
+        EXPECT_FALSE(items.empty());
+        if (items.empty())
+            return items;
+        EXPECT_EQ(items.front().kind, PLACED_BACKGROUND) << "the background comes first";
+        EXPECT_EQ(std::tie(items.front().x1, items.front().y1, items.front().x2, items.front().y2),
+                  std::make_tuple(0.0, 0.0, 75.0, height))
+            << "and fills the box";
+        items.erase(items.begin());
         return items;
     }
+
+    layout_report report{};
 
     static std::vector<placed_item> of_kind(const std::vector<placed_item> &items, int kind,
                                             int slot = -2)
@@ -62,18 +75,49 @@ TEST_F(layout, staff_lines_come_outer_staves_first_below_then_above_and_then_the
     EXPECT_NEAR(items[21].y1, 105.8, tolerance);
 }
 
-TEST_F(layout, a_missing_clef_is_placed_as_missing_and_a_missing_note_glyph_left_out)
+TEST_F(layout, a_missing_clef_is_reported_beside_the_list_and_a_missing_note_glyph_left_out)
 {
     documents[GLYPH_TREBLE_CLEF] = nullptr;
     documents[GLYPH_NOTEHEAD] = nullptr;
     note_from_number(61, &current);
     const std::vector<placed_item> items = lay_out();
-    const std::vector<placed_item> missing = of_kind(items, PLACED_MISSING_CLEF);
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0].slot, GLYPH_TREBLE_CLEF);
-    EXPECT_EQ(items[20].kind, PLACED_MISSING_CLEF) << "in the clef's turn";
+    EXPECT_TRUE(report.missing_clef[GLYPH_TREBLE_CLEF]);
+    EXPECT_FALSE(report.missing_clef[GLYPH_BASS_CLEF]);
+    EXPECT_EQ(items[20].slot, GLYPH_BASS_CLEF) << "the bass clef in the treble's turn";
+    EXPECT_TRUE(of_kind(items, PLACED_GLYPH, GLYPH_TREBLE_CLEF).empty());
     EXPECT_TRUE(of_kind(items, PLACED_GLYPH, GLYPH_NOTEHEAD).empty());
     EXPECT_EQ(of_kind(items, PLACED_GLYPH, GLYPH_SHARP).size(), 1u);
+    // hidden clefs are not missing
+    view.clefs = 0;
+    lay_out();
+    EXPECT_FALSE(report.missing_clef[GLYPH_TREBLE_CLEF]);
+}
+
+// The notes may use the staff from 0.2 staff space after the wider clef's
+// ink to the lines' end; with the clefs hidden, the whole staff.
+TEST_F(layout, the_notes_region_starts_after_the_clefs_and_ends_with_the_staff_lines)
+{
+    struct region_case {
+        double width, height;
+        char clefs;
+        double left, right;
+    };
+    const double treble_right = glyph_ink_table[GLYPH_TREBLE_CLEF].right;
+    const region_case cases[] = {
+        {75, 198, 1, 6 + (anchor_clef_indent + treble_right) * unit + 0.2 * 6, 68},
+        {75, 198, 0, 6, 68},
+        {200, 264, 1, 8 + (anchor_clef_indent + treble_right) * glyph_unit_for_space(8) + 1.6, 191},
+        {30, 198, 1, 6 + (anchor_clef_indent + treble_right) * unit + 0.2 * 6, 23},
+    };
+    for (const region_case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+        view.clefs = c.clefs;
+        const notes_span region = notes_region(&view, staff_geometry_for({0, 0, c.width, c.height}));
+        EXPECT_NEAR(region.left, c.left, tolerance);
+        EXPECT_NEAR(region.right, c.right, tolerance);
+    }
+    EXPECT_GT(glyph_ink_table[GLYPH_TREBLE_CLEF].right, glyph_ink_table[GLYPH_BASS_CLEF].right)
+        << "the treble clef is the wider";
 }
 
 TEST_F(layout, hidden_staves_and_clefs_leave_the_note_alone)
