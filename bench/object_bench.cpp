@@ -308,7 +308,7 @@ void paint_moving(benchmark::State &state, int kind)
     plexo_box_free(box);
 }
 
-// A change of foreground colour rebuilds the six glyph documents at the
+// A change of foreground colour rebuilds the seven glyph documents at the
 // next paint; the paint (on the recording back-end, or on cairo) is included.
 void glyph_rebuild(benchmark::State &state, int kind)
 {

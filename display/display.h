@@ -12,7 +12,7 @@
 #include "../host/plexo_graphics.h"
 #include "../note/note.h"
 
-enum { GLYPH_COUNT = 6 };
+enum { GLYPH_COUNT = 7 };
 
 /* Glyph slots, in this order everywhere. */
 enum {
@@ -21,7 +21,8 @@ enum {
     GLYPH_NOTEHEAD = 2,
     GLYPH_SHARP = 3,
     GLYPH_FLAT = 4,
-    GLYPH_NATURAL = 5, /* drawn by the engraved layout only */
+    GLYPH_NATURAL = 5,
+    GLYPH_DOUBLE_SHARP = 6,
 };
 
 /* A box's own glyph documents, built from the module's glyph texts. */

@@ -1,5 +1,5 @@
 /*
- * glyph_metrics.h: the measurements of the six glyph documents in
+ * glyph_metrics.h: the measurements of the seven glyph documents in
  * resources/, their ink, and where painting places them, in document
  * units.
  *
@@ -20,14 +20,15 @@ struct glyph_metrics {
 };
 
 /* In the order of the glyph slots: treble clef, bass clef, note head,
- * sharp, flat, natural. */
-constexpr std::array<glyph_metrics, 6> glyph_table = {{
+ * sharp, flat, natural, double sharp. */
+constexpr std::array<glyph_metrics, 7> glyph_table = {{
     {"pitchstaff-gclef", 64.51, 170.626, 106},     /* treble clef */
     {"pitchstaff-fclef", 69.5, 79.625, 20},        /* bass clef */
     {"pitchstaff-notehead", 27.183, 24.257, 11},   /* note head */
     {"pitchstaff-sharp", 20.703, 72.385, 36},      /* sharp */
     {"pitchstaff-flat", 20.703, 72.385, 50},       /* flat */
     {"pitchstaff-natural", 20.703, 72.385, 36},    /* natural */
+    {"pitchstaff-doublesharp", 20.703, 72.385, 36}, /* double sharp */
 }};
 
 /* A staff space of glyph_reference_space pixels draws a document unit
@@ -78,16 +79,17 @@ struct glyph_ink {
 /* Bands of 0.125 staff space, counted from each glyph's reference line. */
 constexpr double ink_band_spaces = 0.125;
 
-constexpr std::array<glyph_ink, 6> glyph_ink_table = {{
+constexpr std::array<glyph_ink, 7> glyph_ink_table = {{
     {0.05, 0.16, 57.011, 162.253, 0, 0}, /* treble clef */
     {0.05, 0.05, 51.025, 58.914, 0, 0}, /* bass clef */
     {0.468, 0.05, 26.715, 21.95, 0, 8}, /* note head */
     {0.05, 7.905, 20.653, 64.095, 8, 20}, /* sharp */
     {0.05, 7.796, 20.653, 64.794, 28, 21}, /* flat */
     {3.571, 7.381, 17.132, 64.619, 49, 20}, /* natural */
+    {0.227, 25.876, 20.476, 46.124, 69, 8}, /* double sharp */
 }};
 
-constexpr std::array<ink_band, 69> glyph_ink_bands = {{
+constexpr std::array<ink_band, 77> glyph_ink_bands = {{
     {-0.538, 2.346, 9.591, 24.711},
     {2.346, 5.231, 5.506, 26.447},
     {5.231, 8.115, 2.9, 26.715},
@@ -157,6 +159,14 @@ constexpr std::array<ink_band, 69> glyph_ink_bands = {{
     {56.192, 59.077, 13.515, 17.071},
     {59.077, 61.962, 13.484, 17.106},
     {61.962, 64.846, 13.461, 17.132},
+    {24.462, 27.346, 0.227, 20.476},
+    {27.346, 30.231, 0.31, 20.393},
+    {30.231, 33.115, 0.609, 20.094},
+    {33.115, 36, 0.908, 19.795},
+    {36, 38.885, 0.908, 19.795},
+    {38.885, 41.769, 0.609, 20.094},
+    {41.769, 44.654, 0.31, 20.393},
+    {44.654, 47.538, 0.227, 20.476},
 }};
 
 #endif

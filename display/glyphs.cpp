@@ -1,5 +1,6 @@
 /*
- * glyphs.cpp: the six glyph documents (clefs, note head, sharp, flat, natural).
+ * glyphs.cpp: the seven glyph documents (clefs, note head, sharp, flat, natural,
+ * double sharp).
  * Their texts are read once from the module's resources and shared by every
  * box; each box builds its own documents from them in its foreground colour
  * and builds them again only when that colour changes. Staff and note
@@ -136,7 +137,7 @@ void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
     jgraphics_restore(g);
 }
 
-/* The first step of every paint: all six glyphs are rebuilt together from
+/* The first step of every paint: all seven glyphs are rebuilt together from
  * the module's texts (GLYPH_COUNT of them, any absent) when the foreground
  * colour differs in any component from the one they were last built with,
  * and left alone otherwise. A glyph that could not be built

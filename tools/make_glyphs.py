@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the six glyph documents in resources/ from an engraving font,
+"""Writes the seven glyph documents in resources/ from an engraving font,
 and display/glyph_metrics.h, the header painting and tests read them by.
 
 The tables below are the one place of the glyphs' measurements: each
@@ -81,6 +81,8 @@ GLYPHS = (
           grouped=True, banded=True),
     Glyph("pitchstaff-natural", "natural", "accidentals.natural", "20.703", "72.385", 36, "centre",
           scale_of="pitchstaff-sharp", banded=True),
+    Glyph("pitchstaff-doublesharp", "double sharp", "accidentals.doublesharp", "20.703", "72.385", 36,
+          "centre", scale_of="pitchstaff-sharp", banded=True),
 )
 
 # The height of an outline band, in staff spaces: an eighth, so that the
@@ -361,7 +363,7 @@ def header(inks):
         anchors += [f"/* {what} */", f"constexpr double {name} = {format_number(value)};"]
     lines = [
         "/*",
-        " * glyph_metrics.h: the measurements of the six glyph documents in",
+        " * glyph_metrics.h: the measurements of the seven glyph documents in",
         " * resources/, their ink, and where painting places them, in document",
         " * units.",
         " *",
@@ -382,7 +384,7 @@ def header(inks):
         "};",
         "",
         "/* In the order of the glyph slots: treble clef, bass clef, note head,",
-        " * sharp, flat, natural. */",
+        " * sharp, flat, natural, double sharp. */",
         f"constexpr std::array<glyph_metrics, {len(GLYPHS)}> glyph_table = {{{{",
         *rows,
         "}};",

@@ -1,4 +1,4 @@
-// The six glyph documents carried as module resources, read from the
+// The seven glyph documents carried as module resources, read from the
 // source tree: the object places each by its top-left corner and size and
 // recolours the first colour marker it finds, so the files must keep the
 // root geometry and reference lines that display/glyph_metrics.h gives them
@@ -32,6 +32,7 @@ constexpr glyph_document documents[] = {
     {GLYPH_TREBLE_CLEF, "svg", false}, {GLYPH_BASS_CLEF, "svg", false},
     {GLYPH_NOTEHEAD, "svg", true},     {GLYPH_SHARP, "svg", true},
     {GLYPH_FLAT, "g", false},          {GLYPH_NATURAL, "svg", true},
+    {GLYPH_DOUBLE_SHARP, "svg", true},
 };
 static_assert(std::size(documents) == glyph_table.size(), "every glyph document is looked at");
 

@@ -346,7 +346,8 @@ std::string scratch_resources()
 TEST_F(glyphs_test, a_resource_is_read_as_its_bytes_with_a_terminator)
 {
     const char *names[] = {"pitchstaff-gclef", "pitchstaff-fclef", "pitchstaff-notehead",
-                           "pitchstaff-sharp", "pitchstaff-flat", "pitchstaff-natural"};
+                           "pitchstaff-sharp", "pitchstaff-flat", "pitchstaff-natural",
+                           "pitchstaff-doublesharp"};
     for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
         SCOPED_TRACE(names[slot]);
         const std::string expected = source_file(std::string("resources/") + names[slot] + ".svg");

@@ -266,11 +266,12 @@ TEST_F(class_setup, stores_the_module_wide_state)
     EXPECT_NE(box_class()->c_flags & CLASS_FLAG_DICTIONARY_ARG, 0);
 }
 
-TEST_F(class_setup, reads_the_six_glyph_texts_in_slot_order)
+TEST_F(class_setup, reads_the_seven_glyph_texts_in_slot_order)
 {
     const char *ids[GLYPH_COUNT] = {"pitchstaff-gclef", "pitchstaff-fclef",
                                     "pitchstaff-notehead", "pitchstaff-sharp",
-                                    "pitchstaff-flat", "pitchstaff-natural"};
+                                    "pitchstaff-flat", "pitchstaff-natural",
+                                    "pitchstaff-doublesharp"};
     for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
         const char *text = pitchstaff_globals.glyph_texts[slot];
         ASSERT_NE(text, nullptr) << slot;

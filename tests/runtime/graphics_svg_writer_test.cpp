@@ -292,6 +292,7 @@ TEST_F(SvgWriter, AChordReadsBackIntoTheOutlinesAndPlacesOfThePaint) {
             if (note % 3 == 0) place(g, documents["pitchstaff-sharp"].get(), 30.3, y - 9.2, unit);
             if (note % 7 == 1) place(g, documents["pitchstaff-flat"].get(), 31.7 - note / 3.0, y - 11, unit);
             if (note % 11 == 4) place(g, documents["pitchstaff-natural"].get(), 29.1, y - 9.2, unit);
+            if (note % 13 == 6) place(g, documents["pitchstaff-doublesharp"].get(), 30.9, y - 9.2, unit);
         }
         jgraphics_scale(g, -2, 0.5);
         place(g, documents["square"].get(), -1.25e-7, 1e9, 3);

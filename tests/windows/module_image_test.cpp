@@ -86,6 +86,7 @@ const expected_resource expected_resources[] = {
     {pe::id_key(type_rcdata), "PITCHSTAFF-SHARP", "resources/pitchstaff-sharp.svg"},
     {pe::id_key(type_rcdata), "PITCHSTAFF-FLAT", "resources/pitchstaff-flat.svg"},
     {pe::id_key(type_rcdata), "PITCHSTAFF-NATURAL", "resources/pitchstaff-natural.svg"},
+    {pe::id_key(type_rcdata), "PITCHSTAFF-DOUBLESHARP", "resources/pitchstaff-doublesharp.svg"},
     {pe::id_key(type_rcdata), "PITCHSTAFF-DOCS", "resources/pitchstaff-docs.md"},
     {pe::name_key("ZEBOBJECTPROPERTIES"), "ZEBOBJECTPROPERTIES", "resources/ZEBOBJECTPROPERTIES"},
 };
@@ -168,8 +169,8 @@ TEST_F(ModuleImage, HoldsNoOtherResources)
         keys.push_back(pe::key_text(r.type) + "/" + pe::key_text(r.name));
     std::sort(keys.begin(), keys.end());
     const std::vector<std::string> expected = {
-        "#10/PITCHSTAFF-DOCS", "#10/PITCHSTAFF-FCLEF", "#10/PITCHSTAFF-FLAT", "#10/PITCHSTAFF-GCLEF",
-        "#10/PITCHSTAFF-NATURAL", "#10/PITCHSTAFF-NOTEHEAD", "#10/PITCHSTAFF-SHARP", "#16/#1",
+        "#10/PITCHSTAFF-DOCS", "#10/PITCHSTAFF-DOUBLESHARP", "#10/PITCHSTAFF-FCLEF",
+        "#10/PITCHSTAFF-FLAT", "#10/PITCHSTAFF-GCLEF", "#10/PITCHSTAFF-NATURAL", "#10/PITCHSTAFF-NOTEHEAD", "#10/PITCHSTAFF-SHARP", "#16/#1",
         "#24/#2", "ZEBOBJECTPROPERTIES/ZEBOBJECTPROPERTIES",
     };
     EXPECT_EQ(keys, expected);
