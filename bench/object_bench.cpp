@@ -207,6 +207,24 @@ plexo_view *first_paint(benchmark::State &state, t_object *box, int kind)
     return nullptr;
 }
 
+// One paint on a view of its own, made before it and freed after it, as a
+// newly opened patcher window paints.
+void paint_on_new_view(t_object *box, int kind)
+{
+    plexo_view *fresh = plexo_view_new(kind, 1.0);
+    plexo_box_paint(box, fresh);
+    plexo_view_free(fresh);
+}
+
+// The timed paints, each on a new view.
+void paint_on_new_views(benchmark::State &state, t_object *box, int kind)
+{
+    allocation_meter meter;
+    for (auto _ : state)
+        paint_on_new_view(box, kind);
+    meter.report(state);
+}
+
 // Paints as written, or with `engrave 1` beside them.
 void paint(benchmark::State &state, int kind, bool engrave)
 {
@@ -241,15 +259,95 @@ void paint_fresh(benchmark::State &state, int kind)
     t_object *box = box_with_notes(notes);
     if (plexo_view *view = first_paint(state, box, kind)) {
         plexo_view_free(view);
-        allocation_meter meter;
-        for (auto _ : state) {
-            plexo_view *fresh = plexo_view_new(kind, 1.0);
-            plexo_box_paint(box, fresh);
-            plexo_view_free(fresh);
-        }
-        meter.report(state);
+        paint_on_new_views(state, box, kind);
     }
     plexo_box_free(box);
+}
+
+// ---- The named paint cases. Each starts by forgetting what the process
+// keeps of earlier pictures, so that its figure does not depend on the
+// cases run before it; each reports what it reuses as counters (a test
+// reads them): `boxes_at_size`, the different boxes painted at the box's
+// size in the case, and `documents/op`, the glyph documents made per timed
+// paint.
+
+// The counters of what a named case reused.
+void report_reuse(benchmark::State &state, t_object *box, t_atom_long documents_before)
+{
+    t_rect rect{};
+    plexo_view *view = plexo_view_new(PLEXO_VIEW_NONE, 1.0);
+    jbox_get_rect_for_view(box, plexo_view_object(view), &rect);
+    plexo_view_free(view);
+    state.counters["boxes_at_size"] =
+        static_cast<double>(plexo_boxes_painted_at(rect.width, rect.height));
+    state.counters["documents/op"] =
+        static_cast<double>(plexo_svg_documents_created() - documents_before) /
+        static_cast<double>(state.iterations());
+}
+
+// A view kept open, the box unchanged since its last paint on it.
+void paint_kept(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    plexo_pictures_forget_kept();
+    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        const t_atom_long documents = plexo_svg_documents_created();
+        allocation_meter meter;
+        for (auto _ : state)
+            plexo_box_paint(box, view);
+        meter.report(state);
+        report_reuse(state, box, documents);
+        plexo_view_free(view);
+    }
+    plexo_box_free(box);
+}
+
+// A new view of a lone box: the box was painted once before (its glyphs
+// are built), and no other box of its size has been painted.
+void paint_new_view(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    plexo_pictures_forget_kept();
+    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        plexo_view_free(view);
+        const t_atom_long documents = plexo_svg_documents_created();
+        paint_on_new_views(state, box, kind);
+        report_reuse(state, box, documents);
+    }
+    plexo_box_free(box);
+}
+
+// A new box's first paint, on a new view, in a process that has made and
+// painted boxes before: the box's glyph documents are built in the paint.
+// Making and freeing the box are not timed.
+void paint_new_box(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    plexo_pictures_forget_kept();
+    const int notes = static_cast<int>(state.range(0));
+    t_object *warm = box_with_notes(notes);
+    if (plexo_view *view = first_paint(state, warm, kind)) {
+        plexo_view_free(view);
+        const t_atom_long documents = plexo_svg_documents_created();
+        allocation_meter meter;
+        for (auto _ : state) {
+            meter.pause();
+            t_object *box = box_with_notes(notes);
+            meter.resume();
+            const auto start = std::chrono::steady_clock::now();
+            paint_on_new_view(box, kind);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            meter.pause();
+            plexo_box_free(box);
+            meter.resume();
+        }
+        meter.report(state);
+        report_reuse(state, warm, documents);
+    }
+    plexo_box_free(warm);
 }
 
 // A kept view of a box whose 126 notes change between paints (the chord
@@ -446,6 +544,15 @@ void register_all()
             ->Arg(126);
         benchmark::RegisterBenchmark((std::string(b.name) + "_moving").c_str(), paint_moving, b.kind);
     }
+    benchmark::RegisterBenchmark("paint_cairo_kept", paint_kept, PLEXO_VIEW_PNG)->Arg(1);
+    benchmark::RegisterBenchmark("paint_cairo_new_view", paint_new_view, PLEXO_VIEW_PNG)->Arg(1);
+    benchmark::RegisterBenchmark("paint_cairo_new_box", paint_new_box, PLEXO_VIEW_PNG)
+        ->Arg(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("paint_svg_new_view", paint_new_view, PLEXO_VIEW_SVG)
+        ->Arg(1)
+        ->Arg(40);
+    benchmark::RegisterBenchmark("paint_svg_kept", paint_kept, PLEXO_VIEW_SVG)->Arg(126);
     benchmark::RegisterBenchmark("glyph_rebuild", glyph_rebuild, PLEXO_VIEW_RECORDING);
     benchmark::RegisterBenchmark("glyph_rebuild_cairo", glyph_rebuild, PLEXO_VIEW_PNG);
     benchmark::RegisterBenchmark("paint_cairo_chord_change", paint_chord_change, PLEXO_VIEW_PNG,

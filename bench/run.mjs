@@ -19,18 +19,37 @@ const case_name = (name) => name.replace(/\/(iterations:\d+|manual_time)/g, "").
 const to_ns = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
 
 // Each of our cases with its peer doing the same work (the peer script's
-// case name and what it is): a paint from a fresh view against verovio
-// rendering the same notes. A repaint on a kept view has no peer: it is our
-// own figure.
+// case name and what it is): a paint on a new view against verovio
+// rendering the same notes, warm; the first paint in a new process against
+// verovio's first render in one; a new box's first paint against verovio
+// loading and rendering the same note. A repaint on a kept view has no
+// peer: it is our own figure.
 const verovio_1 = 'verovio render to SVG alone, grand staff, C#4';
+const verovio_40 = 'verovio render to SVG alone, 40-note chord (MIDI 40 to 79)';
 const peers = {
     spell: ['spell', 'tonal Midi.midiToNoteName(m, {sharps: true})'],
     parse: ['parse', "tonal Note.midi('C#4') (a memo hit)"],
+    paint_cairo_new_view_1: ['render_1', verovio_1],
+    paint_cairo_new_box_1: ['render_1', verovio_1],
+    paint_cairo_new_box_1_load: ['load_render_1', 'verovio load + render, grand staff, C#4'],
+    paint_cairo_first_in_process_1: ['first_render_1',
+        'verovio first render in a new process, grand staff, C#4'],
+    paint_svg_new_view_1: ['render_1', verovio_1],
+    paint_svg_new_view_40: ['render_40', verovio_40],
     paint_cairo_fresh_1: ['render_1', verovio_1],
-    paint_cairo_fresh_1_load: ['load_render_1', 'verovio load + render, grand staff, C#4'],
     paint_svg_fresh_1: ['render_1', verovio_1],
-    paint_svg_fresh_40: ['render_40', 'verovio render to SVG alone, 40-note chord (MIDI 40 to 79)'],
+    paint_svg_fresh_40: ['render_40', verovio_40],
 };
+
+// The first paint in a new process: each run of first_paint_bench is a
+// process of its own (module loaded, box made, then the paint timed), as
+// is each run of the peer's first render.
+const first_paint = join(build, 'bin', 'first_paint_bench');
+const first_runs = Number(process.env.BENCH_FIRST_RUNS || 20);
+const case_filter = extra.find((a) => a.startsWith('--benchmark_filter='));
+const wanted = (name) => !case_filter || new RegExp(case_filter.split('=')[1]).test(name);
+const first_ns = (command, args) => JSON.parse(execFileSync(command, args,
+    { stdio: ['ignore', 'pipe', 'ignore'] }).toString()).ns;
 
 // `plexo run` of a script of `lines` lines of notes and messages after its
 // `.new`; the transcript goes to /dev/null.
@@ -52,8 +71,8 @@ const run_ns = (path) => {
 const script_lines = 100000;
 mkdirSync(join(build, 'bench'), { recursive: true });
 const long_script = script_file(script_lines), short_script = script_file(1);
-const script_filter = extra.find((a) => a.startsWith('--benchmark_filter='));
-const run_scripts = !script_filter || new RegExp(script_filter.split('=')[1]).test('script_lines');
+const run_scripts = wanted('script_lines');
+const run_first = wanted('paint_cairo_first_in_process_1');
 
 const ours = {}, counters = {}, theirs = {};
 const push = (table, name, value) => (table[name] ||= []).push(value);
@@ -86,8 +105,15 @@ for (let r = 0; r < rounds; ++r) {
         { maxBuffer: 16 << 20, stdio: ['ignore', 'pipe', 'ignore'] });
     for (const [name, samples] of Object.entries(JSON.parse(peer_out)))
         for (const s of samples) push(theirs, name, s);
-    // The fresh paint of one note on cairo beside both of verovio's figures.
-    if (ours.paint_cairo_fresh_1) ours.paint_cairo_fresh_1_load = ours.paint_cairo_fresh_1;
+    // A new box's first paint of one note beside both of verovio's figures.
+    if (ours.paint_cairo_new_box_1) ours.paint_cairo_new_box_1_load = ours.paint_cairo_new_box_1;
+    // Ours and the peer's first paint in new processes, in turn.
+    if (run_first)
+        for (let i = 0; i < first_runs; ++i) {
+            push(ours, 'paint_cairo_first_in_process_1', first_ns(first_paint, []));
+            if (i % 4 === 0)
+                push(theirs, 'first_render_1', first_ns('node', [join(here, 'peers', 'first_render.mjs')]));
+        }
     // Lines a second: the time per line with the start-up (the same script
     // of one line) taken away.
     if (run_scripts)

@@ -28,3 +28,13 @@ export function four_staves_mei(title, notes) {
 </staffGrp></scoreDef>
 <section><measure n="1">${layers}</measure></section></score></mdiv></body></music></mei>`;
 }
+
+// The MIDI numbers `midis` as the benchmarks' peers render them: each note
+// spelled with a sharp where it needs a sign.
+export function sharps_mei(midis) {
+    const names = ['c', 'c', 'd', 'd', 'e', 'f', 'f', 'g', 'g', 'a', 'a', 'b'];
+    const sharp = [0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0];
+    return four_staves_mei('pitchstaff', midis.map((m) => ({
+        pname: names[m % 12], oct: Math.floor(m / 12) - 1, accid: sharp[m % 12] ? 's' : '', midi: m,
+    })));
+}

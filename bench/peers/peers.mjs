@@ -4,7 +4,7 @@
 import { Midi, Note } from 'tonal';
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
-import { four_staves_mei } from './four_staves.mjs';
+import { sharps_mei as mei } from './four_staves.mjs';
 
 const repetitions = Number(process.argv[2] || 5);
 
@@ -18,15 +18,6 @@ function time_per_call(op, budget_ms = 100) {
         if (ns >= budget_ms * 1e6 || calls >= 1 << 28) return ns / calls;
         calls *= ns < 1e6 ? 10 : Math.ceil((budget_ms * 1e6) / ns) + 1;
     }
-}
-
-// Each note spelled with a sharp where it needs a sign.
-function mei(notes) {
-    const names = ['c', 'c', 'd', 'd', 'e', 'f', 'f', 'g', 'g', 'a', 'a', 'b'];
-    const sharp = [0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0];
-    return four_staves_mei('pitchstaff', notes.map((m) => ({
-        pname: names[m % 12], oct: Math.floor(m / 12) - 1, accid: sharp[m % 12] ? 's' : '', midi: m,
-    })));
 }
 
 const results = {};

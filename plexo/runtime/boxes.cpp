@@ -117,7 +117,12 @@ ObjectState *object_state(const t_object *x) {
 }
 
 ObjectState &ensure_object_state(t_object *x) {
-    if (!x->o_host) x->o_host = new ObjectState;
+    if (!x->o_host) {
+        static unsigned long long serials = 0;
+        auto *state = new ObjectState;
+        state->serial = ++serials;
+        x->o_host = state;
+    }
     return *static_cast<ObjectState *>(x->o_host);
 }
 

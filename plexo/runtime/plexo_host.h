@@ -265,6 +265,10 @@ PLEXO_API t_atom_long plexo_svg_documents_created(void) PLEXO_NOEXCEPT;
  * pictures kept per size for every view): the next paint of each size is
  * drawn from nothing. The pictures stay the same; a test compares with it. */
 PLEXO_API void plexo_pictures_forget_kept(void) PLEXO_NOEXCEPT;
+/* How many different boxes have been painted at `width` x `height` since the
+ * start or the last plexo_pictures_forget_kept (a benchmark shows with it
+ * that a box was painted alone at its size). */
+PLEXO_API t_atom_long plexo_boxes_painted_at(double width, double height) PLEXO_NOEXCEPT;
 
 /* ---- Observing ---------------------------------------------------------- */
 

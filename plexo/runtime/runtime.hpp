@@ -113,6 +113,7 @@ struct ObjectState {
     t_symbol *style = nullptr;
     bool ready = false;
     std::string class_name;
+    unsigned long long serial = 0;  // never another object's, of this process
 };
 
 ObjectState *object_state(const t_object *x);  // null when none

@@ -4,11 +4,13 @@
 // records its last paint; a PNG or SVG view also makes a picture of it. A
 // view of kind PLEXO_VIEW_NONE only stands for pointer events and cannot be
 // painted.
+#include "../runtime.hpp"
 #include "context.hpp"
 
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 struct plexo_view {
     int kind = PLEXO_VIEW_NONE;
@@ -62,6 +64,27 @@ std::unique_ptr<plexo::graphics::Backend> make_picture(int kind, [[maybe_unused]
     if (kind == PLEXO_VIEW_PNG) return plexo::graphics::make_gdiplus_backend(scale);
 #endif
     return nullptr;
+}
+
+// The boxes painted at each size since the pictures kept were last
+// forgotten, by their serials (a witness for benchmarks; at most a few
+// thousand are told apart).
+struct PaintedBox {
+    double width, height;
+    unsigned long long serial;
+};
+std::vector<PaintedBox> &painted_boxes() {
+    static std::vector<PaintedBox> boxes;
+    return boxes;
+}
+
+void note_painted(t_object *box, const t_rect &rect) {
+    const plexo::ObjectState *state = plexo::object_state(box);
+    if (!state) return;
+    std::vector<PaintedBox> &boxes = painted_boxes();
+    for (const PaintedBox &b : boxes)
+        if (b.serial == state->serial && b.width == rect.width && b.height == rect.height) return;
+    if (boxes.size() < 4096) boxes.push_back({rect.width, rect.height, state->serial});
 }
 
 using PaintHandler = void (*)(t_object *x, t_object *view);
@@ -135,6 +158,7 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) PLEXO_NOEXCEPT {
     g.height = rect.height;
     if (!plexo::guarded(false, [&] { return begin_paint(*v, g); })) return ERR_GENERIC;
     v->painting = &g;
+    plexo::guarded([&] { note_painted(box, rect); });
     plexo::graphics::hold_documents();
     paint(box, v->object);
     plexo::guarded([&] {
@@ -179,9 +203,17 @@ PLEXO_API t_err plexo_view_document(plexo_view *v, const char **bytes,
 }
 
 PLEXO_API void plexo_pictures_forget_kept(void) PLEXO_NOEXCEPT {
+    painted_boxes().clear();
 #if defined(PLEXO_HAVE_CAIRO)
     plexo::graphics::forget_cairo_static_parts();
 #endif
+}
+
+PLEXO_API t_atom_long plexo_boxes_painted_at(double width, double height) PLEXO_NOEXCEPT {
+    t_atom_long count = 0;
+    for (const PaintedBox &b : painted_boxes())
+        if (b.width == width && b.height == height) ++count;
+    return count;
 }
 
 PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) PLEXO_NOEXCEPT {
