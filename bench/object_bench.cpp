@@ -513,6 +513,10 @@ void resident_per(benchmark::State &state, bool view)
 void register_all()
 {
     register_messages();
+    // eight marks, names and numbers alike, on a monophonic box: the message
+    // alone (nothing goes out)
+    static const message highlight = {"highlight", 0, "highlight", "60 E4 67 Bb4 72 D5 76 F#5"};
+    benchmark::RegisterBenchmark("msg_highlight_8", send_message, highlight, false);
     benchmark::RegisterBenchmark("symbol_short", symbol_lookup, "int");
     benchmark::RegisterBenchmark("symbol_long", symbol_lookup, "patching_rect");
     benchmark::RegisterBenchmark("chord", chord_replacing)->Arg(1)->Arg(8)->Arg(126);

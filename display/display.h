@@ -25,28 +25,56 @@ enum {
     GLYPH_DOUBLE_SHARP = 6,
 };
 
-/* A box's own glyph documents, built from the module's glyph texts. */
+/* A box's own glyph documents, built from the module's glyph texts: every
+ * glyph in the foreground colour and, once some note is marked, the
+ * notes' glyphs (heads and signs) again in the highlight colour. */
 struct glyph_set {
     t_jrgba color;                  /* the colour they were last built with */
     t_jsvg *documents[GLYPH_COUNT]; /* any of them may be absent */
+    t_jrgba marked_color;           /* the colour `marked` was last built with */
+    t_jsvg *marked[GLYPH_COUNT];    /* the clefs' slots stay empty */
 };
+
+/* The pitches a box shows in its highlight colour: MIDI's 0 to 127, one
+ * bit each. A note is marked by its pitch, however it is spelled. */
+struct pitch_marks {
+    uint64_t bits[2];
+};
+
+/* Whether the note of MIDI number `number` (negative: spelled with a flat)
+ * is marked; no pitch outside 0 to 127 ever is. */
+inline bool pitch_marked(const pitch_marks *marks, int64_t number)
+{
+    if (!marks || number < -127 || number > 127)
+        return false;
+    const int64_t pitch = number < 0 ? -number : number;
+    return (marks->bits[pitch >> 6] >> (pitch & 63)) & 1u;
+}
+
+inline bool pitch_marks_any(const pitch_marks *marks)
+{
+    return marks && (marks->bits[0] | marks->bits[1]) != 0;
+}
 
 /* A box as one paint sees it. */
 struct staff_view {
-    t_object *box;           /* the console lines of a missing clef name it */
-    int32_t mode;            /* 0: the current note alone, 1: the chord */
-    char clefs;              /* clefs drawn when non-zero */
-    char staffs;             /* staff lines drawn when non-zero */
-    const note_record *note; /* the current note */
-    t_linklist *chord;       /* chord_entry blocks in arrival order */
-    t_jsvg *const *glyphs;   /* GLYPH_COUNT documents, any of them absent */
-    char engrave;            /* non-zero: notes laid out as an engraver sets them */
+    t_object *box;                /* the console lines of a missing clef name it */
+    int32_t mode;                 /* 0: the current note alone, 1: the chord */
+    char clefs;                   /* clefs drawn when non-zero */
+    char staffs;                  /* staff lines drawn when non-zero */
+    const note_record *note;      /* the current note */
+    t_linklist *chord;            /* chord_entry blocks in arrival order */
+    t_jsvg *const *glyphs;        /* GLYPH_COUNT documents, any of them absent */
+    char engrave;                 /* non-zero: notes laid out as an engraver sets them */
+    const pitch_marks *marks;     /* notes drawn in the highlight colour; may be null */
+    t_jsvg *const *marked_glyphs; /* GLYPH_COUNT documents in that colour, any absent */
 };
 
 /* glyphs */
 char *glyph_load_resource(void *module, const char *name);
 void glyph_recolor(glyph_set *set, int slot, const char *text);
 void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
+void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts);
 void glyph_set_free(glyph_set *set);
 
 /* the box: background, staves, clefs, then the note or the chord, laid out

@@ -63,8 +63,14 @@ void draw_placed(drawing *dr, const placed_item *items, std::size_t count)
             return; /* the host could make no drawer: the background is all */
         switch (item.kind) {
         case PLACED_GLYPH:
-            if (item.slot >= 0 && item.slot < GLYPH_COUNT && dr->x->glyphs[item.slot])
-                draw_glyph(dr->g, dr->x->glyphs[item.slot], item.x1, item.y1, item.scale);
+            if (item.slot >= 0 && item.slot < GLYPH_COUNT) {
+                t_jsvg *glyph = dr->x->glyphs[item.slot];
+                if (item.ink == PLACED_INK_MARKED && dr->x->marked_glyphs &&
+                    dr->x->marked_glyphs[item.slot])
+                    glyph = dr->x->marked_glyphs[item.slot];
+                if (glyph)
+                    draw_glyph(dr->g, glyph, item.x1, item.y1, item.scale);
+            }
             break;
         case PLACED_LINE: qd_LineSegment(dr->d, item.x1, item.y1, item.x2, item.y2); break;
         case PLACED_BACKGROUND: break;

@@ -745,13 +745,14 @@ void place_note(const layout_context &c, const engraved_note &n, double shift)
     const double y = staff_position_y(c.geo, static_cast<double>(n.position));
     const double unit = c.geo.glyph_unit;
     t_jsvg *const *glyphs = c.x->glyphs;
+    const placed_ink ink = note_ink(c.x, *n.note);
     if (glyphs[GLYPH_NOTEHEAD])
         placed_glyph(c.list, GLYPH_NOTEHEAD, (head_left(n.column) + shift) * unit,
-                     y - head.line_y * unit, unit);
+                     y - head.line_y * unit, unit, ink);
     if (n.sign < 0 || !glyphs[n.sign])
         return;
     const glyph_metrics &sign = glyph_table[static_cast<std::size_t>(n.sign)];
-    placed_glyph(c.list, n.sign, (n.sign_left + shift) * unit, y - sign.line_y * unit, unit);
+    placed_glyph(c.list, n.sign, (n.sign_left + shift) * unit, y - sign.line_y * unit, unit, ink);
 }
 
 /* The y of the ledger line at an even `place`, as the written layout

@@ -67,22 +67,49 @@ bool same_colour(const t_jrgba &a, const t_jrgba &b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-/* glyph_recolor's work; false only when no memory could be had for the
- * working copy, so that the glyph is still to be built. */
-bool rebuild_glyph(glyph_set *set, int slot, const char *text)
+/* Builds `*document` anew from `text` in `colour`; false only when no
+ * memory could be had for the working copy, so that the glyph is still to
+ * be built. */
+bool rebuild_document(t_jsvg **document, const t_jrgba &colour, const char *text)
 {
-    if (slot < 0 || slot >= GLYPH_COUNT || !text)
+    if (!text)
         return true;
-    t_jsvg *previous = set->documents[slot];
+    t_jsvg *previous = *document;
     char *copy = copy_text(text);
     if (!copy)
         return false;
-    write_colour(copy, set->color);
-    set->documents[slot] = jsvg_create_from_xmlstring(copy);
+    write_colour(copy, colour);
+    *document = jsvg_create_from_xmlstring(copy);
     sysmem_freeptr(copy);
     if (previous)
         jsvg_destroy(previous);
     return true;
+}
+
+/* glyph_recolor's work. */
+bool rebuild_glyph(glyph_set *set, int slot, const char *text)
+{
+    if (slot < 0 || slot >= GLYPH_COUNT)
+        return true;
+    return rebuild_document(&set->documents[slot], set->color, text);
+}
+
+/* Rebuilds documents [first, end) from the texts in `wanted` when it
+ * differs in any component from `*built`, the colour they were last built
+ * with. A glyph that could not be built for want of memory would otherwise
+ * stay missing until the colour changed: the colour is then recorded as no
+ * number, which equals nothing, so that the next paint builds them again. */
+void refresh_documents(t_jsvg **documents, t_jrgba *built, const t_jrgba &wanted,
+                       char *const *texts, int first, int end)
+{
+    if (same_colour(wanted, *built))
+        return;
+    *built = wanted;
+    bool all_built = true;
+    for (int slot = first; slot < end; ++slot)
+        all_built &= rebuild_document(&documents[slot], wanted, texts[slot]);
+    if (!all_built)
+        built->alpha = std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace
@@ -120,10 +147,12 @@ void glyph_recolor(glyph_set *set, int slot, const char *text)
 /* Destroys every document; the set is left empty. */
 void glyph_set_free(glyph_set *set)
 {
-    for (t_jsvg *&glyph : set->documents) {
-        if (glyph) {
-            jsvg_destroy(glyph);
-            glyph = nullptr;
+    for (t_jsvg **documents : {set->documents, set->marked}) {
+        for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
+            if (documents[slot]) {
+                jsvg_destroy(documents[slot]);
+                documents[slot] = nullptr;
+            }
         }
     }
 }
@@ -140,18 +169,18 @@ void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
 /* The first step of every paint: all seven glyphs are rebuilt together from
  * the module's texts (GLYPH_COUNT of them, any absent) when the foreground
  * colour differs in any component from the one they were last built with,
- * and left alone otherwise. A glyph that could not be built
- * for want of memory would otherwise stay missing (its clef reported as not
- * found) until the colour changed: the colour is then recorded as no number,
- * which equals nothing, so that the next paint builds them again. */
+ * and left alone otherwise; one that finds no memory is built again at the
+ * next paint. */
 void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts)
 {
-    if (same_colour(*fgcolor, set->color))
-        return;
-    set->color = *fgcolor;
-    bool all_built = true;
-    for (int slot = 0; slot < GLYPH_COUNT; ++slot)
-        all_built &= rebuild_glyph(set, slot, texts[slot]);
-    if (!all_built)
-        set->color.alpha = std::numeric_limits<double>::quiet_NaN();
+    refresh_documents(set->documents, &set->color, *fgcolor, texts, 0, GLYPH_COUNT);
+}
+
+/* The same for the notes' glyphs in the highlight colour: called by a
+ * paint that shows a marked note, so that a box nothing is marked in never
+ * builds them. */
+void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts)
+{
+    refresh_documents(set->marked, &set->marked_color, *hicolor, texts, GLYPH_NOTEHEAD,
+                      GLYPH_COUNT);
 }

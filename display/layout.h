@@ -24,12 +24,19 @@ enum placed_kind : int {
     PLACED_BACKGROUND = 2, /* the box's background, filling (x1, y1) to (x2, y2) */
 };
 
+/* The colour an item is drawn in. */
+enum placed_ink : int {
+    PLACED_INK_FOREGROUND = 0,
+    PLACED_INK_MARKED = 1, /* a marked note's head or sign: the highlight colour */
+};
+
 struct placed_item {
     placed_kind kind;
     int slot;
     double x1, y1;
     double x2, y2;
     double scale;
+    placed_ink ink;
 };
 
 struct placed_list;
@@ -45,7 +52,8 @@ struct placed_list {
 };
 
 void placed_add(placed_list *list, const placed_item &item);
-void placed_glyph(placed_list *list, int slot, double x, double y, double scale);
+void placed_glyph(placed_list *list, int slot, double x, double y, double scale,
+                  placed_ink ink = PLACED_INK_FOREGROUND);
 void placed_line(placed_list *list, double x1, double y1, double x2, double y2);
 /* Hands what is left to the sink. */
 void placed_flush(placed_list *list);
@@ -84,6 +92,12 @@ void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed
 bool layout_engraved_notes(const staff_view *x, const staff_geometry &geo, double box_height,
                            placed_list *list);
 
+/* The ink of a note's head and sign: the highlight colour when it is marked. */
+inline placed_ink note_ink(const staff_view *x, const note_record &note)
+{
+    return pitch_marked(x->marks, note.number) ? PLACED_INK_MARKED : PLACED_INK_FOREGROUND;
+}
+
 /* One paint's drawing: the view's documents, the context and colours, and
  * the host's line drawer, made when the first item after the background
  * needs it. */
@@ -96,7 +110,8 @@ struct drawing {
 };
 
 /* Gives items to the host: the background in its colour, glyphs from the
- * view's documents, lines through the line drawer. */
+ * view's documents (a marked one's in the highlight colour, when it could
+ * be built), lines through the line drawer. */
 void draw_placed(drawing *dr, const placed_item *items, std::size_t count);
 
 #endif

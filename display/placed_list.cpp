@@ -11,14 +11,14 @@ void placed_add(placed_list *list, const placed_item &item)
     list->items[list->count++] = item;
 }
 
-void placed_glyph(placed_list *list, int slot, double x, double y, double scale)
+void placed_glyph(placed_list *list, int slot, double x, double y, double scale, placed_ink ink)
 {
-    placed_add(list, {PLACED_GLYPH, slot, x, y, 0, 0, scale});
+    placed_add(list, {PLACED_GLYPH, slot, x, y, 0, 0, scale, ink});
 }
 
 void placed_line(placed_list *list, double x1, double y1, double x2, double y2)
 {
-    placed_add(list, {PLACED_LINE, -1, x1, y1, x2, y2, 0});
+    placed_add(list, {PLACED_LINE, -1, x1, y1, x2, y2, 0, PLACED_INK_FOREGROUND});
 }
 
 void placed_flush(placed_list *list)

@@ -86,7 +86,8 @@ layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t
                          placed_list *list)
 {
     layout_report report{};
-    placed_add(list, {PLACED_BACKGROUND, -1, 0, 0, size.width, size.height, 0});
+    placed_add(list,
+               {PLACED_BACKGROUND, -1, 0, 0, size.width, size.height, 0, PLACED_INK_FOREGROUND});
     layout_staves(x, geo, list, &report);
     if (!x->engrave || !layout_engraved_notes(x, geo, size.height, list))
         layout_written_notes(x, geo, list);

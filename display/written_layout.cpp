@@ -56,10 +56,10 @@ void place_accidental(const staff_view *x, placed_list *list, const note_record 
 {
     if (note.accidental == 1 && x->glyphs[GLYPH_SHARP])
         placed_glyph(list, GLYPH_SHARP, left, y - glyph_table[GLYPH_SHARP].line_y * glyph_unit,
-                     glyph_unit);
+                     glyph_unit, note_ink(x, note));
     else if (note.accidental == -1 && x->glyphs[GLYPH_FLAT])
         placed_glyph(list, GLYPH_FLAT, left, y - glyph_table[GLYPH_FLAT].line_y * glyph_unit,
-                     glyph_unit);
+                     glyph_unit, note_ink(x, note));
 }
 
 bool ledger_line_needed(const ledger_place &place, int32_t n, bool staffs_shown)
@@ -99,7 +99,7 @@ void place_note(const staff_view *x, const staff_geometry &geo, placed_list *lis
     if (x->glyphs[GLYPH_NOTEHEAD])
         placed_glyph(list, GLYPH_NOTEHEAD,
                      anchor_head * unit + anchor_head_shift * displacement * unit,
-                     y - glyph_table[GLYPH_NOTEHEAD].line_y * unit, unit);
+                     y - glyph_table[GLYPH_NOTEHEAD].line_y * unit, unit, note_ink(x, note));
     const double accidental_left = x->mode ? anchor_chord_accidental : anchor_accidental;
     place_accidental(x, list, note,
                      accidental_left * unit + anchor_accidental_shift * displacement * unit, y,

@@ -30,7 +30,7 @@ struct message_row {
 
 void bind_messages(t_class *c)
 {
-    const std::array<message_row, 23> rows = {{
+    const std::array<message_row, 24> rows = {{
         {"paint", as_method(&pitchstaff_paint), ARGS_DIRECT},
         {"mousedown", as_method(&pitchstaff_mousedown), ARGS_DIRECT},
         {"mousedrag", as_method(&pitchstaff_mousedrag), ARGS_DIRECT},
@@ -54,6 +54,7 @@ void bind_messages(t_class *c)
         {"setvalueof", as_method(&pitchstaff_setvalueof), ARGS_DIRECT},
         {"mouseup", as_method(&pitchstaff_mouseup), ARGS_DIRECT},
         {"setchord", as_method(&pitchstaff_setchord), ARGS_MESSAGE},
+        {"highlight", as_method(&pitchstaff_highlight), ARGS_MESSAGE},
     }};
     for (const message_row &row : rows)
         class_addmethod(c, row.handler, row.name, row.code, 0);
@@ -182,6 +183,22 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
     add_legacy_defaults_entry(c, name);
 }
 
+/* The colour marked notes are drawn in: a colour like the others, but new,
+ * so that it has a default of its own rather than a legacy one, and no
+ * style sets it. */
+void add_highlight_color(t_class *c)
+{
+    constexpr const char *name = "hicolor";
+    add_color_attribute(c, name, offsetof(pitchstaff_instance, hicolor));
+    set_accessors(c, name, as_method(&jgraphics_attr_setrgba));
+    add_flag_property(c, name, "paint");
+    add_symbol_property(c, name, "style", "rgba");
+    add_label(c, name, "Highlight Color");
+    add_flag_property(c, name, "save");
+    add_flag_property(c, name, "basic");
+    add_default(c, name, "default", default_hicolor);
+}
+
 /* ---- switches ---- */
 
 /* The byte of every switch of the project's own, found by its attribute's
@@ -291,6 +308,7 @@ void add_attributes(t_class *c)
               "1. 1. 1. 1.");
     add_color(c, "fgcolor", offsetof(pitchstaff_instance, fgcolor), "Foreground Color", false,
               "0. 0. 0. 1.");
+    add_highlight_color(c);
     sticky_category_off(c);
 
     add_onoff_attribute(c, "clefs", offsetof(pitchstaff_instance, clefs), "Display Clefs", "1",

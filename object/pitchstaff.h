@@ -18,6 +18,10 @@ constexpr int32_t default_velocity = 64;
 constexpr t_atom_long default_box_width = 75;
 constexpr t_atom_long default_box_height = 198;
 
+/* The highlight colour of a new box: an orange that reads on a white
+ * background and on a dark one. */
+constexpr const char *default_hicolor = "0.9 0.4 0. 1.";
+
 struct pitchstaff_instance {
     t_jbox box;            /* first: the instance is the host's box */
     note_record note;      /* the current note */
@@ -31,7 +35,9 @@ struct pitchstaff_instance {
     note_record last_note; /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;
-    glyph_set glyphs;          /* built in the foreground colour */
+    t_jrgba hicolor;           /* marked notes' heads and signs */
+    pitch_marks marks;         /* the notes `highlight` marked: state, never saved */
+    glyph_set glyphs;          /* built in the foreground colour, the marked ones in hicolor */
     t_linklist *chord;         /* chord_entry blocks, owned by the list */
     t_outlet *velocity_outlet; /* the right outlet */
     /* Monophonic: the last note sent, while no note-off has ended it; kept
@@ -88,6 +94,9 @@ void pitchstaff_flush(pitchstaff_instance *x);
 t_err pitchstaff_setchord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 /* a note-off for every chord entry; the list is left as it is */
 void chord_send_note_offs(pitchstaff_instance *x);
+
+/* marks */
+t_err pitchstaff_highlight(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 
 /* state */
 void pitchstaff_preset(pitchstaff_instance *x);

@@ -68,6 +68,11 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
     object_attr_getjrgba(x, symbols[COMMON_SYM_BGCOLOR], &bgcolor);
     object_attr_getjrgba(x, symbols[COMMON_SYM_FGCOLOR], &fgcolor);
     glyph_refresh(&x->glyphs, &fgcolor, pitchstaff_globals.glyph_texts);
+    if (pitch_marks_any(&x->marks)) {
+        t_jrgba hicolor = x->hicolor;
+        object_attr_getjrgba(x, gensym("hicolor"), &hicolor);
+        glyph_refresh_marked(&x->glyphs, &hicolor, pitchstaff_globals.glyph_texts);
+    }
 
     t_rect rect{};
     jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
@@ -78,7 +83,9 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
                             &x->note,
                             x->chord,
                             x->glyphs.documents,
-                            x->engrave};
+                            x->engrave,
+                            &x->marks,
+                            x->glyphs.marked};
     paint_staves(&staves, g, &rect, &bgcolor, &fgcolor);
 }
 

@@ -81,7 +81,7 @@ TEST_F(class_setup, binds_the_message_table_in_order)
         {"in1", 1},     {"float", 2},     {"ft1", 2},        {"set", 8},        {"list", 8},
         {"anything", 8}, {"chord", 8},    {"clear", 0},      {"flush", 0},      {"assist", 9},
         {"inletinfo", 9}, {"preset", 0},  {"info", 9},       {"stdargs", 9},    {"getvalueof", 9},
-        {"setvalueof", 9}, {"mouseup", 9},    {"setchord", 8},
+        {"setvalueof", 9}, {"mouseup", 9},    {"setchord", 8},  {"highlight", 8},
     };
     const auto messages = class_messages(box_class());
     const auto first = std::find(messages.begin(), messages.end(), expected.front());
@@ -96,7 +96,7 @@ TEST_F(class_setup, binds_the_message_table_in_order)
 TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
-    const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor", "clefs",      "staffs",
+    const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor", "hicolor", "clefs",      "staffs",
                                           "staves", "engrave", "snap", "noteoffs", "bordercolor",
                                           "rounded"};
     const auto first = std::find(names.begin(), names.end(), "mode");
@@ -114,7 +114,7 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
         t_atom_long size;
     };
     for (const row &r : {row{"mode", "long", 1}, row{"bgcolor", "float64", 4},
-                         row{"fgcolor", "float64", 4}, row{"clefs", "char", 1},
+                         row{"fgcolor", "float64", 4}, row{"hicolor", "float64", 4}, row{"clefs", "char", 1},
                          row{"staffs", "char", 1}, row{"staves", "char", 1},
                          row{"engrave", "char", 1}, row{"snap", "char", 1}, row{"noteoffs", "char", 1},
                          row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
@@ -166,6 +166,15 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"fgcolor", "isstyle", "1"},
         {"fgcolor", "stylemap", "color"},
         {"fgcolor", "default", "<absent>"},
+        {"hicolor", "category", "Color"},
+        {"hicolor", "label", "Highlight Color"},
+        {"hicolor", "style", "rgba"},
+        {"hicolor", "default", "0.9 0.4 0 1"},
+        {"hicolor", "legacydefault", "<absent>"},
+        {"hicolor", "save", "1"},
+        {"hicolor", "paint", "1"},
+        {"hicolor", "basic", "1"},
+        {"hicolor", "stylemap", "<absent>"},
         {"clefs", "category", "Appearance"},
         {"clefs", "label", "Display Clefs"},
         {"clefs", "style", "onoff"},
@@ -288,6 +297,7 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
     const std::vector<std::pair<const char *, const char *>> rows = {
         {"mode", "0"},           {"clefs", "1"},          {"staffs", "1"},
         {"staves", "1"},         {"bgcolor", "1 1 1 1"}, {"fgcolor", "0 0 0 1"},
+        {"hicolor", "0.9 0.4 0 1"},
         {"snap", "0"},           {"noteoffs", "0"},
         {"patching_rect", "0 0 75 198"},
     };
