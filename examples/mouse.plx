@@ -1,6 +1,7 @@
-# The mouse: the height of a press picks the note (a box 198 high, a unit a pixel).
-# 3 units to a step of the scale, 21 to an octave; the top unit of a step gives
-# its sharp, so middle C's own line (y = 99) picks C#4 and C4 is y = 100.
+# The mouse: the height of a press picks the note (a box 198 high, a unit a
+# pixel). 3 units to a step of the scale, 21 to an octave; the top unit of a
+# step gives its sharp, so middle C's own line (y = 99) picks C#4, and C4 is
+# y = 100.
 .new pitchstaff
 .mousedown 30 100
 # a drag sends only when the note changes: 99 and 98 are both C#4

@@ -1,6 +1,6 @@
-# A sweep up through the octaves, held as a chord so the picture shows every
-# note: F#0 to F#8 spelled with sharps (numbers), then as Gb with flats
-# (negative numbers), two on each of the four staves.
+# A sweep up through the octaves, spelled two ways: F#0 to F#7 with sharps
+# (numbers), then Gb0 to Gb7 with flats (negative numbers). Held as a chord, so
+# that the picture shows every note: two at each of the four staves.
 .new pitchstaff @mode 1
 chord 18 100 30 100 42 100 54 100 66 100 78 100 90 100 102 100
 .paint sweep-sharp.png

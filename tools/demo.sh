@@ -17,9 +17,16 @@ mkdir -p "$out"
 transcript=$(mktemp)
 trap 'rm -f "$transcript"' EXIT
 failed=""
+# A script's heading: the first sentence of its opening comment, which may
+# run over more than one line.
+heading() {
+    awk '/^#/ { sub(/^# */, ""); text = text (text == "" ? "" : " ") $0; next }
+         { exit }
+         END { if (match(text, /[.!?]( |$)/)) text = substr(text, 1, RSTART); print text }' "$1"
+}
 for script in "$root"/examples/*.plx; do
     name=$(basename "$script" .plx)
-    echo "== $name ($(sed -n '1s/^# *//p' "$script"))"
+    echo "== $name ($(heading "$script"))"
     # Pictures are written where the script runs: in out/, twice the box's
     # size for sharper pictures.
     (cd "$out" && "$plexo" run --scale 2 "$script") >"$transcript" || failed="$failed $name"
