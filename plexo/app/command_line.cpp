@@ -4,13 +4,16 @@
 #include "plexo/app/session.hpp"
 
 #include "plexo/runtime/plexo_host.h"
+#include "plexo/runtime/utf8_names.hpp"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace plexo_app {
 
@@ -33,7 +36,8 @@ const char *const usage_text = PLEXO_USAGE;
 #define PLEXO_MODULES_HELP                                                                         \
     "  --modules DIR  load the modules in DIR, a list of " PLEXO_PATH_LIST "\n"                    \
     "                 (default: the list $PLEXO_MODULE_PATH holds, else\n"                         \
-    "                 ../modules beside the program)\n"                                            \
+    "                 ../modules beside the program); a folder of the list that\n"                 \
+    "                 is not there stops the command, named\n"                                     \
     "  -h, --help     print this help and do nothing else\n"
 #define PLEXO_MORE_HELP                                                                            \
     "\nScripts, their lines and the transcript: docs/plexo.md in the project's sources.\n"
@@ -48,7 +52,8 @@ const char *const usage_text = PLEXO_USAGE;
     "  serve      serves one box on a page in the browser, on 127.0.0.1\n"                         \
     "  --version  prints plexo's version\n"                                                        \
     "\n"                                                                                           \
-    "plexo COMMAND --help explains the command's options.\n"
+    "plexo help COMMAND, plexo COMMAND --help and plexo COMMAND -h explain the\n"                  \
+    "command's options; plexo help, --help and -h print this.\n"
 
 const char *const help_text = PLEXO_USAGE PLEXO_COMMANDS_HELP PLEXO_MORE_HELP;
 
@@ -192,17 +197,33 @@ std::string module_path(const std::string &modules) {
 }
 
 bool load_modules(const std::string &path) {
-    size_t start = 0;
-    while (start <= path.size()) {
+    std::vector<std::string> dirs;
+    for (size_t start = 0; start <= path.size();) {
         size_t end = path.find(platform::path_list_separator, start);
         if (end == std::string::npos) end = path.size();
-        std::string dir = path.substr(start, end - start);
-        char error[512] = "";
-        if (!dir.empty() && plexo_module_load_dir(dir.c_str(), error, sizeof error) != ERR_NONE) {
-            std::cerr << "plexo: cannot load the modules in " << dir << ": " << error << "\n";
+        if (end > start) dirs.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    // Every folder is looked at before any is loaded: a folder of the list
+    // that is not there (a typo, a build not made yet) stops the command,
+    // named, rather than playing the script against what the others hold.
+    auto in_list = [&] {
+        return dirs.size() > 1 ? " (one of the module folders " + path + ")" : std::string();
+    };
+    for (const std::string &dir : dirs) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(plexo::names::path_of(dir), ec)) {
+            std::cerr << "plexo: no module folder " << dir << in_list() << "\n";
             return false;
         }
-        start = end + 1;
+    }
+    for (const std::string &dir : dirs) {
+        char error[512] = "";
+        if (plexo_module_load_dir(dir.c_str(), error, sizeof error) != ERR_NONE) {
+            std::cerr << "plexo: cannot load the modules in " << dir << in_list() << ": " << error
+                      << "\n";
+            return false;
+        }
     }
     return true;
 }

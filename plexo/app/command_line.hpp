@@ -47,8 +47,10 @@ bool read_options(Verb verb, int argc, char **argv, Options &o, std::string &com
 // --modules, else PLEXO_MODULE_PATH, else ../modules beside the program.
 std::string module_path(const std::string &modules);
 
-// Loads the modules of every folder of the path list; on a folder that
-// fails, says so on standard error and returns false.
+// Loads the modules of every folder of the path list once every folder is
+// found; on a folder that is not there or fails to load, says so on
+// standard error, naming it, and returns false, having loaded none when one
+// is missing.
 bool load_modules(const std::string &path);
 
 // Opens the script; null, with the reason said on standard error, when it

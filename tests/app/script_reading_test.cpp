@@ -120,6 +120,34 @@ TEST_F(ScriptReading, AFileReadInBlocksRunsAsAPipeReadByLines) {
     EXPECT_EQ(from_file.err, from_pipe.err);
 }
 
+// A module folder that is not there stops the run before its first line,
+// named, whether it is the only folder or one of a list (whose other
+// folders would have given the script other modules than it asked for).
+TEST_F(ScriptReading, AMissingModuleFolderIsNamedAndNothingRuns) {
+    std::ofstream(dir_ / "notes.plx") << ".new pitchstaff\n60\n";
+    const std::string modules = std::getenv("PLEXO_MODULE_DIR");
+    struct {
+        std::string list;
+        std::string message;
+    } cases[] = {
+        {"missing", "plexo: no module folder missing\n"},
+        {modules + ":missing",
+         "plexo: no module folder missing (one of the module folders " + modules + ":missing)\n"},
+        {"missing:" + modules,
+         "plexo: no module folder missing (one of the module folders missing:" + modules + ")\n"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run("--modules '" + c.list + "' notes.plx");
+        EXPECT_EQ(r.status, 1) << c.list;
+        EXPECT_EQ(r.out, "") << c.list;
+        EXPECT_EQ(r.err, c.message);
+    }
+    // an empty entry of the list is no folder, and the list still loads
+    run_result r = run("--modules '" + modules + "::' notes.plx");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "out 1 64\nout 0 60\n");
+}
+
 TEST_F(ScriptReading, ATranscriptThatCannotBeWrittenIsStatus1) {
     std::ofstream(dir_ / "notes.plx") << ".new pitchstaff\n60\n";
     run_result r = run("notes.plx", "/dev/full");
