@@ -99,12 +99,18 @@ void check_sandbox() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     register_module_once();
-    empty_sandbox();
-    play_script_input(data, size, [](plexo_app::Session &session, std::string_view line) {
-        std::string mapped = in_sandbox(line);
-        if (mapped.rfind(".paint ", 0) == 0 && too_large_to_paint(session.current_box())) return;
-        session.run_line(mapped);
-    });
-    check_sandbox();
+    for (bool strict : {false, true}) {
+        empty_sandbox();
+        play_script_input(
+            data, size,
+            [](plexo_app::Session &session, std::string_view line) {
+                std::string mapped = in_sandbox(line);
+                if (mapped.rfind(".paint ", 0) == 0 && too_large_to_paint(session.current_box()))
+                    return;
+                session.run_line(mapped);
+            },
+            strict);
+        check_sandbox();
+    }
     return 0;
 }

@@ -29,8 +29,13 @@ bool names_a_file(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     register_module_once();
-    play_script_input(data, size, [](plexo_app::Session &session, std::string_view line) {
-        if (!names_a_file(line)) session.run_line(line);
-    });
+    for (bool strict : {false, true}) {
+        play_script_input(
+            data, size,
+            [](plexo_app::Session &session, std::string_view line) {
+                if (!names_a_file(line)) session.run_line(line);
+            },
+            strict);
+    }
     return 0;
 }

@@ -37,6 +37,11 @@ t_err note_from_number(int32_t n, note_record *out);
  * `box` (for most faults), returns NOTE_BAD_NAME and leaves *out exactly as
  * it was. */
 t_err note_from_name(t_object *box, t_symbol *name, note_record *out);
+/* Whether a name is written in the strict form: a letter (either case),
+ * at most one # or b, then the octave as digits with an optional minus and
+ * nothing after them. A name the lenient reading takes otherwise (Cx4 as C0,
+ * C4x as C4, C+4, Flush as F0) is not. */
+bool note_name_is_strict(const char *text);
 /* 1 when the two records have the same name symbol or the same number.
  * Both point at a note_record (a chord_entry begins with one), in the shape
  * of the host's list match functions. */

@@ -226,6 +226,22 @@ t_err note_from_name(t_object *box, t_symbol *name, note_record *out)
     return NOTE_OK;
 }
 
+bool note_name_is_strict(const char *text)
+{
+    if (!text || letter_pitch_class(upper_ascii(text[0])) < 0)
+        return false;
+    const char *rest = text + 1;
+    if (*rest == 'b' || *rest == '#')
+        ++rest;
+    if (*rest == '-')
+        ++rest;
+    if (!is_digit(*rest))
+        return false;
+    while (is_digit(*rest))
+        ++rest;
+    return *rest == '\0';
+}
+
 /* Same name symbol (names are interned) or same number. */
 t_atom_long note_equal(void *element, void *sought)
 {

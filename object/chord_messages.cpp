@@ -91,6 +91,8 @@ t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom
 {
     if (!x->mode)
         return NOTE_OK;
+    if (!strict_accepts_pairs(x, s, argc, argv))
+        return NOTE_BAD_NAME;
     end_chord(x);
     if (take_pairs(x, argc, argv, true) != NOTE_OK)
         return NOTE_BAD_NAME;
@@ -103,10 +105,12 @@ t_err pitchstaff_chord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom
 /* As "chord", but nothing goes out: the chord shown changes and a receiver
  * keeps what it holds. The current note and velocity become the last
  * pair's, as after "chord" on an empty chord. */
-t_err pitchstaff_setchord(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *argv)
+t_err pitchstaff_setchord(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
 {
     if (!x->mode)
         return NOTE_OK;
+    if (!strict_accepts_pairs(x, s, argc, argv))
+        return NOTE_BAD_NAME;
     linklist_clear(x->chord);
     if (take_pairs(x, argc, argv, false) != NOTE_OK)
         return NOTE_BAD_NAME;

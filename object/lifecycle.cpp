@@ -34,6 +34,23 @@ void make_inlets_and_outlets(pitchstaff_instance *x)
     intout(x); /* the left (pitch) outlet: the box header leads to it */
 }
 
+/* A patch that turns `strict` on is read strictly from its first entry,
+ * whatever the order of its entries. Its colours start from the class's
+ * legacy defaults, so that one it refuses leaves the default, not a
+ * colour of zeros. */
+void take_strict_first(pitchstaff_instance *x, t_dictionary *saved)
+{
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (dictionary_getatoms(saved, gensym("strict"), &argc, &argv) != ERR_NONE || argc < 1 ||
+        atom_getlong(argv) == 0)
+        return;
+    x->strict = 1;
+    x->bgcolor = t_jrgba{1.0, 1.0, 1.0, 1.0};
+    x->fgcolor = t_jrgba{0.0, 0.0, 0.0, 1.0};
+    x->hicolor = default_hicolor_components;
+}
+
 }  // namespace
 
 /* The host passes the box's saved dictionary among the arguments; without it
@@ -58,6 +75,7 @@ void *pitchstaff_new(t_symbol *, int16_t argc, t_atom *argv)
     make_inlets_and_outlets(x);
     note_from_number(first_note, &x->note);
     x->velocity = default_velocity;
+    take_strict_first(x, saved);
     jbox_processlegacydefaults(&x->box, saved, 0);
     attr_dictionary_process(x, saved);
     jbox_ready(&x->box);

@@ -168,7 +168,7 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
                bool with_preview, const char *legacy_default)
 {
     add_color_attribute(c, name, offset);
-    set_accessors(c, name, as_method(&jgraphics_attr_setrgba));
+    set_accessors(c, name, as_method(&pitchstaff_color_set));
     add_flag_property(c, name, "paint");
     add_symbol_property(c, name, "style", "rgba");
     add_label(c, name, label);
@@ -190,7 +190,7 @@ void add_highlight_color(t_class *c)
 {
     constexpr const char *name = "hicolor";
     add_color_attribute(c, name, offsetof(pitchstaff_instance, hicolor));
-    set_accessors(c, name, as_method(&jgraphics_attr_setrgba));
+    set_accessors(c, name, as_method(&pitchstaff_color_set));
     add_flag_property(c, name, "paint");
     add_symbol_property(c, name, "style", "rgba");
     add_label(c, name, "Highlight Color");
@@ -319,6 +319,8 @@ void add_attributes(t_class *c)
     add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords");
     add_behavior_attribute(c, "snap", offsetof(pitchstaff_instance, snap), "Pick Drawn Notes");
     add_behavior_attribute(c, "noteoffs", offsetof(pitchstaff_instance, noteoffs), "End Each Note");
+    add_behavior_attribute(c, "strict", offsetof(pitchstaff_instance, strict),
+                           "Refuse Unclear Input");
 
     add_obsolete_attribute(c, "bordercolor");
     add_obsolete_attribute(c, "rounded");
@@ -387,4 +389,11 @@ t_err pitchstaff_mode_set(pitchstaff_instance *x, t_object *, t_atom_long argc, 
         pitchstaff_notify_modified(x);
     }
     return ERR_NONE;
+}
+
+t_err pitchstaff_color_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv)
+{
+    if (!strict_accepts_color(x, attr, argc, argv))
+        return ERR_GENERIC;
+    return jgraphics_attr_setrgba(x, attr, argc, argv);
 }

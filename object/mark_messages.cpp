@@ -34,8 +34,10 @@ bool mark_pitch(pitchstaff_instance *x, const t_atom *a, int64_t *pitch)
 /* The notes given become the marks, replacing those before; none clears
  * them. A bad name refuses the whole message and leaves the marks as they
  * were. Pitches outside MIDI's 0 to 127 mark nothing. */
-t_err pitchstaff_highlight(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *argv)
+t_err pitchstaff_highlight(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
 {
+    if (!strict_accepts_notes(x, s, argc, argv))
+        return NOTE_BAD_NAME;
     pitch_marks marks{};
     const int32_t count = usable_count(argc, argv);
     for (int32_t i = 0; i < count; ++i) {

@@ -118,6 +118,8 @@ void pitchstaff_float(pitchstaff_instance *x, double f)
  * the patch is not marked as changed. */
 t_err pitchstaff_list(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
 {
+    if (!strict_accepts_list(x, s, argc, argv))
+        return NOTE_BAD_NAME;
     const t_err status = take_list_note(x, argc, argv);
     if (status != NOTE_OK)
         return status;
@@ -130,8 +132,10 @@ t_err pitchstaff_list(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom 
 }
 
 /* As a list, but silent: the note is shown and kept, not sent. */
-t_err pitchstaff_set(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *argv)
+t_err pitchstaff_set(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
 {
+    if (!strict_accepts_list(x, s, argc, argv))
+        return NOTE_BAD_NAME;
     const t_err status = take_list_note(x, argc, argv);
     if (status != NOTE_OK)
         return status;
@@ -145,6 +149,8 @@ t_err pitchstaff_set(pitchstaff_instance *x, t_symbol *, int16_t argc, t_atom *a
  * never touched, and the notification follows the sending. */
 t_err pitchstaff_anything(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv)
 {
+    if (!strict_accepts_named_note(x, s, argc, argv))
+        return NOTE_BAD_NAME;
     if (note_from_name(&x->box.b_ob, s, &x->note) != NOTE_OK)
         return NOTE_BAD_NAME;
     if (usable_count(argc, argv) >= 1)

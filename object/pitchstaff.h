@@ -21,6 +21,9 @@ constexpr t_atom_long default_box_height = 198;
 /* The highlight colour of a new box: an orange that reads on a white
  * background and on a dark one. */
 constexpr const char *default_hicolor = "0.9 0.4 0. 1.";
+/* The same colour as numbers, which a patch read with `strict 1` starts
+ * from, so that a highlight colour it refuses leaves this one. */
+constexpr t_jrgba default_hicolor_components{0.9, 0.4, 0.0, 1.0};
 
 struct pitchstaff_instance {
     t_jbox box;            /* first: the instance is the host's box */
@@ -32,6 +35,7 @@ struct pitchstaff_instance {
     char engrave;          /* notes laid out as an engraver sets them when non-zero */
     char snap;             /* the pointer picks the natural drawn nearest it when non-zero */
     char noteoffs;         /* monophonic: each note is ended when non-zero */
+    char strict;           /* input the lenient reading would take as something else is refused */
     note_record last_note; /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;
@@ -68,6 +72,19 @@ void pitchstaff_assist(pitchstaff_instance *x, void *box, t_atom_long which, t_a
                        char *text);
 void pitchstaff_inletinfo(pitchstaff_instance *x, void *box, t_atom_long index, char *flag);
 t_err pitchstaff_mode_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
+
+/* The colour attributes' setter: the host's, after strict's check. */
+t_err pitchstaff_color_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
+
+/* strict: whether a message may be read. With `strict 0` always true; with
+ * `strict 1` false, after a console error naming the message, for input that
+ * the lenient reading would take as something else. A null selector is a
+ * stored value being written back. */
+bool strict_accepts_list(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+bool strict_accepts_pairs(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+bool strict_accepts_named_note(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+bool strict_accepts_notes(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
+bool strict_accepts_color(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
 
 /* the left outlet: the box's first outlet */
 t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x);

@@ -265,3 +265,23 @@ TEST(NoteEqual, MatchesByNameOrNumber)
 }
 
 }  // namespace
+
+/* The strict form: a letter, one sign at most, the octave's digits with an
+ * optional minus, nothing more. */
+TEST(NoteNameIsStrict, TakesOnlyNamesWrittenInFull)
+{
+    struct row {
+        const char *text;
+        bool strict;
+    };
+    const row rows[] = {
+        {"C4", true},    {"c4", true},     {"C#4", true},   {"Db4", true},   {"bb4", true},
+        {"B#3", true},   {"C-1", true},    {"C04", true},   {"G9", true},    {"Ab-10", true},
+        {"Cx4", false},  {"C##4", false},  {"Cbb4", false}, {"C4x", false},  {"C+4", false},
+        {"C 4", false},  {" C4", false},   {"C", false},    {"C#", false},   {"C-", false},
+        {"H4", false},   {"", false},      {"Flush", false}, {"C--1", false}, {"C4.5", false},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(note_name_is_strict(r.text), r.strict) << '"' << r.text << '"';
+    EXPECT_FALSE(note_name_is_strict(nullptr));
+}

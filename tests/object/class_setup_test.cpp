@@ -58,18 +58,6 @@ std::vector<std::string> property_names(t_class *c, const char *attr)
     return out;
 }
 
-/* An attribute of a box, read through its getter, as text. */
-std::string attribute_value(t_object *box, const char *name)
-{
-    t_atom_long argc = 0;
-    t_atom *argv = nullptr;
-    if (plexo_attr_get(box, gensym(name), &argc, &argv) != 0)
-        return "<absent>";
-    std::string text = atoms_text(argc, argv);
-    sysmem_freeptr(argv);
-    return text;
-}
-
 }  // namespace
 
 class class_setup : public box_fixture {};
@@ -96,8 +84,9 @@ TEST_F(class_setup, binds_the_message_table_in_order)
 TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
-    const std::vector<std::string> own = {"mode",   "bgcolor", "fgcolor", "hicolor", "clefs",      "staffs",
-                                          "staves", "engrave", "snap", "noteoffs", "bordercolor",
+    const std::vector<std::string> own = {"mode",    "bgcolor", "fgcolor", "hicolor",
+                                          "clefs",   "staffs",  "staves",  "engrave",
+                                          "snap",    "noteoffs", "strict", "bordercolor",
                                           "rounded"};
     const auto first = std::find(names.begin(), names.end(), "mode");
     ASSERT_NE(first, names.end());
@@ -117,6 +106,7 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
                          row{"fgcolor", "float64", 4}, row{"hicolor", "float64", 4}, row{"clefs", "char", 1},
                          row{"staffs", "char", 1}, row{"staves", "char", 1},
                          row{"engrave", "char", 1}, row{"snap", "char", 1}, row{"noteoffs", "char", 1},
+                         row{"strict", "char", 1},
                          row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
         SCOPED_TRACE(r.name);
         t_object *a = class_attr_get(box_class(), gensym(r.name));
@@ -210,6 +200,12 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"noteoffs", "save", "1"},
         {"noteoffs", "paint", "<absent>"},
         {"noteoffs", "basic", "<absent>"},
+        {"strict", "category", "Behavior"},
+        {"strict", "label", "Refuse Unclear Input"},
+        {"strict", "style", "onoff"},
+        {"strict", "default", "0"},
+        {"strict", "save", "1"},
+        {"strict", "paint", "<absent>"},
         {"bordercolor", "obsolete", "1"},
         {"bordercolor", "invisible", "1"},
         {"rounded", "obsolete", "1"},
@@ -298,7 +294,7 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
         {"mode", "0"},           {"clefs", "1"},          {"staffs", "1"},
         {"staves", "1"},         {"bgcolor", "1 1 1 1"}, {"fgcolor", "0 0 0 1"},
         {"hicolor", "0.9 0.4 0 1"},
-        {"snap", "0"},           {"noteoffs", "0"},
+        {"snap", "0"},           {"noteoffs", "0"},       {"strict", "0"},
         {"patching_rect", "0 0 75 198"},
     };
     for (const auto &[name, value] : rows)
@@ -454,6 +450,6 @@ TEST_F(class_setup, switches_read_back_0_or_1_and_the_written_ones_their_byte)
         t_object *off = make_box({{name, "0"}});
         EXPECT_EQ(attribute_value(off, name.c_str()), "0") << name;
     }
-    for (const char *name : {"engrave", "snap", "noteoffs"})
+    for (const char *name : {"engrave", "snap", "noteoffs", "strict"})
         EXPECT_NE(std::find(project.begin(), project.end(), name), project.end()) << name;
 }

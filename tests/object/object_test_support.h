@@ -36,6 +36,19 @@ inline std::string chord_text(pitchstaff_instance *x)
     return out;
 }
 
+/* An attribute of a box, read through its getter, as text ("0 0 75 198");
+ * "<absent>" when the box has no such attribute. */
+inline std::string attribute_value(t_object *box, const char *name)
+{
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if (plexo_attr_get(box, gensym(name), &argc, &argv) != 0)
+        return "<absent>";
+    std::string text = atoms_text(argc, argv);
+    sysmem_freeptr(argv);
+    return text;
+}
+
 /* One step of a case: a message as box_fixture::send reads it, at an inlet. */
 struct step {
     std::string message;
