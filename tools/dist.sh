@@ -6,7 +6,11 @@
 #   docs/                      the reference page as markdown and as HTML
 #                              (cmark-gfm, tables included), its pictures
 #   examples/                  the demo scripts and a saved patch
-#   LICENSE.txt, LICENSE-glyphs.txt, THIRD-PARTY-NOTICES.txt, README.txt
+#   CHANGELOG.md, LICENSE.txt, LICENSE-glyphs.txt, THIRD-PARTY-NOTICES.txt,
+#   README.txt
+# Every text file has Windows line ends, so that Notepad shows it as meant;
+# every link and file name in them names a file of the folder (the checks
+# in tests/windows/dist_test.cpp).
 # The native build's plexo saves the example patch. Beside the zip it leaves
 # the module as built, with its symbols and debugging information, for
 # reading the addresses of a crash report (pitchstaff-<version>-win64-symbols.dll).
@@ -64,7 +68,7 @@ crlf() {
 x86_64-w64-mingw32-strip --strip-all -o "$stage/externals/pitchstaff.dll" "$module"
 cp "$module" "$out/$name-symbols.dll"
 
-cp "$source_dir/docs/pitchstaff.md" "$stage/docs/pitchstaff.md"
+crlf "$source_dir/docs/pitchstaff.md" "$stage/docs/pitchstaff.md"
 for picture in $(sed -n 's/^!\[[^]]*\](\([^)]*\.png\))$/\1/p' "$source_dir/docs/pitchstaff.md"); do
     require "$source_dir/docs/$picture"
     cp "$source_dir/docs/$picture" "$stage/docs/"
@@ -89,7 +93,9 @@ done
         }
         { print }'
     printf '</body>\n</html>\n'
-} > "$stage/docs/pitchstaff.html"
+} > "$work/pitchstaff.html"
+crlf "$work/pitchstaff.html" "$stage/docs/pitchstaff.html"
+rm "$work/pitchstaff.html"
 
 for script in "$source_dir"/examples/*.plx; do
     crlf "$script" "$stage/examples/$(basename "$script")"
@@ -99,9 +105,10 @@ patch_run=$work/patch-run
 mkdir -p "$patch_run"
 (cd "$patch_run" && "$plexo" run "$source_dir/examples/patch.plx" >/dev/null)
 require "$patch_run/patch.json"
-cp "$patch_run/patch.json" "$stage/examples/patch.json"
+crlf "$patch_run/patch.json" "$stage/examples/patch.json"
 rm -rf "$patch_run"
 
+crlf "$source_dir/CHANGELOG.md" "$stage/CHANGELOG.md"
 crlf "$source_dir/LICENSE" "$stage/LICENSE.txt"
 crlf "$source_dir/resources/LICENSE-glyphs.txt" "$stage/LICENSE-glyphs.txt"
 crlf "$source_dir/tools/dist-NOTICES.txt" "$stage/THIRD-PARTY-NOTICES.txt"

@@ -1,5 +1,7 @@
 #include "windows/windows_tree.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -36,5 +38,21 @@ std::vector<uint8_t> source_file(const std::string &relative)
 }
 
 bool file_exists(const std::string &path) { return std::ifstream(path).good(); }
+
+#ifndef _WIN32
+run_result run_in(const std::string &dir, const std::string &command)
+{
+    std::string line = "cd '" + dir + "' && " + command + " 2>/dev/null";
+    run_result result;
+    FILE *pipe = popen(line.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        result.output.append(buffer.data(), n);
+    result.status = pclose(pipe);
+    std::erase(result.output, '\r');
+    return result;
+}
+#endif
 
 }  // namespace windows_tree

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,26 +24,11 @@ std::string environment(const char *name, const char *otherwise)
     return value && *value ? value : otherwise;
 }
 
-struct run_result {
-    std::string output;
-    int status = -1;
-};
+using windows_tree::run_result;
 
-// Runs a command line in `dir`, collecting its standard output; line ends
-// are made LF, as a Windows program writes CR LF to a pipe.
 run_result run_in(const fs::path &dir, const std::string &command)
 {
-    std::string line = "cd '" + dir.string() + "' && " + command + " 2>/dev/null";
-    run_result result;
-    FILE *pipe = popen(line.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        result.output.append(buffer.data(), n);
-    result.status = pclose(pipe);
-    result.output.erase(std::remove(result.output.begin(), result.output.end(), '\r'),
-                        result.output.end());
-    return result;
+    return windows_tree::run_in(dir.string(), command);
 }
 
 std::vector<fs::path> demo_scripts()

@@ -19,6 +19,16 @@ bool required();
 std::vector<uint8_t> source_file(const std::string &relative);
 bool file_exists(const std::string &path);
 
+struct run_result {
+    std::string output;
+    int status = -1;
+};
+
+// Runs a shell command line in `dir`, collecting its standard output (its
+// standard error is dropped); line ends are made LF, as a Windows program
+// writes CR LF to a pipe.
+run_result run_in(const std::string &dir, const std::string &command);
+
 }  // namespace windows_tree
 
 // Skips the test (or fails it, when the tree is required) if `path` is
