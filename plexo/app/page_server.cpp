@@ -472,6 +472,16 @@ bool PageServer::allowed_host(const std::string *host) const {
     return *host == "127.0.0.1" + port || same_text_any_case(*host, "localhost" + port);
 }
 
+// A link followed from another site (or that page reloaded) opens the page
+// itself: a top-level GET of a document outside the API. The page's own
+// requests then come from its own origin; the API refuses every other.
+bool PageServer::opens_page(const HttpRequest &request) {
+    const std::string *mode = request.header("Sec-Fetch-Mode");
+    const std::string *dest = request.header("Sec-Fetch-Dest");
+    return request.method == "GET" && mode && *mode == "navigate" && dest && *dest == "document" &&
+           request.path.rfind("/api/", 0) != 0;
+}
+
 bool PageServer::allowed_origin(const std::string &origin) const {
     std::string port = ":" + std::to_string(port_);
     return origin == "http://127.0.0.1" + port ||
@@ -485,13 +495,18 @@ struct PageServer::Route {
 };
 
 HttpResponse PageServer::handle(const HttpRequest &request) {
+    // two Host headers are read one way here and maybe another by a proxy
+    // or a cache in between: the request is malformed, not misdirected
+    size_t hosts = std::count_if(request.headers.begin(), request.headers.end(),
+                                 [](const auto &h) { return same_text_any_case(h.first, "Host"); });
+    if (hosts > 1) return refused(400, "a request names one Host");
     if (!allowed_host(request.header("Host")))
         return refused(421, "this server answers only to 127.0.0.1:" + std::to_string(port_));
     const std::string *origin = request.header("Origin");
     if (origin && !allowed_origin(*origin)) return refused(403, "a request from another origin");
     // a browser says where a request comes from even where it sends no Origin
     const std::string *site = request.header("Sec-Fetch-Site");
-    if (site && *site != "same-origin" && *site != "none")
+    if (site && *site != "same-origin" && *site != "none" && !opens_page(request))
         return refused(403, "a request from another site");
     try {
         return dispatch(request);

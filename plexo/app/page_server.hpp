@@ -141,6 +141,7 @@ private:
     void push_redraw();
     bool allowed_host(const std::string *host) const;
     bool allowed_origin(const std::string &origin) const;
+    static bool opens_page(const HttpRequest &request);
 
     int port_ = 0;
     std::string instance_;

@@ -5,11 +5,16 @@
 // event-driven (Boost.Asio and Boost.Beast, one thread): an open event
 // stream or a slow client holds a socket, never a thread, so that hundreds
 // of them cannot delay a request; a request must arrive whole within a
-// deadline and its headers within a size limit.
+// deadline and its headers within a size limit. What a local attacker could
+// exhaust is bounded: the connections and the event streams are capped below
+// the descriptor limit (one beyond is answered 503 and closed), accepting
+// pauses instead of spinning when the descriptors run out all the same, and
+// the streams share one budget for the events their pages have not read.
 #include "plexo/app/serve.hpp"
 #include "plexo/app/command_line.hpp"
 #include "plexo/app/session.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -22,11 +27,13 @@
 #include <boost/beast/http.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <pthread.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 
 extern char **environ;
 #endif
@@ -53,8 +60,24 @@ constexpr auto request_deadline = std::chrono::seconds(10);
 constexpr uint32_t header_limit = 16 * 1024;
 // A comment on every event stream this often finds a page that went away.
 constexpr auto heartbeat = std::chrono::seconds(10);
-// Bytes an event stream may have waiting for a page that does not read them.
+// Bytes an event stream may have waiting for a page that does not read them,
+// and all the streams together: past the budget, the stream furthest behind
+// is cut (its page reconnects and is given what it missed, as after a sleep).
 constexpr size_t stream_backlog_limit = 4 * 1024 * 1024;
+constexpr size_t streams_backlog_budget = 8 * 1024 * 1024;
+// What the kernel may hold for a stream's page besides: a page that reads
+// takes events as they come, and one that does not should not pin megabytes
+// of the kernel's memory each.
+constexpr int stream_send_buffer = 64 * 1024;
+// Descriptors kept free of connections under the process's limit (standard
+// streams, the reactor's own, the modules, a script's files), and the most
+// connections a local page needs by far; at most half of them event streams,
+// so that requests keep room while streams are held.
+constexpr size_t descriptor_reserve = 32;
+constexpr size_t most_connections = 1024;
+// While the descriptors are out, accepting waits this long at most for a
+// connection to close before it tries again.
+constexpr auto accept_pause = std::chrono::milliseconds(250);
 
 // Headers of every answer: nothing is cached, nothing sniffed, and the page
 // may load and reach only this server (it fetches nothing from anywhere).
@@ -143,24 +166,51 @@ std::string refusal_bytes(int status, const std::string &why) {
     return answer_bytes(r, 11, false, false);
 }
 
+// The connections this process may hold open: its descriptor limit less the
+// reserve, and never more than a page needs.
+size_t connection_cap() {
+    rlimit limit{};
+    size_t room = most_connections + descriptor_reserve;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        room = static_cast<size_t>(limit.rlim_cur);
+    return std::clamp<size_t>(room > descriptor_reserve ? room - descriptor_reserve : 0, 4,
+                              most_connections);
+}
+
+// The errors of accept that say the process or the system is out of
+// descriptors or memory: trying again at once fails again.
+bool out_of_room(const error_code &ec) {
+    return ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+           ec == net::error::no_memory || ec.value() == ENFILE;
+}
+
 }  // namespace
 
 struct HttpShell::Parts {
     struct Connection;
 
     PageServer &pages;
-    net::io_context io{1};
-    tcp::acceptor acceptor{io};
-    net::steady_timer beat{io};
-    std::vector<std::weak_ptr<Connection>> streams;
+    // before the reactor, whose end frees the last connections, which count
+    // themselves out here
     std::atomic<bool> flush_posted{false};
     std::atomic<bool> stopped{false};
     std::chrono::milliseconds deadline = request_deadline;
+    size_t max_connections = 0, max_streams = 0;
+    size_t connections = 0, open_streams = 0;
+    uint64_t connections_made = 0;
+    bool accept_paused = false;
+    net::io_context io{1};
+    tcp::acceptor acceptor{io};
+    net::steady_timer beat{io};
+    net::steady_timer accept_retry{io};
+    std::vector<std::weak_ptr<Connection>> streams;
 
     explicit Parts(PageServer &p) : pages(p) {}
 
     void accept();
+    void resume_accept();
     void flush_streams();
+    void keep_streams_in_budget();
     void beat_streams();
     void close_all();
 };
@@ -170,20 +220,37 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
     beast::tcp_stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
+    // one beyond the cap: its request, read within a second, is refused
+    bool over_cap = false;
     // an event stream: what the page has seen, and what waits for it
     bool streaming = false;
     uint64_t after = 0;
     std::string outbox;
     std::string writing;
     char ignored[512];
+    // the order of its making, oldest first
+    uint64_t serial;
 
-    Connection(Parts &p, tcp::socket socket) : parts(p), stream(std::move(socket)) {}
+    Connection(Parts &p, tcp::socket socket)
+        : parts(p), stream(std::move(socket)), serial(++p.connections_made) {
+        ++parts.connections;
+    }
+
+    // A descriptor is free again: accepting goes on if it had to pause.
+    ~Connection() {
+        --parts.connections;
+        if (streaming) --parts.open_streams;
+        if (parts.accept_paused && !parts.stopped) parts.resume_accept();
+    }
+
+    // What its page has not yet been given.
+    size_t backlog() const { return outbox.size() + writing.size(); }
 
     void read_request() {
         parser.emplace();
         parser->header_limit(header_limit);
         parser->body_limit(PageServer::max_body_bytes);
-        stream.expires_after(parts.deadline);
+        stream.expires_after(over_cap ? std::chrono::milliseconds(1000) : parts.deadline);
         http::async_read(stream, buffer, *parser,
                          [self = shared_from_this()](error_code ec, size_t) { self->on_read(ec); });
     }
@@ -202,9 +269,19 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
         if (ec)
             return send(refusal_bytes(400, "the request is not HTTP/1.1 as the page sends it"),
                         false);
+        if (over_cap)
+            return send(refusal_bytes(503, "the server holds as many connections as it takes (" +
+                                               std::to_string(parts.max_connections) +
+                                               "); try again when one has closed"),
+                        false);
         const auto &request = parser->get();
         bool head = request.method() == http::verb::head;
         HttpResponse r = parts.pages.handle(request_of(request));
+        if (r.event_stream && !head && parts.open_streams >= parts.max_streams)
+            return send(refusal_bytes(503, "the server holds as many event streams as it takes (" +
+                                               std::to_string(parts.max_streams) +
+                                               "); try again when one has closed"),
+                        false);
         if (r.event_stream && !head) return start_stream(r, request.version());
         send(answer_bytes(r, request.version(), request.keep_alive(), head), request.keep_alive());
     }
@@ -231,6 +308,10 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
         // the server's instance: a page that saw another one reloads
         head += "event: hello\ndata: {\"server\":\"" + parts.pages.instance() + "\"}\n\n";
         streaming = true;
+        ++parts.open_streams;
+        error_code ignored_error;
+        stream.socket().set_option(net::socket_base::send_buffer_size(stream_send_buffer),
+                                   ignored_error);
         after = r.first_event;
         // what came after what the page saw (a page that reconnects), at once
         append_new_events(head);
@@ -253,7 +334,7 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
     }
 
     void queue(const std::string &text) {
-        if (outbox.size() + text.size() > stream_backlog_limit) return close();
+        if (backlog() + text.size() > stream_backlog_limit) return close();
         outbox += text;
         flush();
     }
@@ -273,19 +354,44 @@ struct HttpShell::Parts::Connection : std::enable_shared_from_this<Connection> {
         error_code ignored_error;
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored_error);
         stream.socket().close(ignored_error);
+        // what was waiting is dropped now, not when the last handler lets go
+        std::string().swap(outbox);
     }
 };
 
 void HttpShell::Parts::accept() {
     acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
         if (stopped || !acceptor.is_open()) return;
+        if (out_of_room(ec)) {
+            // the waiting connections stay in the listen queue until a
+            // descriptor frees (a connection of ours closing, or the pause
+            // running out), rather than failing to be accepted over and over
+            accept_paused = true;
+            accept_retry.expires_after(accept_pause);
+            accept_retry.async_wait([this](error_code timer) {
+                if (!timer) resume_accept();
+            });
+            return;
+        }
         if (!ec) {
             error_code ignored;
             // an answer goes out at once, not after the next one
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Connection>(*this, std::move(socket))->read_request();
+            auto c = std::make_shared<Connection>(*this, std::move(socket));
+            c->over_cap = connections > max_connections;
+            c->read_request();
         }
         accept();
+    });
+}
+
+void HttpShell::Parts::resume_accept() {
+    if (!accept_paused || stopped) return;
+    accept_paused = false;
+    accept_retry.cancel();
+    // from the reactor, not from inside a closing connection's handler
+    net::post(io, [this] {
+        if (!stopped && acceptor.is_open()) accept();
     });
 }
 
@@ -300,6 +406,26 @@ void HttpShell::Parts::flush_streams() {
         c->append_new_events(text);
         if (!text.empty()) c->queue(text);
     }
+    keep_streams_in_budget();
+}
+
+// While the streams' pages have more waiting than the budget, the stream
+// with the most waiting is cut, the oldest of those as far behind.
+void HttpShell::Parts::keep_streams_in_budget() {
+    for (;;) {
+        size_t total = 0;
+        std::shared_ptr<Connection> furthest;
+        for (const std::weak_ptr<Connection> &w : streams) {
+            std::shared_ptr<Connection> c = w.lock();
+            if (!c || !c->stream.socket().is_open()) continue;
+            total += c->backlog();
+            if (!furthest || c->backlog() > furthest->backlog() ||
+                (c->backlog() == furthest->backlog() && c->serial < furthest->serial))
+                furthest = c;
+        }
+        if (total <= streams_backlog_budget || !furthest) return;
+        furthest->close();
+    }
 }
 
 void HttpShell::Parts::beat_streams() {
@@ -308,6 +434,7 @@ void HttpShell::Parts::beat_streams() {
         if (ec || stopped) return;
         for (const std::weak_ptr<Connection> &w : streams)
             if (std::shared_ptr<Connection> c = w.lock()) c->queue(": still here\n\n");
+        keep_streams_in_budget();
         beat_streams();
     });
 }
@@ -316,6 +443,7 @@ void HttpShell::Parts::close_all() {
     error_code ignored;
     acceptor.close(ignored);
     beat.cancel();
+    accept_retry.cancel();
     for (const std::weak_ptr<Connection> &w : streams)
         if (std::shared_ptr<Connection> c = w.lock()) c->close();
 }
@@ -362,6 +490,8 @@ void HttpShell::set_request_deadline(std::chrono::milliseconds deadline) {
 
 bool HttpShell::listen() {
     if (!parts_->acceptor.is_open() || parts_->stopped) return false;
+    parts_->max_connections = connection_cap();
+    parts_->max_streams = std::max<size_t>(1, parts_->max_connections / 2);
     parts_->accept();
     parts_->beat_streams();
     parts_->io.run();

@@ -504,6 +504,18 @@ TEST_F(PageRequests, TheLoopbackNameAndOurOwnOriginAreWelcome) {
     EXPECT_EQ(ask(r).status, 200) << ask(r).body;
 }
 
+// A link on another site's page, followed (or that page reloaded): the
+// browser says the navigation is cross-site, and the page opens.
+TEST_F(PageRequests, ALinkFromAnotherSiteOpensThePage) {
+    for (const char *path : {"/", "/index.html"}) {
+        HttpRequest r = get(path);
+        r.headers = {{"Host", host}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}};
+        HttpResponse answer = ask(r);
+        EXPECT_EQ(answer.status, 200) << path << answer.body;
+        EXPECT_EQ(answer.content_type.rfind("text/html", 0), 0u) << path;
+    }
+}
+
 struct BadRequestCase {
     const char *name;
     HttpRequest request;
@@ -551,6 +563,12 @@ std::vector<BadRequestCase> bad_requests() {
         {"origin null", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Origin", "null"}}), 403},
         {"our host on another port", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Origin", "http://127.0.0.1:1"}}), 403},
         {"a cross-site fetch", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Sec-Fetch-Site", "cross-site"}}), 403},
+        {"two Host headers", with_headers(get("/api/state"), {{"Host", host}, {"host", "evil.example"}}), 400},
+        {"two Host headers, both ours", with_headers(get("/"), {{"Host", host}, {"Host", host}}), 400},
+        {"a cross-site navigation to the API", with_headers(get("/api/state"), {{"Host", host}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}}), 403},
+        {"a cross-site form posted by navigation", with_headers(message("61"), {{"Host", host}, {"Content-Type", "application/json"}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}}), 403},
+        {"the page in another site's frame", with_headers(get("/"), {{"Host", host}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "iframe"}}), 403},
+        {"a cross-site fetch of the page's module", with_headers(get("/main.js"), {{"Host", host}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "cors"}, {"Sec-Fetch-Dest", "script"}}), 403},
         {"a form post", post("/api/message", "inlet=0&line=61", "application/x-www-form-urlencoded"), 415},
         {"plain text", post("/api/message", R"({"inlet":0,"line":"61"})", "text/plain"), 415},
         {"no content type", with_headers(message("61"), {{"Host", host}}), 415},

@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 
 #include "plexo/app/serve.hpp"
+#include "socket_test_support.h"
 
 #ifndef _WIN32
 #include <arpa/inet.h>
@@ -27,67 +28,7 @@ namespace {
 
 #ifndef _WIN32
 
-// A socket connected to `address`:`port`, or -1.
-int connect_to(const char *address, int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, address, &to.sin_addr);
-    if (connect(s, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        close(s);
-        return -1;
-    }
-    // a server that never answers fails the test rather than hanging it
-    timeval wait{5, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    return s;
-}
-
-void send_all(int s, const std::string &bytes) {
-    for (size_t sent = 0; sent < bytes.size();) {
-        ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;  // the server may close early on a refused body
-        sent += static_cast<size_t>(n);
-    }
-}
-
-// Reads until `enough` is in the text or the peer closes.
-std::string receive(int s, const std::string &enough = "") {
-    std::string text;
-    char chunk[4096];
-    while (enough.empty() || text.find(enough) == std::string::npos) {
-        ssize_t n = recv(s, chunk, sizeof chunk, 0);
-        if (n <= 0) break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    return text;
-}
-
-// One request on its own connection; the whole answer.
-std::string round_trip(int port, const std::string &request) {
-    int s = connect_to("127.0.0.1", port);
-    if (s < 0) return "";
-    send_all(s, request);
-    std::string answer = receive(s);
-    close(s);
-    return answer;
-}
-
-std::string status_line(const std::string &answer) { return answer.substr(0, answer.find("\r\n")); }
-
-std::string body_of(const std::string &answer) {
-    size_t end = answer.find("\r\n\r\n");
-    return end == std::string::npos ? "" : answer.substr(end + 4);
-}
-
-// Whether the peer closed the connection within `wait`.
-bool closed_within(int s, std::chrono::milliseconds wait) {
-    pollfd p{s, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
-    char c;
-    return recv(s, &c, 1, MSG_PEEK) <= 0;
-}
+using namespace socket_test;
 
 // The local addresses listening on `port`, from the kernel's socket tables
 // (hex address:port pairs), IPv6 included.
@@ -237,6 +178,7 @@ TEST_F(Serve, TheShellsOwnRefusalsCarryTheSameJsonAsThePageServers) {
         {"a body beyond the limit", "POST /api/message HTTP/1.1\r\nHost: " + me + "\r\nContent-Type: application/json\r\nContent-Length: 70000\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
         {"headers without end", "GET / HTTP/1.1\r\nHost: " + me + "\r\n" + many_headers + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
         {"no HTTP", std::string("GET /\0 HTTP/1.1\r\n\r\n", 18), "HTTP/1.1 400 Bad Request"},
+        {"two Host headers", "GET / HTTP/1.1\r\nHost: " + me + "\r\nHost: evil.example\r\nConnection: close\r\n\r\n", "HTTP/1.1 400 Bad Request"},
     };
     for (const Case &c : cases) {
         std::string answer = round_trip(port, c.request);
