@@ -8,6 +8,7 @@
 // streams to the page as server-sent events.
 #pragma once
 
+#include "plexo/app/patch_file.hpp"
 #include "plexo/app/session.hpp"
 
 #include <chrono>
@@ -64,8 +65,8 @@ public:
     static constexpr size_t max_line_bytes = 4096;
     static constexpr size_t max_atoms = 256;
     // Mouse positions, in box units from the box's corner, and box sizes.
-    static constexpr double max_mouse_distance = 100000;
-    static constexpr double max_box_side = 4096;
+    static constexpr double max_mouse_distance = max_box_position;
+    static constexpr double max_box_side = plexo_app::max_box_side;
     static constexpr long max_preset_slot = 99;
     // Events kept for a page that reconnects.
     static constexpr size_t kept_events = 4096;

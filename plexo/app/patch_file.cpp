@@ -134,13 +134,15 @@ std::string printable(std::string text) {
 
 // Where an open object or array stands in a patch; the members of the
 // patch and of a box are known, so a stranger is refused as it is read.
-enum class Place { patch, boxes, box, attributes, other };
+enum class Place { patch, boxes, box, attributes, values, other };
 
 // Builds the patch's JSON as the parser reads it, refusing as early as it
 // can what the plan would refuse later: nesting deeper than a patch needs,
 // a key given twice in one object (a parser would keep the last value
 // silently), an unknown member of the patch or of a box, a box of more
-// attributes than a box has. Each member is appended in the file's order,
+// attributes than a box has, an attribute of more values than it may have
+// (so that a long array is refused at its 257th value, in the memory of
+// 256). Each member is appended in the file's order,
 // without the ordered object's search by key, which would make a file of
 // many keys take time by the square of their number.
 class PatchReader : public nlohmann::json_sax<Json> {
@@ -194,7 +196,18 @@ private:
         Place place;
         size_t box;                  // the box it belongs to, in a box or its attributes
         std::set<std::string> keys;  // an object's keys so far, in a known place
+        std::string name;            // an attribute's name, for its values
     };
+
+    // False, with the refusal, when the open array is an attribute's values
+    // and holds as many as an attribute may.
+    bool room_for_value() {
+        if (open_.empty() || open_.back().place != Place::values) return true;
+        const Open &o = open_.back();
+        if (o.value->size() < max_values) return true;
+        return refuse(box_name(o) + " attribute \"" + printable(o.name) + "\": more than " +
+                      std::to_string(max_values) + " values");
+    }
 
     static std::string box_name(const Open &o) { return "box " + std::to_string(o.box); }
 
@@ -221,6 +234,7 @@ private:
             case Place::box:
                 return {key_ == "attributes" && is_object ? Place::attributes : Place::other,
                         parent.box};
+            case Place::attributes: return {is_object ? Place::other : Place::values, parent.box};
             default: return {Place::other, 0};
         }
     }
@@ -246,16 +260,17 @@ private:
 
     template <typename Value>
     bool add(Value &&v) {
-        if (too_deep()) return false;
+        if (too_deep() || !room_for_value()) return false;
         put(Json(std::forward<Value>(v)));
         return true;
     }
 
     bool open(Json empty) {
-        if (too_deep()) return false;
+        if (too_deep() || !room_for_value()) return false;
         auto [place, box] = place_of_next(empty.is_object());
+        std::string name = place == Place::values ? key_ : std::string();
         Json *at = put(std::move(empty));
-        open_.push_back(Open{at, place, box, {}});
+        open_.push_back(Open{at, place, box, {}, std::move(name)});
         return true;
     }
 
@@ -384,6 +399,13 @@ const Json &member(const std::string &file, const std::string &where, const Json
     return *found;
 }
 
+// What may stand in the patching_rect of a box of the patch.
+void check_box_rect(const std::string &file, const std::string &at,
+                    const std::vector<t_atom> &values) {
+    std::string fault = box_rect_fault(static_cast<t_atom_long>(values.size()), values.data());
+    if (!fault.empty()) fail(file, at + ": " + fault);
+}
+
 BoxPlan plan_box(const std::string &file, size_t index, const Json &box) {
     std::string where = "box " + std::to_string(index);
     if (!box.is_object()) fail(file, where + ": expected an object, found a " + type_name(box));
@@ -407,8 +429,9 @@ BoxPlan plan_box(const std::string &file, size_t index, const Json &box) {
         std::string at = where + " attribute \"" + entry.key() + "\"";
         t_object *attr = attribute_named(plan.c, entry.key());
         if (!attr) fail(file, at + ": class " + class_name + " has no such attribute");
-        plan.attributes.emplace_back(gensym(entry.key().c_str()),
-                                     values_of(at, entry.value(), attr, file));
+        std::vector<t_atom> values = values_of(at, entry.value(), attr, file);
+        if (entry.key() == "patching_rect") check_box_rect(file, at, values);
+        plan.attributes.emplace_back(gensym(entry.key().c_str()), std::move(values));
     }
     return plan;
 }
@@ -455,6 +478,24 @@ std::string read_patch_text(const std::string &path) {
 }
 
 }  // namespace
+
+std::string box_rect_fault(t_atom_long argc, const t_atom *argv) {
+    const auto whole = [](double v) { return std::to_string(static_cast<long long>(v)); };
+    const std::string bounds =
+        "patching_rect takes X Y WIDTH HEIGHT: four numbers, the position from " +
+        whole(-max_box_position) + " to " + whole(max_box_position) +
+        ", the width and height from 1 to " + whole(max_box_side);
+    if (argc != 4 || !argv) return bounds + " (" + std::to_string(argc) + " given)";
+    for (int i = 0; i < 4; ++i) {
+        const t_atom &a = argv[i];
+        if (a.a_type != ATOM_LONG && a.a_type != ATOM_FLOAT)
+            return bounds + " (value " + std::to_string(i) + " is no number)";
+        double x = atom_getfloat(&a);
+        bool within = i < 2 ? std::fabs(x) <= max_box_position : x >= 1 && x <= max_box_side;
+        if (!within) return bounds + " (value " + std::to_string(i) + " is beyond it)";
+    }
+    return "";
+}
 
 // The text is checked as a load checks it before the file is touched, so
 // that every saved patch loads back; the file is replaced whole (see

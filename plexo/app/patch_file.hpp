@@ -15,6 +15,17 @@ struct PatchError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The one rule for a box's place and size, its `patching_rect`, which a
+// patch file, `.attr` and the page's resize and message field keep to: four
+// finite numbers, the position at most max_box_position from the patch's
+// corner either way, the width and height from 1 to max_box_side. (A box in
+// the older argument form takes its position as any number is taken.)
+constexpr double max_box_position = 100000;
+constexpr double max_box_side = 4096;
+// "" when the values may be a box's patching_rect, else the rule and the
+// value that breaks it.
+std::string box_rect_fault(t_atom_long argc, const t_atom *argv);
+
 // The text a save writes: each box's class and saved attributes; `name` is
 // used in messages. Throws patch_error.
 std::string patch_text(const std::string &name, const std::vector<t_object *> &boxes);

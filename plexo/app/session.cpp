@@ -263,7 +263,8 @@ const std::vector<Session::Command> &Session::commands() {
          "makes a box from the older argument form through the class's `stdargs`"},
         {".in", ".in N MESSAGE", 2, any_number, &Session::cmd_in, "sends MESSAGE to inlet N"},
         {".attr", ".attr NAME VALUE...", 1, any_number, &Session::cmd_attr,
-         "sets an attribute as the inspector does"},
+         "sets an attribute as the inspector does (`patching_rect` held to the rule of patch "
+         "files, see patch-format.md)"},
         {".get", ".get NAME", 1, 1, &Session::cmd_get, "prints `NAME V...`"},
         {".mousedown", ".mousedown X Y [MODIFIERS]", 2, any_number, &Session::cmd_mouse,
          "a press of the pointer at X Y, in the box's coordinates, with the keys named held (see "
@@ -498,6 +499,12 @@ void Session::cmd_attr(const Words &w) {
     t_symbol *name = gensym(w[1].c_str());
     if (!class_attr_get(box->o_class, name)) fail("box has no attribute " + w[1]);
     std::vector<t_atom> values = atoms_of(w, 2);
+    // the inspector holds a box's place and size to the rule a patch file
+    // and the page keep to
+    if (w[1] == "patching_rect") {
+        std::string fault = box_rect_fault(static_cast<t_atom_long>(values.size()), values.data());
+        if (!fault.empty()) fail(fault);
+    }
     plexo_attr_set(box, name, values.size(), values.data());
 }
 

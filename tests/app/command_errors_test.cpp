@@ -64,6 +64,17 @@ TEST_F(CommandErrors, EachBadLineNamesItsFault) {
         {".paint staff.jpg", "picture file names end in .png or .svg: staff.jpg"},
         {"60 99999999999999999999", "integer out of the 64-bit range: 99999999999999999999"},
         {".attr volume 1", "box has no attribute volume"},
+        // a box's place and size keep to the rule of a patch file and the page
+        {".attr patching_rect 0 0 0 0", "patching_rect takes X Y WIDTH HEIGHT: four numbers, the position from -100000 to "
+         "100000, the width and height from 1 to 4096 (value 2 is beyond it)"},
+        {".attr patching_rect 1e300 0 75 198", "patching_rect takes X Y WIDTH HEIGHT: four numbers, the position from -100000 to "
+         "100000, the width and height from 1 to 4096 (value 0 is beyond it)"},
+        {".attr patching_rect 0 0 75 4097", "patching_rect takes X Y WIDTH HEIGHT: four numbers, the position from -100000 to "
+         "100000, the width and height from 1 to 4096 (value 3 is beyond it)"},
+        {".attr patching_rect 0 0 75 abc", "patching_rect takes X Y WIDTH HEIGHT: four numbers, the position from -100000 to "
+         "100000, the width and height from 1 to 4096 (value 3 is no number)"},
+        {".attr patching_rect 10 20", "patching_rect takes X Y WIDTH HEIGHT: four numbers, the position from -100000 to "
+         "100000, the width and height from 1 to 4096 (2 given)"},
         {".get volume", "box has no attribute volume"},
         {"chord" + words(32768, "60"), "too many atoms in one message (at most 32767)"},
         {".", "unknown command ."},

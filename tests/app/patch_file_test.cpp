@@ -399,7 +399,31 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"key_twice_at_the_top",
                      R"({"format": "plexo-patch", "version": 1, "version": 1, "boxes": []})",
                      "the key \"version\" is given twice in one object"},
-        hostile_case{"huge_array", huge_array(100000), "more than 256"},
+        hostile_case{"huge_array", huge_array(100000),
+                     "box 0 attribute \"mode\": more than 256 values"},
+        // a box's place and size are held to the rule of .attr and the page
+        hostile_case{"rect_of_zero_size", attributes(R"("patching_rect": [0, 0, 0, 0])"),
+                     "p.json: box 0 attribute \"patching_rect\": patching_rect takes X Y WIDTH "
+                     "HEIGHT: four numbers, the position from -100000 to 100000, the width and "
+                     "height from 1 to 4096 (value 2 is beyond it)"},
+        hostile_case{"rect_of_negative_height",
+                     attributes(R"("patching_rect": [0, 0, 75, -198])"), "(value 3 is beyond it)"},
+        hostile_case{"rect_below_one", attributes(R"("patching_rect": [0, 0, 0.5, 198])"),
+                     "(value 2 is beyond it)"},
+        hostile_case{"rect_too_wide", attributes(R"("patching_rect": [0, 0, 4097, 198])"),
+                     "(value 2 is beyond it)"},
+        hostile_case{"rect_far_away", attributes(R"("patching_rect": [1e300, 0, 75, 198])"),
+                     "(value 0 is beyond it)"},
+        hostile_case{"rect_far_up", attributes(R"("patching_rect": [0, -100001, 75, 198])"),
+                     "(value 1 is beyond it)"},
+        hostile_case{"rect_of_two_values", attributes(R"("patching_rect": [10, 20])"),
+                     "(2 given)"},
+        hostile_case{"rect_of_five_values", attributes(R"("patching_rect": [0, 0, 75, 198, 1])"),
+                     "(5 given)"},
+        hostile_case{"rect_in_a_later_box",
+                     with_box(good_box + std::string(R"(, {"class": "chord", "attributes": )") +
+                              R"({"patching_rect": [0, 0, 75, 0]}})"),
+                     "p.json: box 1 attribute \"patching_rect\": patching_rect takes"},
         hostile_case{"too_many_boxes", many_boxes(5000), "5000 boxes, more than 4096"},
         hostile_case{"deep_nesting", std::string(200000, '['), "nested deeper than"},
         hostile_case{"deep_values",
@@ -439,6 +463,49 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"format": "plexo-patch", "version": "1", "boxes": []})",
                      "unsupported version \"1\""}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// An attribute's values are counted as they are read: a list past the limit
+// is refused at its 257th value, so that the file's end is never reached
+// (a list without its end would be refused as no JSON otherwise) and what
+// is read stays 256 values, however long the list.
+TEST_F(PatchFiles, AValueListPastTheLimitIsRefusedAsItIsRead) {
+    std::string values;
+    for (size_t i = 0; i < 1000000; ++i) values += i ? ",1" : "1";
+    const std::string open_list =
+        R"({"format": "plexo-patch", "version": 1, "boxes": [{"class": "pitchstaff", )"
+        R"("attributes": {"mode": [)" + values;
+    for (const std::string &text : {open_list, open_list + "]}}]}"}) {
+        try {
+            plexo_app::load_patch_text("p.json", text);
+            ADD_FAILURE() << "loaded a million values";
+        } catch (const plexo_app::PatchError &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "p.json: box 0 attribute \"mode\": more than 256 values");
+        }
+    }
+    // the most an attribute takes, each a value of a list of values
+    std::string most;
+    for (size_t i = 0; i < 256; ++i) most += i ? ",0.5" : "0.5";
+    std::vector<t_object *> boxes =
+        plexo_app::load_patch_text("p.json", attributes(R"("fgcolor": [)" + most + "]"));
+    EXPECT_EQ(boxes.size(), 1u);
+    for (t_object *b : boxes) plexo_box_free(b);
+}
+
+// The edges of the rule for a box's place and size load.
+TEST_F(PatchFiles, ABoxRectIsHeldToOneRule) {
+    std::vector<t_object *> boxes = plexo_app::load_patch_text(
+        "p.json", attributes(R"("patching_rect": [-100000, 100000.0, 1, 4096])"));
+    ASSERT_EQ(boxes.size(), 1u);
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    ASSERT_EQ(plexo_attr_get(boxes[0], gensym("patching_rect"), &argc, &argv), ERR_NONE);
+    ASSERT_EQ(argc, 4);
+    const double expected[] = {-100000, 100000, 1, 4096};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(atom_getfloat(&argv[i]), expected[i]) << i;
+    sysmem_freeptr(argv);
+    for (t_object *b : boxes) plexo_box_free(b);
+}
 
 // The name of the patch stands once before its fault: the page's upload,
 // named "the patch", once read "the patch: the patch: unknown member".

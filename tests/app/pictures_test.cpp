@@ -82,8 +82,9 @@ TEST_F(Pictures, AFileThatCannotBeWrittenIsABadLine) {
 // reason says so rather than quoting the raster limits.
 TEST_F(Pictures, AnSvgOfABoxWithoutAFiniteSizeSaysWhy) {
     app_test::recorded_session s;
-    ASSERT_EQ(s.run(".new pitchstaff"), "");
-    ASSERT_EQ(s.run(".attr patching_rect 0 0 1e999 100"), "");
+    // (.attr holds a size to the rule of a patch file; a new box's saved
+    // attributes are the host's to take)
+    ASSERT_EQ(s.run(".new pitchstaff @patching_rect 0 0 1e999 100"), "");
     EXPECT_EQ(s.run(".paint " + (dir_ / "wide.svg").string()),
               "the box cannot be painted as an SVG at its size (its width and height must be "
               "finite)");
