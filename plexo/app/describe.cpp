@@ -258,6 +258,57 @@ void write_attributes(std::ostringstream &page, t_class *c, const DocsSource &do
     page << more.str();
 }
 
+// How a value is written after `@NAME` in the synopsis: the choices where
+// there are few, else a placeholder per atom.
+std::string synopsis_value(t_object *attr) {
+    std::string type = plexo_attr_type(attr)->s_name;
+    std::string style = property_text(attr, "style");
+    if (style == "onoff") return "0|1";
+    if (style == "rgba") return "R G B A";
+    t_atom_long argc = 0;
+    t_atom *argv = nullptr;
+    if ((style == "enumindex" || style == "enum") &&
+        plexo_attr_property(attr, "enumvals", &argc, &argv) == ERR_NONE && argc > 0 && argc <= 4) {
+        std::string values;
+        for (t_atom_long i = 0; i < argc; ++i)
+            values += (i ? "|" : "") + (style == "enum" ? format_atom(argv[i]) : std::to_string(i));
+        return values;
+    }
+    std::string one = type == "long" || type == "char"         ? "N"
+                      : type == "float32" || type == "float64" ? "X"
+                                                               : "NAME";
+    std::string value = one;
+    for (t_atom_long i = 1; i < plexo_attr_size(attr); ++i) value += " " + one;
+    return value;
+}
+
+// The box as a patcher types it: the class's name and, in brackets, every
+// attribute the inspector shows under a category (the class's own, not the
+// box's place or style, nor a second name), wrapped under the name.
+void write_synopsis(std::ostringstream &page, t_class *c, const std::string &name) {
+    std::vector<std::string> options;
+    for (t_atom_long i = 0; i < plexo_class_attr_count(c); ++i) {
+        t_object *attr = plexo_class_attr_at(c, i);
+        if (property_set(attr, "invisible") || !property_text(attr, "alias").empty() ||
+            property_text(attr, "category").empty())
+            continue;
+        options.push_back("[@" + std::string(plexo_attr_name(attr)) + " " + synopsis_value(attr) +
+                          "]");
+    }
+    const size_t width = 76;
+    std::string indent(name.size() + 1, ' '), text = name, line = name;
+    for (const std::string &option : options) {
+        if (line.size() + 1 + option.size() > width && line.size() > indent.size()) {
+            text += "\n" + indent + option;
+            line = indent + option;
+        } else {
+            text += " " + option;
+            line += " " + option;
+        }
+    }
+    page << "## Synopsis\n\n```\n" << text << "\n```\n\n";
+}
+
 // ---- examples -----------------------------------------------------------
 
 // Restores the working folder when it leaves scope.
@@ -456,6 +507,9 @@ std::string describe_class(t_class *c, const std::string &pictures) {
                 write_picture(page, b, pictures);
             } else if (b.kind == "contents") {
                 page << "## Contents\n\n" << contents_mark << "\n\n";
+            } else if (b.kind == "synopsis") {
+                write_synopsis(page, c, name);
+                if (!b.body.empty()) page << b.body << "\n\n";
             } else if (b.kind != "summary" && b.kind != "message" && b.kind != "called" &&
                        b.kind != "attribute" && b.kind != "inlet" && b.kind != "outlet") {
                 throw DescribeError("the docs source has a block of no known kind: ## " + b.kind);

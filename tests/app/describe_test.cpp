@@ -42,6 +42,41 @@ t_class *class_with_docs(const std::string &name, const std::string &docs) {
     return plexo_class_find(name.c_str());
 }
 
+void add_property(t_class *c, const char *attr, const char *property, const char *type, const char *text) {
+    class_attr_addattr_parse(c, attr, property, gensym(type), 0, text);
+}
+
+// Attributes of every kind the synopsis writes, and the kinds it leaves out:
+// one without a category (the box's own), a second name and a hidden one.
+void make_synopsis_class(void *) {
+    t_class *c = class_new(next_class_name, nullptr, nullptr, sizeof(t_object), nullptr, ARGS_NONE, 0);
+    auto add = [c](const char *name, const char *type, long size, const char *category) {
+        // no box of the class is made, so no field is ever read
+        class_addattr(c, size > 1 ? attr_offset_array_new(name, gensym(type), size, 0, nullptr, nullptr, 0, 0)
+                                  : attribute_new(name, gensym(type), 0, nullptr, nullptr));
+        if (*category) add_property(c, name, "category", "symbol", category);
+    };
+    add("place", "float64", 4, "");
+    add("lit", "long", 1, "Behavior");
+    add_property(c, "lit", "style", "symbol", "onoff");
+    add("tint", "float32", 4, "Color");
+    add_property(c, "tint", "style", "symbol", "rgba");
+    add("shape", "long", 1, "Value");
+    add_property(c, "shape", "style", "symbol", "enumindex");
+    t_atom shapes[3];
+    for (t_atom &a : shapes) atom_setsym(&a, gensym("any"));
+    class_attr_addattr_atoms(c, "shape", "enumvals", gensym("atom"), 0, 3, shapes);
+    add("glow", "long", 1, "Behavior");
+    add_property(c, "glow", "style", "symbol", "onoff");
+    add_property(c, "glow", "alias", "symbol", "lit");
+    add("old", "long", 1, "Behavior");
+    add_property(c, "old", "invisible", "long", "1");
+    add("tune", "symbol", 1, "Value");
+    add("brightness", "float64", 1, "Appearance");
+    add("steps", "long", 3, "Appearance");
+    class_register(gensym("box"), c);
+}
+
 class Describe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { app_test::load_build_modules(); }
@@ -110,6 +145,23 @@ TEST_F(Describe, ContentsLinkToTheSectionsAfterThem) {
               std::string::npos)
         << page;
     EXPECT_EQ(page.find("[Before]"), std::string::npos) << page;
+}
+
+// The synopsis names the class's own attributes with the values they take,
+// wrapped under the name; the box's place, a second name and a hidden one
+// are not among them.
+TEST_F(Describe, TheSynopsisListsTheAttributesAPatcherTypes) {
+    next_class_name = "synopsis";
+    fs::path dir = fs::temp_directory_path() / "describe_test_synopsis.resources";
+    fs::create_directories(dir);
+    std::ofstream(dir / "synopsis-docs.md", std::ios::binary) << "## synopsis\n\nGiven when made.\n";
+    ASSERT_EQ(plexo_module_register_static("synopsis", dir.string().c_str(), &make_synopsis_class), ERR_NONE);
+    std::string page = plexo_app::describe_class(plexo_class_find("synopsis"));
+    EXPECT_NE(page.find("## Synopsis\n\n```\n"
+                        "synopsis [@lit 0|1] [@tint R G B A] [@shape 0|1|2] [@tune NAME]\n"
+                        "         [@brightness X] [@steps N N N]\n```\n\nGiven when made.\n"),
+              std::string::npos)
+        << page;
 }
 
 TEST_F(Describe, APictureIsPaintedButItsScriptNotShown) {
