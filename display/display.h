@@ -56,6 +56,13 @@ inline bool pitch_marks_any(const pitch_marks *marks)
     return marks && (marks->bits[0] | marks->bits[1]) != 0;
 }
 
+/* What a box's fixed layer (background, staff lines, clefs) was last drawn
+ * from: a hash of its items, its colours and the glyph documents, so that
+ * the host is asked to draw it again only when one of them changes. */
+struct fixed_layer {
+    uint64_t look; /* 0: not drawn yet */
+};
+
 /* A box as one paint sees it. */
 struct staff_view {
     t_object *box;                /* the console lines of a missing clef name it */
@@ -68,6 +75,7 @@ struct staff_view {
     char engrave;                 /* non-zero: notes laid out as an engraver sets them */
     const pitch_marks *marks;     /* notes drawn in the highlight colour; may be null */
     t_jsvg *const *marked_glyphs; /* GLYPH_COUNT documents in that colour, any absent */
+    fixed_layer *layer = nullptr; /* null: no layer, every item drawn at each paint */
 };
 
 /* glyphs */
@@ -77,10 +85,11 @@ void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
 void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts);
 void glyph_set_free(glyph_set *set);
 
-/* the box: background, staves, clefs, then the note or the chord, laid out
- * (layout.h) and then drawn */
-void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
-                  const t_jrgba *fgcolor);
+/* the box: background, staves, clefs (the fixed layer, in the host's layer
+ * of `patcherview`), then the note or the chord, laid out (layout.h) and
+ * then drawn */
+void paint_staves(const staff_view *x, t_jgraphics *g, t_object *patcherview, const t_rect *rect,
+                  const t_jrgba *bgcolor, const t_jrgba *fgcolor);
 
 /* the pointer: the written mapping, and the one of the drawn staves */
 int32_t pitch_from_mouse(double height, double y);

@@ -8,6 +8,8 @@
 #include "layout.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -78,16 +80,112 @@ void draw_placed(drawing *dr, const placed_item *items, std::size_t count)
     }
 }
 
+namespace {
+
+/* The items of a box's fixed part, gathered before they are drawn. */
+constexpr std::size_t fixed_capacity = 128;
+
+/* A fixed part too large for its items is drawn on the paint as it is
+ * laid out, with no layer. */
+struct fixed_part {
+    drawing *paint;
+    bool overflowed;
+};
+
+void draw_overflow(placed_list *list, void *context)
+{
+    fixed_part *f = static_cast<fixed_part *>(context);
+    f->overflowed = true;
+    draw_placed(f->paint, list->items, list->count);
+}
+
+/* A hash of what the fixed layer shows: its items, the colours and the
+ * glyph documents they are drawn with; never 0. Four lanes, so that the
+ * multiplications do not wait on one another. */
+uint64_t look_of(const staff_view *x, const placed_item *items, std::size_t count,
+                 const t_jrgba &bgcolor, const t_jrgba &fgcolor)
+{
+    constexpr uint64_t odd = 0x9e3779b97f4a7c15u;
+    uint64_t lane[4] = {1, 2, 3, 4};
+    std::size_t next = 0;
+    auto mix = [&](uint64_t word) {
+        uint64_t &h = lane[next++ & 3];
+        h = (h ^ word) * odd;
+    };
+    auto mix_double = [&](double v) {
+        uint64_t word;
+        std::memcpy(&word, &v, sizeof word);
+        mix(word);
+    };
+    for (const t_jrgba *c : {&bgcolor, &fgcolor})
+        for (double v : {c->red, c->green, c->blue, c->alpha})
+            mix_double(v);
+    for (int slot = 0; slot < GLYPH_COUNT; ++slot)
+        mix(reinterpret_cast<uintptr_t>(x->glyphs[slot]));
+    for (std::size_t i = 0; i < count; ++i) {
+        const placed_item &item = items[i];
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(item.kind)) << 32 |
+            static_cast<uint32_t>(item.slot));
+        for (double v : {item.x1, item.y1, item.x2, item.y2, item.scale})
+            mix_double(v);
+        mix(static_cast<uint64_t>(item.ink));
+    }
+    const uint64_t h = (lane[0] ^ (lane[1] >> 1)) * odd ^ (lane[2] ^ (lane[3] >> 1));
+    return h ? h : 1;
+}
+
+/* Draws the fixed part: into the host's layer of the box in `view` when the
+ * host asks for it (first asking it to forget a layer drawn from another
+ * look), then paints the layer; on the paint itself when there is no layer
+ * to paint. */
+void draw_fixed(drawing *paint, t_object *view, const t_rect &rect, const placed_item *items,
+                std::size_t count)
+{
+    const staff_view *x = paint->x;
+    static t_symbol *const name = gensym("staves");
+    if (x->layer && view) {
+        const uint64_t look = look_of(x, items, count, *paint->bgcolor, *paint->fgcolor);
+        if (x->layer->look != look) {
+            jbox_invalidate_layer(x->box, nullptr, name);
+            x->layer->look = look;
+        }
+        if (t_jgraphics *lg = jbox_start_layer(x->box, view, name, rect.width, rect.height)) {
+            drawing layer{x, lg, paint->bgcolor, paint->fgcolor, nullptr, false};
+            draw_placed(&layer, items, count);
+            if (layer.d)
+                freeobject(reinterpret_cast<t_object *>(layer.d));
+            jbox_end_layer(x->box, view, name);
+        }
+        if (jbox_paint_layer(x->box, view, name, 0, 0) == ERR_NONE)
+            return;
+    }
+    draw_placed(paint, items, count);
+}
+
+}  // namespace
+
 /* Paints the box filling `rect` (its size in the view) in the given
  * colours; the glyphs are drawn as the view holds them. Allocates nothing
- * but the host's line drawer (and the engraved layout of a large chord). */
-void paint_staves(const staff_view *x, t_jgraphics *g, const t_rect *rect, const t_jrgba *bgcolor,
-                  const t_jrgba *fgcolor)
+ * but the host's line drawers and layer (and the engraved layout of a large
+ * chord). */
+void paint_staves(const staff_view *x, t_jgraphics *g, t_object *patcherview, const t_rect *rect,
+                  const t_jrgba *bgcolor, const t_jrgba *fgcolor)
 {
-    std::array<placed_item, paint_batch> items;
     drawing dr{x, g, bgcolor, fgcolor, nullptr, false};
+    const staff_geometry geo = staff_geometry_for(*rect);
+    std::array<placed_item, fixed_capacity> fixed;
+    fixed_part part{&dr, false};
+    placed_list fixed_list{fixed.data(), 0, fixed.size(), draw_overflow, &part};
+    const layout_report report = layout_fixed(x, geo, *rect, &fixed_list);
+    if (part.overflowed)
+        placed_flush(&fixed_list);
+    else
+        draw_fixed(&dr, patcherview, *rect, fixed.data(), fixed_list.count);
+
+    std::array<placed_item, paint_batch> items;
     placed_list list{items.data(), 0, items.size(), draw_to_host, &dr};
-    const layout_report report = layout_box(x, staff_geometry_for(*rect), *rect, &list);
+    layout_notes(x, geo, *rect, &list);
+    placed_flush(&list);
     for (int slot : {GLYPH_TREBLE_CLEF, GLYPH_BASS_CLEF})
         if (report.missing_clef[slot])
             object_error(x->box, "%s", missing_clef_text(slot));

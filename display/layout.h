@@ -64,10 +64,22 @@ struct layout_report {
 };
 
 /* The whole box of `size` (its width and height; its corner is not read):
- * the background, staff lines, clefs, then the notes, written or engraved
- * as the view asks; flushed at the end. */
+ * its fixed part, then its notes; flushed at the end. */
 layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t_rect &size,
                          placed_list *list);
+
+/* What of the box does not depend on its notes: the background, staff
+ * lines and clefs. The drawer keeps it as the box's fixed layer, drawn
+ * again only when these items (or the colours and glyphs they are drawn
+ * with) change, so everything placed here must follow from the box's look
+ * alone. Not flushed. */
+layout_report layout_fixed(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                           placed_list *list);
+
+/* The current note or the chord, written or engraved as the view asks.
+ * Not flushed. */
+void layout_notes(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                  placed_list *list);
 
 /* The x range, in the box's coordinates, that the notes may use: from
  * clef_clearance staff spaces after the clefs' ink (from the staff lines'

@@ -80,17 +80,30 @@ void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *
         layout_clefs(x, geo, list, report);
 }
 
-/* The engraved layout when asked for (and, for a large chord, memory could
- * be had), else the written one. */
-layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t_rect &size,
-                         placed_list *list)
+layout_report layout_fixed(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                           placed_list *list)
 {
     layout_report report{};
     placed_add(list,
                {PLACED_BACKGROUND, -1, 0, 0, size.width, size.height, 0, PLACED_INK_FOREGROUND});
     layout_staves(x, geo, list, &report);
+    return report;
+}
+
+/* The engraved layout when asked for (and, for a large chord, memory could
+ * be had), else the written one. */
+void layout_notes(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                  placed_list *list)
+{
     if (!x->engrave || !layout_engraved_notes(x, geo, size.height, list))
         layout_written_notes(x, geo, list);
+}
+
+layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t_rect &size,
+                         placed_list *list)
+{
+    const layout_report report = layout_fixed(x, geo, size, list);
+    layout_notes(x, geo, size, list);
     placed_flush(list);
     return report;
 }

@@ -80,6 +80,25 @@ PLEXO_API t_err jgraphics_get_resource_data(void *module, const char *name, t_at
                                             t_atom *types, void **data,
                                             uint32_t *size) PLEXO_NOEXCEPT;
 
+/* Layers: a picture of part of a box, named, that the host keeps per box
+ * and view between paints. During the box's paint in `view`,
+ * jbox_start_layer gives a context of `width` x `height` to draw the layer
+ * in when the host holds no valid one of that name and size (then draw it
+ * and call jbox_end_layer), or null when it holds one; jbox_paint_layer
+ * then draws the layer at (x, y) of the paint, through its current
+ * transform (ERR_GENERIC when there is no valid layer of that name).
+ * jbox_invalidate_layer makes the layer be drawn again at the next paint,
+ * in `view`, or in every view for a null view (every layer of the box for
+ * a null name); call it when what the layer shows changes. A layer's
+ * context lives until jbox_end_layer or the paint's end, whichever comes
+ * first. */
+PLEXO_API t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width,
+                                        double height) PLEXO_NOEXCEPT;
+PLEXO_API t_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name) PLEXO_NOEXCEPT;
+PLEXO_API t_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x,
+                                 double y) PLEXO_NOEXCEPT;
+PLEXO_API t_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) PLEXO_NOEXCEPT;
+
 /* A line drawer for one paint: make it on the paint's context (null for a
  * null context), set its colour (opaque black at first), draw segments
  * through the context's current transform, release it with freeobject

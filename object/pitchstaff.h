@@ -42,6 +42,7 @@ struct pitchstaff_instance {
     t_jrgba hicolor;           /* marked notes' heads and signs */
     pitch_marks marks;         /* the notes `highlight` marked: state, never saved */
     glyph_set glyphs;          /* built in the foreground colour, the marked ones in hicolor */
+    fixed_layer layer;         /* what the host's layer of the staves was drawn from */
     t_linklist *chord;         /* chord_entry blocks, owned by the list */
     t_outlet *velocity_outlet; /* the right outlet */
     /* Monophonic: the last note sent, while no note-off has ended it; kept

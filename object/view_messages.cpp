@@ -85,8 +85,9 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
                             x->glyphs.documents,
                             x->engrave,
                             &x->marks,
-                            x->glyphs.marked};
-    paint_staves(&staves, g, &rect, &bgcolor, &fgcolor);
+                            x->glyphs.marked,
+                            &x->layer};
+    paint_staves(&staves, g, view, &rect, &bgcolor, &fgcolor);
 }
 
 /* The host's "mousedown": a press always sends the picked note. The

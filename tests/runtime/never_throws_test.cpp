@@ -124,9 +124,19 @@ void swept_preset(swept *x) {
     auto *buffer = common_symbols_gettable()[COMMON_SYM_PRESET_COLLECTOR]->s_thing;
     binbuf_insert(buffer, nullptr, 4, record);
 }
-void swept_paint(swept *, t_object *view) {
+void swept_paint(swept *x, t_object *view) {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     t_jrgba red{1, 0, 0, 1};
+    t_symbol *layer = gensym("layer");
+    if (t_jgraphics *lg = jbox_start_layer(&x->box.b_ob, view, layer, 10, 10)) {
+        jgraphics_set_source_jrgba(lg, &red);
+        jgraphics_rectangle(lg, 1, 1, 5, 5);
+        jgraphics_fill(lg);
+        jsvg_render(square(), lg);
+        jbox_end_layer(&x->box.b_ob, view, layer);
+    }
+    jbox_paint_layer(&x->box.b_ob, view, layer, 1, 2);
+    jbox_invalidate_layer(&x->box.b_ob, nullptr, layer);
     jgraphics_save(g);
     jgraphics_set_source_jrgba(g, &red);
     jgraphics_translate(g, 2, 3);

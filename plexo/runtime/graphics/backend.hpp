@@ -33,6 +33,10 @@ public:
     // A document drawn with its viewBox origin at (t.tx, t.ty), one document
     // unit becoming (t.sx, t.sy) device units.
     virtual void glyph(const t_jsvg &document, const Transform &t) = 0;
+    // The operations between these two come from a layer the box drew
+    // once (jbox_paint_layer); a back-end may keep what they make.
+    virtual void layer_begin() {}
+    virtual void layer_end() {}
     // The paint begun last is complete: nothing more will be drawn until the
     // next begin.
     virtual void end() {}
@@ -46,7 +50,8 @@ public:
 };
 
 // Keeps the operations of the last paint as plexo_draw_op records; writes
-// them as `.draw` lines.
+// them as `.draw` lines. A line colour is recorded when it changes: a second
+// line drawer of a paint set to the colour of the first records nothing.
 class RecordingBackend final : public Backend {
 public:
     bool begin(double width, double height) override;
@@ -60,6 +65,8 @@ public:
 
 private:
     std::vector<plexo_draw_op> ops_;
+    t_jrgba line_colour_{};  // the last colour recorded in this paint
+    bool has_colour_ = false;
     bool painted_ = false;
 };
 

@@ -240,6 +240,15 @@ public:
 
     void used(StaticPart &part) { part.used = ++clock_; }
 
+    // Whether a part of `key` holds the picture after exactly `ops`.
+    bool holds(const PictureKey &key, const Operations &ops, std::size_t count) const {
+        for (const auto &p : parts_)
+            if (p->key == key && p->ops.size() == count &&
+                std::equal(p->ops.begin(), p->ops.end(), ops.begin()))
+                return true;
+        return false;
+    }
+
     // Keeps the picture `pixels` after `ops` and gives its serial (0: not
     // kept, too large); may throw std::bad_alloc, leaving the parts as they
     // were.
@@ -394,6 +403,8 @@ public:
         for (const Reference &r : references_)
             compared_.push_back({r.ops.get(), r.serial, true, 0});
         repeats_view_ = !last_.empty();
+        fixed_ = 0;
+        layer_from_ = no_layer;
         noting_ = true;
         painting_ = true;
         damaged_ = in_step_ = false;
@@ -410,6 +421,21 @@ public:
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
         submit({Operation::glyph, {t.tx, t.ty, t.sx, t.sy}, &doc, drawing_of(doc).content});
+    }
+
+    // A layer painted first in the paint is what the box keeps the same
+    // while its notes change (background, staves, clefs): the picture
+    // after it is kept for every view, unless one is kept already.
+    void layer_begin() override {
+        if (painting_) layer_from_ = current_.size();
+    }
+
+    void layer_end() override {
+        if (!cr_ || !painting_ || layer_from_ != 0 || current_.empty()) return;
+        layer_from_ = no_layer;
+        fixed_ = current_.size();
+        if (!noting_ && !damaged_ && !static_parts().holds(key_, current_, fixed_))
+            keep_static_part(fixed_);
     }
 
     void end() override { finish(); }
@@ -596,11 +622,17 @@ private:
             differs = std::max(differs, at);
         }
         const bool learn = differs > from && !(matched_ && matched_->ops.size() >= differs);
+        // the paint's first layer is kept where none is (learnt at the same
+        // place, it is kept once)
+        const bool keep_fixed = fixed_ > from && !(learn && differs == fixed_) &&
+                                !static_parts().holds(key_, current_, fixed_);
         for (std::size_t i = from; i < count; ++i) {
             if (learn && i == differs) keep_static_part(differs);
+            if (keep_fixed && i == fixed_) keep_static_part(fixed_);
             draw(current_[i]);
         }
         if (learn && differs == count) keep_static_part(differs);
+        if (keep_fixed && fixed_ == count) keep_static_part(fixed_);
         // what is left to compare goes with this paint as far as it went
         for (const Compared &c : compared_)
             if (c.repeats) note_common(c.serial, count);
@@ -774,10 +806,13 @@ private:
     // with this paint so far (learning_)
     std::vector<Known> known_, learning_;
     std::vector<Compared> compared_;
-    bool repeats_view_ = false;  // this paint has repeated the picture's operations so far
-    bool noting_ = false;        // the paint's operations are noted, not yet drawn
-    bool in_step_ = false;       // a step of the paint under way (see begin_step)
-    bool damaged_ = false;       // one stopped half-way: the picture is not last_
+    static constexpr std::size_t no_layer = static_cast<std::size_t>(-1);
+    std::size_t layer_from_ = no_layer;  // where a layer being handed began
+    std::size_t fixed_ = 0;              // the operations of the paint's first layer
+    bool repeats_view_ = false;          // this paint has repeated the picture's operations so far
+    bool noting_ = false;                // the paint's operations are noted, not yet drawn
+    bool in_step_ = false;               // a step of the paint under way (see begin_step)
+    bool damaged_ = false;               // one stopped half-way: the picture is not last_
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ void copy_field(char (&field)[N], const std::string &text) {
 
 bool RecordingBackend::begin(double, double) {
     ops_.clear();
+    has_colour_ = false;
     painted_ = true;
     return true;
 }
@@ -41,6 +42,9 @@ void RecordingBackend::fill(double x, double y, double width, double height, con
 }
 
 void RecordingBackend::colour(const t_jrgba &c) {
+    if (has_colour_ && std::memcmp(&c, &line_colour_, sizeof c) == 0) return;
+    line_colour_ = c;
+    has_colour_ = true;
     ops_.push_back(make_op(PLEXO_OP_COLOR, {c.red, c.green, c.blue, c.alpha}));
 }
 

@@ -3,7 +3,7 @@
 // rendering hands it to the back-ends of the paint with the current
 // transform. Documents come from the C++ heap, not from the plug-in
 // allocator, and each one made is counted for plexo_svg_documents_created.
-#include "context.hpp"
+#include "view.hpp"
 
 #include <cstring>
 #include <vector>
@@ -29,7 +29,10 @@ void hold_documents() { ++held().paints; }
 void release_documents() {
     HeldDocuments &h = held();
     if (--h.paints > 0) return;
-    for (t_jsvg *doc : h.doomed) delete doc;
+    for (t_jsvg *doc : h.doomed) {
+        forget_layers_drawing(doc);
+        delete doc;
+    }
     h.doomed.clear();
 }
 
@@ -64,6 +67,7 @@ PLEXO_API void jsvg_destroy(t_jsvg *svg) PLEXO_NOEXCEPT {
         plexo::guarded([&] { h.doomed.push_back(svg); });
         return;
     }
+    plexo::graphics::forget_layers_drawing(svg);
     delete svg;
 }
 

@@ -5,23 +5,12 @@
 // view of kind PLEXO_VIEW_NONE only stands for pointer events and cannot be
 // painted.
 #include "../runtime.hpp"
-#include "context.hpp"
+#include "view.hpp"
 
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
-
-struct plexo_view {
-    int kind = PLEXO_VIEW_NONE;
-    double scale = 1;
-    t_object *object = nullptr;  // the host object that stands for the view
-    plexo::graphics::RecordingBackend recording;
-    std::unique_ptr<plexo::graphics::Backend> picture;  // null: none in this build
-    t_jgraphics *painting = nullptr;                    // the context of a paint under way
-    std::string document;                               // what plexo_view_document last handed out
-    bool owner_freed = false;                           // plexo_view_free was called
-};
 
 namespace {
 
@@ -52,9 +41,13 @@ t_class *view_class() {
     return c;
 }
 
-plexo_view *as_view(t_object *x) {
+}  // namespace
+
+plexo_view *plexo::graphics::view_of(t_object *x) {
     return x && x->o_class == view_class() ? reinterpret_cast<ViewRecord *>(x)->view : nullptr;
 }
+
+namespace {
 
 std::unique_ptr<plexo::graphics::Backend> make_picture(int kind, [[maybe_unused]] double scale) {
     if (kind == PLEXO_VIEW_SVG) return plexo::graphics::make_svg_backend();
@@ -139,7 +132,7 @@ PLEXO_API t_object *plexo_view_object(plexo_view *v) PLEXO_NOEXCEPT {
 
 // The context lives only while the box's paint handler runs.
 PLEXO_API t_jgraphics *patcherview_get_jgraphics(t_object *view) PLEXO_NOEXCEPT {
-    plexo_view *v = as_view(view);
+    plexo_view *v = plexo::graphics::view_of(view);
     return v ? v->painting : nullptr;
 }
 
@@ -164,6 +157,7 @@ PLEXO_API t_err plexo_box_paint(t_object *box, plexo_view *v) PLEXO_NOEXCEPT {
     plexo::guarded([&] {
         for (plexo::graphics::Backend *b : g.backends) b->end();
     });
+    plexo::graphics::end_layer_drawing(*v);
     plexo::graphics::release_documents();
     v->painting = nullptr;
     plexo::graphics::detach_line_drawers(g);
