@@ -31,6 +31,7 @@
  * chord, and only a few can stand near enough to matter.
  */
 #include "display_private.h"
+#include "engraved_outlines.h"
 #include "layout.h"
 
 #include <algorithm>
@@ -40,240 +41,7 @@
 
 namespace {
 
-/* ---- measures, in document units ---- */
-
-constexpr double space_units = glyph_reference_space / glyph_reference_unit;
-constexpr double step_units = space_units / 2;
-
-/* The clearances, in staff spaces. */
-constexpr double sign_gap = 0.15;       /* between two signs' ink */
-constexpr double head_gap = 0.15;       /* between a sign and a head or ledger line */
-constexpr double ledger_overhang = 0.4; /* a ledger line past a head's ink, each side */
-
-constexpr glyph_metrics head = glyph_table[GLYPH_NOTEHEAD];
-constexpr glyph_ink head_ink = glyph_ink_table[GLYPH_NOTEHEAD];
-
-/* Head columns stand one head's ink apart: their heads touch. */
-constexpr double head_column_step = head_ink.right - head_ink.left;
-
-constexpr double head_left(int column)
-{
-    return anchor_head + column * head_column_step;
-}
-
-/* ---- outlines on one grid of bands ----
- *
- * A band is an eighth of a staff space; each glyph's bands are counted from
- * its reference line, which lies on a line or a space, so the bands of all
- * signs of a chord line up. Band g of the chord lies g bands below middle
- * C's line. */
-
-constexpr double band_units = ink_band_spaces * space_units;
-constexpr int64_t bands_per_step = 4;
-static_assert(ink_band_spaces * bands_per_step == 0.5, "a step is a whole number of bands");
-
-constexpr int rounded(double v)
-{
-    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
-}
-
-/* Bands apart less than this many (their gap is (d - 1) bands) are nearer
- * than `gap` staff spaces. */
-constexpr int64_t bands_within(double gap)
-{
-    int64_t d = 1;
-    while ((static_cast<double>(d) - 1) * ink_band_spaces < gap)
-        ++d;
-    return d - 1;
-}
-
-constexpr std::size_t max_bands = 32;
-
-/* A sign's outline: its bands from `first` (relative to its reference line)
- * on, each with the ink's left and right edge, or none. */
-struct sign_outline {
-    int first = 0;
-    int count = 0;
-    std::array<double, max_bands> left{};
-    std::array<double, max_bands> right{};
-    std::array<bool, max_bands> inked{};
-    double ink_left = 0, ink_right = 0; /* the whole ink's */
-};
-
-constexpr sign_outline outline_of(int slot)
-{
-    sign_outline o;
-    const glyph_ink &ink = glyph_ink_table[static_cast<std::size_t>(slot)];
-    const double line = glyph_table[static_cast<std::size_t>(slot)].line_y;
-    o.ink_left = ink.left;
-    o.ink_right = ink.right;
-    if (ink.band_count == 0)
-        return o;
-    const ink_band &first = glyph_ink_bands[static_cast<std::size_t>(ink.first_band)];
-    const ink_band &last =
-        glyph_ink_bands[static_cast<std::size_t>(ink.first_band + ink.band_count - 1)];
-    o.first = rounded((first.top - line) / band_units);
-    o.count = rounded((last.top - line) / band_units) - o.first + 1;
-    for (int i = 0; i < ink.band_count; ++i) {
-        const ink_band &b = glyph_ink_bands[static_cast<std::size_t>(ink.first_band + i)];
-        const auto k = static_cast<std::size_t>(rounded((b.top - line) / band_units) - o.first);
-        o.left[k] = b.left;
-        o.right[k] = b.right;
-        o.inked[k] = true;
-    }
-    return o;
-}
-
-/* A sign's place in sign_outlines. */
-constexpr int outline_index(int slot)
-{
-    return slot == GLYPH_SHARP ? 0 : slot == GLYPH_FLAT ? 1 : 2;
-}
-
-constexpr std::array<sign_outline, 3> sign_outlines = {
-    outline_of(GLYPH_SHARP), outline_of(GLYPH_FLAT), outline_of(GLYPH_NATURAL)};
-
-constexpr bool outlines_fit()
-{
-    for (const sign_outline &o : sign_outlines)
-        if (o.count <= 0 || o.count > static_cast<int>(max_bands))
-            return false;
-    return true;
-}
-static_assert(outlines_fit(), "every sign has bands, and no more than max_bands");
-
-/* How many staff positions apart two signs (or a sign and a ledger line)
- * may be and still come nearer than their gap: farther ones never need to
- * be looked at. */
-constexpr int64_t sign_reach()
-{
-    int top = 0;
-    int bottom = 0;
-    for (const sign_outline &o : sign_outlines) {
-        top = std::min(top, o.first);
-        bottom = std::max(bottom, o.first + o.count);
-    }
-    return (bottom - top + bands_within(std::max(sign_gap, head_gap))) / bands_per_step + 1;
-}
-constexpr int64_t near_signs = sign_reach();
-
-/* Where a sign may not stand beside another: its left edge minus the
- * other's lies outside (low, high). Worked out once for each pair of signs
- * and each distance between their places, so that placing a sign costs a
- * look-up per neighbour. Taken as one stretch, the union of the stretches
- * of every pair of bands that come near each other; a sign never needs to
- * pass through another. */
-struct forbidden_stretch {
-    bool any;
-    double low, high;
-};
-
-constexpr std::size_t place_offsets = static_cast<std::size_t>(2 * near_signs + 1);
-
-/* The sign `a` at place 0, the sign `b` `apart` places above it. */
-constexpr forbidden_stretch stretch_between(const sign_outline &a, const sign_outline &b,
-                                            int64_t apart)
-{
-    constexpr int64_t reach = bands_within(sign_gap);
-    constexpr double gap = sign_gap * space_units;
-    forbidden_stretch f{false, 0, 0};
-    for (int i = 0; i < a.count; ++i) {
-        if (!a.inked[static_cast<std::size_t>(i)])
-            continue;
-        for (int j = 0; j < b.count; ++j) {
-            const int64_t d = (-apart * bands_per_step + b.first + j) - (a.first + i);
-            if (d < -reach || d > reach || !b.inked[static_cast<std::size_t>(j)])
-                continue;
-            const double low = b.left[static_cast<std::size_t>(j)] - gap -
-                               a.right[static_cast<std::size_t>(i)];
-            const double high = b.right[static_cast<std::size_t>(j)] + gap -
-                                a.left[static_cast<std::size_t>(i)];
-            f.low = f.any ? std::min(f.low, low) : low;
-            f.high = f.any ? std::max(f.high, high) : high;
-            f.any = true;
-        }
-    }
-    return f;
-}
-
-using stretch_table = std::array<std::array<std::array<forbidden_stretch, place_offsets>, 3>, 3>;
-
-constexpr stretch_table make_stretch_table()
-{
-    stretch_table t{};
-    for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t b = 0; b < 3; ++b)
-            for (std::size_t k = 0; k < place_offsets; ++k)
-                t[a][b][k] = stretch_between(sign_outlines[a], sign_outlines[b],
-                                             static_cast<int64_t>(k) - near_signs);
-    return t;
-}
-
-constexpr stretch_table sign_stretches = make_stretch_table();
-
-/* The farthest apart two signs' places are where one still keeps the
- * other from a left edge: farther neighbours are not looked at. */
-constexpr int64_t stretch_reach()
-{
-    int64_t reach = 0;
-    for (const auto &row : sign_stretches)
-        for (const auto &pair : row)
-            for (std::size_t k = 0; k < place_offsets; ++k)
-                if (pair[k].any)
-                    reach = std::max({reach, static_cast<int64_t>(k) - near_signs,
-                                      near_signs - static_cast<int64_t>(k)});
-    return reach;
-}
-constexpr int64_t near_stretch = stretch_reach();
-static_assert(near_stretch <= near_signs, "the table holds every neighbour that matters");
-
-/* How far right of its left edge a sign's ink reaches at the height of a
- * ledger line `apart` places above its own: its ink there keeps head_gap
- * from the line. Negative infinity where no ink comes near. */
-constexpr double reach_beside_ledger(const sign_outline &o, int64_t apart)
-{
-    double right = -1e300;
-    const int64_t edge = -apart * bands_per_step;
-    for (int k = 0; k < o.count; ++k) {
-        if (!o.inked[static_cast<std::size_t>(k)])
-            continue;
-        const int64_t band = o.first + k;
-        const int64_t d = band >= edge ? band - edge : edge - band - 1;
-        if (static_cast<double>(d) * ink_band_spaces < head_gap)
-            right = std::max(right, o.right[static_cast<std::size_t>(k)]);
-    }
-    return right;
-}
-
-using ledger_reach_table = std::array<std::array<double, place_offsets>, 3>;
-
-constexpr ledger_reach_table make_ledger_reach_table()
-{
-    ledger_reach_table t{};
-    for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t k = 0; k < place_offsets; ++k)
-            t[a][k] = reach_beside_ledger(sign_outlines[a], static_cast<int64_t>(k) - near_signs);
-    return t;
-}
-
-constexpr ledger_reach_table ledger_reaches = make_ledger_reach_table();
-
-/* ---- the clefs, in document units from middle C's line ---- */
-
-struct clef_ink {
-    double top, bottom, right;
-};
-
-constexpr clef_ink clef_ink_of(int slot, int line_place)
-{
-    const glyph_ink &ink = glyph_ink_table[static_cast<std::size_t>(slot)];
-    const double line = line_place * space_units;
-    const double top = line - glyph_table[static_cast<std::size_t>(slot)].line_y;
-    return {top + ink.top, top + ink.bottom, space_units + anchor_clef_indent + ink.right};
-}
-
-constexpr std::array<clef_ink, 2> clef_inks = {clef_ink_of(GLYPH_TREBLE_CLEF, treble_clef_line),
-                                               clef_ink_of(GLYPH_BASS_CLEF, bass_clef_line)};
+using namespace engraved;
 
 /* A box never shows a place further than this from middle C: its height is
  * less than 66 staff spaces (the staff space is a 33rd of the height,
@@ -436,14 +204,14 @@ struct ledger_span {
 };
 
 /* The ledger lines of a chord, by place; those needed lie in [first, end),
- * and none reaches further right than `right`. Only the places in that
+ * and none reaches further left than `left` or further right than `right`. Only the places in that
  * range are set (a chord's are few, the box's many), so none outside it is
  * read. */
 struct ledger_spans {
     std::array<ledger_span, ledger_place_count> at;
     std::size_t first = 0;
     std::size_t end = 0;
-    double right = 0;
+    double left = 0, right = 0;
 };
 
 /* The place of index k. */
@@ -492,6 +260,7 @@ void add_ledger_lines(int64_t position, int column, bool staffs_shown, ledger_sp
         return;
     const std::size_t first = ledger_index(low);
     const std::size_t end = ledger_index(high) + 1;
+    spans.left = spans.first < spans.end ? std::min(spans.left, left) : left;
     cover_places(spans, first, end);
     for (std::size_t k = first; k < end; ++k) {
         ledger_span &span = spans.at[k];
@@ -532,7 +301,7 @@ void find_ledger_lines(const engraved_note *notes, std::size_t count, bool staff
 /* The rightmost left edge of n's sign clear of the heads and of the
  * ledger lines beside it; only the places within the sign's reach can
  * come near it. */
-double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans)
+double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans, const sign_tables &t)
 {
     constexpr double head_wall = head_left(0) + head_ink.left - head_gap * space_units;
     const std::size_t a = n.outline;
@@ -547,7 +316,7 @@ double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans)
             best = std::min(
                 best,
                 span.left - head_gap * space_units -
-                    ledger_reaches[a][static_cast<std::size_t>(place - n.position + near_signs)]);
+                    t.ledger_reaches[a][static_cast<std::size_t>(place - n.position + near_signs)]);
     }
     return best;
 }
@@ -555,9 +324,10 @@ double rightmost_sign_left(const engraved_note &n, const ledger_spans &spans)
 /* The stretch of left edges where n's sign would come nearer than sign_gap
  * to the placed sign of `other`, in the box's document units; `any` false
  * where they never come near. */
-inline forbidden_stretch stretch_beside(const engraved_note &n, const engraved_note &other)
+inline forbidden_stretch stretch_beside(const engraved_note &n, const engraved_note &other,
+                                        const sign_tables &t)
 {
-    const forbidden_stretch &f = sign_stretches[n.outline][other.outline][static_cast<std::size_t>(
+    const forbidden_stretch &f = t.stretches[n.outline][other.outline][static_cast<std::size_t>(
         other.position - n.position + near_signs)];
     return {f.any, other.sign_left + f.low, other.sign_left + f.high};
 }
@@ -581,12 +351,12 @@ constexpr std::size_t most_neighbours = static_cast<std::size_t>(octave_set_size
  * rightmost edge the heads allow, each stretch that holds the edge moves it
  * to the stretch's left end, until none holds it. */
 void place_sign_set(engraved_note *notes, std::size_t count, std::size_t index,
-                    const ledger_spans &spans, double most)
+                    const ledger_spans &spans, const sign_tables &t, double most)
 {
     const std::size_t bottom = octave_bottom(notes, index);
-    double left = std::min(most, rightmost_sign_left(notes[bottom], spans));
+    double left = std::min(most, rightmost_sign_left(notes[bottom], spans, t));
     for (std::size_t i = notes[bottom].octave_up; i != none; i = notes[i].octave_up)
-        left = std::min(left, rightmost_sign_left(notes[i], spans));
+        left = std::min(left, rightmost_sign_left(notes[i], spans, t));
     struct stretch {
         double low, high;
     } stretches[most_neighbours];
@@ -594,16 +364,16 @@ void place_sign_set(engraved_note *notes, std::size_t count, std::size_t index,
     auto look_at = [&](const engraved_note &n, const engraved_note &other) {
         if (!other.placed) /* a placed note has a sign */
             return;
-        const forbidden_stretch f = stretch_beside(n, other);
+        const forbidden_stretch f = stretch_beside(n, other, t);
         if (f.any)
             stretches[found++] = {f.low, f.high};
     };
     for (std::size_t i = bottom; i != none; i = notes[i].octave_up) {
         const engraved_note &n = notes[i];
         /* the chord is sorted: the neighbours lie on both sides of n */
-        for (std::size_t j = i; j-- > 0 && notes[j].position >= n.position - near_stretch;)
+        for (std::size_t j = i; j-- > 0 && notes[j].position >= n.position - t.near_stretch;)
             look_at(n, notes[j]);
-        for (std::size_t j = i + 1; j < count && notes[j].position <= n.position + near_stretch;
+        for (std::size_t j = i + 1; j < count && notes[j].position <= n.position + t.near_stretch;
              ++j)
             look_at(n, notes[j]);
     }
@@ -625,28 +395,34 @@ void place_sign_set(engraved_note *notes, std::size_t count, std::size_t index,
 /* Calls visit(index) for each sign still to place in the zig-zag: the
  * highest, the lowest, the next highest, the next lowest, and so inwards;
  * `wanted` picks the signs looked at. A visit may place more than the one
- * sign: those are passed over. */
-template <typename Wanted, typename Visit>
-void zig_zag(const engraved_note *notes, std::size_t count, Wanted wanted, Visit visit)
+ * sign: those are passed over. A sign placed before the zig-zag began and
+ * for which `took_turn` holds keeps its turn, so that the others come in
+ * the order they would have come with it. */
+template <typename Wanted, typename Took_turn, typename Visit>
+void zig_zag(const engraved_note *notes, std::size_t count, Wanted wanted, Took_turn took_turn,
+             Visit visit)
 {
     auto pending = [&](std::size_t i) {
-        return notes[i].sign >= 0 && !notes[i].placed && wanted(notes[i]);
+        return notes[i].sign >= 0 && (!notes[i].placed || took_turn(i)) && wanted(notes[i]);
     };
     std::size_t low = 0;
     std::size_t high = count;
     bool from_top = true;
     while (low < high) {
+        std::size_t i = none;
         if (from_top) {
             while (high > low && !pending(high - 1))
                 --high;
             if (high > low)
-                visit(--high);
+                i = --high;
         } else {
             while (low < high && !pending(low))
                 ++low;
             if (low < high)
-                visit(low++);
+                i = low++;
         }
+        if (i != none && !notes[i].placed)
+            visit(i);
         from_top = !from_top;
     }
 }
@@ -655,7 +431,7 @@ void zig_zag(const engraved_note *notes, std::size_t count, Wanted wanted, Visit
  * leftmost (the heads of one place stand left to right in chord order),
  * each left of the one before: a reader pairs signs and heads in order. */
 void place_signs_of_place(engraved_note *notes, std::size_t count, std::size_t index,
-                          const ledger_spans &spans)
+                          const ledger_spans &spans, const sign_tables &t)
 {
     std::size_t first = index;
     while (first > 0 && notes[first - 1].position == notes[index].position)
@@ -669,66 +445,168 @@ void place_signs_of_place(engraved_note *notes, std::size_t count, std::size_t i
             continue;
         double most = 1e300;
         if (right != none) {
-            const forbidden_stretch f = stretch_beside(notes[i], notes[right]);
+            const forbidden_stretch f = stretch_beside(notes[i], notes[right], t);
             if (f.any)
                 most = f.low;
         }
-        place_sign_set(notes, count, i, spans, most);
+        place_sign_set(notes, count, i, spans, t, most);
         right = i;
     }
 }
 
-void place_signs(engraved_note *notes, std::size_t count, const ledger_spans &spans)
+/* Every sign, in two rounds: the octave sets in the zig-zag, then the
+ * rest in the zig-zag. With a `first` (none: no such), the signs of its
+ * place come before the others, and with `fifths` the flats a fifth, two
+ * fifths ... below it after them: flats a fifth apart nest in one slanting
+ * column. */
+void place_signs_once(engraved_note *notes, std::size_t count, const ledger_spans &spans,
+                      const sign_tables &t, std::size_t first, bool fifths)
 {
+    for (std::size_t i = 0; i < count; ++i)
+        notes[i].placed = false;
     zig_zag(
         notes, count,
         [](const engraved_note &n) { return n.octave_up != none || n.octave_down != none; },
-        [&](std::size_t i) { place_sign_set(notes, count, i, spans, 1e300); });
+        [](std::size_t) { return false; },
+        [&](std::size_t i) { place_sign_set(notes, count, i, spans, t, 1e300); });
+    if (first != none && !notes[first].placed)
+        place_signs_of_place(notes, count, first, spans, t);
+    for (std::size_t i = first; fifths && first != none && i-- > 0;) {
+        if ((notes[first].position - notes[i].position) % 4 == 0 && notes[i].sign == GLYPH_FLAT &&
+            !notes[i].placed)
+            place_signs_of_place(notes, count, i, spans, t);
+    }
     zig_zag(
         notes, count, [](const engraved_note &) { return true; },
-        [&](std::size_t i) { place_signs_of_place(notes, count, i, spans); });
+        [&](std::size_t i) { return first != none && notes[i].position == notes[first].position; },
+        [&](std::size_t i) { place_signs_of_place(notes, count, i, spans, t); });
 }
 
-/* ---- moving the chord clear of the clefs ---- */
-
-/* How far right the chord must move for its signs to keep clef_clearance from
- * the clefs' ink, and how far it may: its heads and ledger lines stay
- * within the staff lines (`staff_left` to `staff_right`, in document
- * units). Heads that reach past the lines' end even where they stand move
- * left instead, up to the lines' start. */
-double chord_shift(const engraved_note *notes, std::size_t count, const ledger_spans &spans,
-                   bool clefs_shown, double staff_left, double staff_right)
+/* The left end of the signs' ink: the chord's signs are the narrower the
+ * further right it lies, since the rightmost stand by the heads. */
+double signs_left(const engraved_note *notes, std::size_t count)
 {
-    double extent = 0;
+    double left = 1e300;
     for (std::size_t i = 0; i < count; ++i)
-        extent = std::max(extent, head_left(notes[i].column) + head_ink.right);
-    extent = std::max(extent, spans.right);
-    /* heads in more columns than the staff has room for end with its
-     * lines, their signs over the clefs */
-    if (extent > staff_right)
-        return std::min(
-            0.0, std::max(staff_right - extent, staff_left - (head_left(0) + head_ink.left)));
-    if (!clefs_shown)
-        return 0;
-    constexpr double gap = clef_clearance * space_units;
-    double wanted = 0;
+        if (notes[i].sign >= 0)
+            left = std::min(left, notes[i].sign_left + sign_outlines[notes[i].outline].ink_left);
+    return left;
+}
+
+/* Flats nest in more ways than sharps and naturals do (a flat's stem rises
+ * beside the bowl of the one above), and which sign takes the column by
+ * the heads first decides how tightly the rest follow. A chord of a few
+ * signs, three of them flats or more, is therefore laid out again with each
+ * of its signs first in turn, alone and followed by the flats fifths below
+ * it, and the narrowest kept; the plain zig-zag wins a tie, so that no
+ * chord grows wider. */
+constexpr std::size_t most_signs_tried = 12;
+
+bool worth_trying_firsts(const engraved_note *notes, std::size_t count)
+{
+    std::size_t signs = 0;
+    std::size_t flats = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const engraved_note &n = notes[i];
-        if (n.sign < 0)
+        signs += notes[i].sign >= 0;
+        flats += notes[i].sign == GLYPH_FLAT;
+    }
+    return flats >= 3 && signs <= most_signs_tried;
+}
+
+void place_signs(engraved_note *notes, std::size_t count, const ledger_spans &spans,
+                 const sign_tables &t)
+{
+    place_signs_once(notes, count, spans, t, none, false);
+    if (!worth_trying_firsts(notes, count))
+        return;
+    /* the signs' left edges of the narrowest layout so far, by note */
+    std::array<double, most_signs_tried> kept{};
+    auto keep = [&] {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (notes[i].sign >= 0)
+                kept[k++] = notes[i].sign_left;
+    };
+    keep();
+    double best = signs_left(notes, count);
+    bool last_is_best = true;
+    for (std::size_t trial = 0; trial < 2 * count; ++trial) {
+        const std::size_t first = trial / 2;
+        if (notes[first].sign < 0 || notes[first].octave_up != none ||
+            notes[first].octave_down != none)
             continue;
-        const sign_outline &o = sign_outlines[n.outline];
-        const double line = -static_cast<double>(n.position) * step_units;
-        const double top = line + o.first * band_units;
-        const double bottom = top + o.count * band_units;
-        for (const clef_ink &clef : clef_inks) {
-            if (bottom + gap <= clef.top || top - gap >= clef.bottom)
-                continue;
-            wanted = std::max(wanted, clef.right + gap - (n.sign_left + o.ink_left));
+        place_signs_once(notes, count, spans, t, first, trial % 2 == 1);
+        const double left = signs_left(notes, count);
+        last_is_best = left > best + 1e-9;
+        if (last_is_best) {
+            best = left;
+            keep();
         }
     }
-    if (wanted <= 0)
-        return 0;
-    return std::min(wanted, staff_right - extent);
+    if (last_is_best)
+        return;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (notes[i].sign >= 0)
+            notes[i].sign_left = kept[k++];
+}
+
+/* ---- fitting the chord into the notes' region ---- */
+
+/* Where the chord goes: every x of the layout, in document units, becomes
+ * (x + shift) * scale glyph units in the box. */
+struct chord_fit {
+    bool drawn;
+    double shift;
+    double scale;
+};
+
+/* The chord's ink across, in document units as laid out: its signs, heads
+ * and ledger lines from the left, its heads to the right (a ledger line
+ * overhangs the staff lines' end as it overhangs its head). */
+struct chord_extent {
+    double left, right;
+};
+
+chord_extent extent_of(const engraved_note *notes, std::size_t count, const ledger_spans &spans)
+{
+    chord_extent e{head_left(0) + head_ink.left, head_left(0) + head_ink.right};
+    for (std::size_t i = 0; i < count; ++i) {
+        const engraved_note &n = notes[i];
+        e.right = std::max(e.right, head_left(n.column) + head_ink.right);
+        if (n.sign >= 0)
+            e.left = std::min(e.left, n.sign_left + sign_outlines[n.outline].ink_left);
+    }
+    if (spans.first < spans.end)
+        e.left = std::min(e.left, spans.left);
+    return e;
+}
+
+/* Whether the chord fits the region at full size. */
+bool fits(const chord_extent &e, const notes_span &region, double unit)
+{
+    return unit <= 0 || e.right - e.left <= (region.right - region.left) / unit;
+}
+
+/* At full size, the chord stays where it stands when it lies within the
+ * region, and moves right just far enough when its signs would reach left
+ * of it (left when heads in many columns reach past the lines' end); when
+ * it is wider than the region, it fills the region, as large as it can be.
+ * `unit` is the box's glyph unit. */
+chord_fit fit_chord(const chord_extent &e, const notes_span &region, double unit)
+{
+    if (unit <= 0) /* no space between the lines: nothing can move */
+        return {true, 0, 1};
+    const double room = (region.right - region.left) / unit;
+    const double width = e.right - e.left;
+    if (width <= room)
+        return {true,
+                std::max(region.left / unit - e.left, std::min(0.0, region.right / unit - e.right)),
+                1};
+    const double scale = room / width;
+    if (!(scale >= smallest_scale))
+        return {false, 0, 0};
+    return {true, region.left / (unit * scale) - e.left, scale};
 }
 
 /* ---- placing ---- */
@@ -740,19 +618,25 @@ struct layout_context {
     double box_height;
 };
 
-void place_note(const layout_context &c, const engraved_note &n, double shift)
+/* A head or sign's glyph, its reference line on staff position `position`,
+ * its left edge at `left` in document units as laid out. */
+void place_glyph(const layout_context &c, const chord_fit &fit, int slot, int64_t position,
+                 double left, placed_ink ink)
 {
-    const double y = staff_position_y(c.geo, static_cast<double>(n.position));
-    const double unit = c.geo.glyph_unit;
+    const double unit = c.geo.glyph_unit * fit.scale;
+    const double y = staff_position_y(c.geo, static_cast<double>(position));
+    placed_glyph(c.list, slot, (left + fit.shift) * unit,
+                 y - glyph_table[static_cast<std::size_t>(slot)].line_y * unit, unit, ink);
+}
+
+void place_note(const layout_context &c, const engraved_note &n, const chord_fit &fit)
+{
     t_jsvg *const *glyphs = c.x->glyphs;
     const placed_ink ink = note_ink(c.x, *n.note);
     if (glyphs[GLYPH_NOTEHEAD])
-        placed_glyph(c.list, GLYPH_NOTEHEAD, (head_left(n.column) + shift) * unit,
-                     y - head.line_y * unit, unit, ink);
-    if (n.sign < 0 || !glyphs[n.sign])
-        return;
-    const glyph_metrics &sign = glyph_table[static_cast<std::size_t>(n.sign)];
-    placed_glyph(c.list, n.sign, (n.sign_left + shift) * unit, y - sign.line_y * unit, unit, ink);
+        place_glyph(c, fit, GLYPH_NOTEHEAD, n.position, head_left(n.column), ink);
+    if (n.sign >= 0 && glyphs[n.sign])
+        place_glyph(c, fit, n.sign, n.position, n.sign_left, ink);
 }
 
 /* The y of the ledger line at an even `place`, as the written layout
@@ -767,16 +651,16 @@ bool inside_box(const layout_context &c, double y)
     return y >= std::min(0.0, c.box_height) && y <= std::max(0.0, c.box_height);
 }
 
-void place_ledger_lines(const layout_context &c, const ledger_spans &spans, double shift)
+void place_ledger_lines(const layout_context &c, const ledger_spans &spans, const chord_fit &fit)
 {
+    const double unit = c.geo.glyph_unit * fit.scale;
     for (std::size_t k = spans.first; k < spans.end; ++k) {
         const int64_t place = ledger_place(k);
         const double y = ledger_y(c, place);
         const ledger_span &span = spans.at[k];
         if (!span.needed || !inside_box(c, y))
             continue;
-        placed_line(c.list, (span.left + shift) * c.geo.glyph_unit, y,
-                    (span.right + shift) * c.geo.glyph_unit, y);
+        placed_line(c.list, (span.left + fit.shift) * unit, y, (span.right + fit.shift) * unit, y);
     }
 }
 
@@ -803,13 +687,6 @@ std::size_t collect_notes(const staff_view *x, engraved_note *notes, std::size_t
     return i;
 }
 
-/* An x of the staff lines (their left or right end) in document units; 0
- * on staves with no space between their lines, where nothing can move. */
-double staff_units(const staff_geometry &geo, double x)
-{
-    return geo.glyph_unit > 0 ? x / geo.glyph_unit : 0;
-}
-
 void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
 {
     count = collect_notes(c.x, notes, count);
@@ -825,13 +702,20 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
     link_octaves(notes, count);
     ledger_spans spans;
     find_ledger_lines(notes, count, c.x->staffs != 0, spans);
-    place_signs(notes, count, spans);
-    const double shift = chord_shift(notes, count, spans, c.x->clefs != 0,
-                                     staff_units(c.geo, c.geo.left),
-                                     staff_units(c.geo, c.geo.right));
+    place_signs(notes, count, spans, full_size);
+    const notes_span region = notes_region(c.x, c.geo);
+    chord_extent extent = extent_of(notes, count, spans);
+    if (!fits(extent, region, c.geo.glyph_unit)) {
+        /* to be drawn smaller: signs placed again, clear at any size */
+        place_signs(notes, count, spans, any_size);
+        extent = extent_of(notes, count, spans);
+    }
+    const chord_fit fit = fit_chord(extent, region, c.geo.glyph_unit);
+    if (!fit.drawn)
+        return;
     for (std::size_t i = 0; i < count; ++i)
-        place_note(c, notes[i], shift);
-    place_ledger_lines(c, spans, shift);
+        place_note(c, notes[i], fit);
+    place_ledger_lines(c, spans, fit);
 }
 
 /* Chords up to this size are laid out without asking the host for memory. */
