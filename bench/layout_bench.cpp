@@ -34,7 +34,7 @@ void layout(benchmark::State &state, char engrave)
         documents[slot] = reinterpret_cast<t_jsvg *>(&stand_ins[slot]);
     note_record current{};
     note_from_number(60, &current);
-    const staff_view view{nullptr, 1, 1, 1, &current, chord, documents, engrave, nullptr, nullptr};
+    const staff_view view{nullptr, 1, 1, 1, &current, chord, documents, engrave, nullptr, nullptr, 0};
     const staff_geometry geo = staff_geometry_for({0, 0, 75, 198});
     std::array<placed_item, 256> items;
     for (auto _ : state) {

@@ -225,14 +225,9 @@ void paint_on_new_views(benchmark::State &state, t_object *box, int kind)
     meter.report(state);
 }
 
-// Paints as written, or with `engrave 1` beside them.
-void paint(benchmark::State &state, int kind, bool engrave)
+// The box painted again and again on one view of `kind`; the box is freed.
+void time_kept_view_paints(benchmark::State &state, t_object *box, int kind)
 {
-    plexo_set_observer(nullptr);
-    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
-    std::vector<t_atom> on = bench::atoms("1");
-    if (engrave)
-        plexo_attr_set(box, gensym("engrave"), 1, on.data());
     if (plexo_view *view = first_paint(state, box, kind)) {
         allocation_meter meter;
         for (auto _ : state)
@@ -241,6 +236,32 @@ void paint(benchmark::State &state, int kind, bool engrave)
         plexo_view_free(view);
     }
     plexo_box_free(box);
+}
+
+// Paints as written, or with `engrave 1` beside them.
+void paint(benchmark::State &state, int kind, bool engrave)
+{
+    plexo_set_observer(nullptr);
+    t_object *box = box_with_notes(static_cast<int>(state.range(0)));
+    std::vector<t_atom> on = bench::atoms("1");
+    if (engrave)
+        plexo_attr_set(box, gensym("engrave"), 1, on.data());
+    time_kept_view_paints(state, box, kind);
+}
+
+// An eight-note chord of thirds and seconds over three staves, in a box
+// wide enough for its labels, painted on a kept view with `labels` at
+// `labels` (0: none) and `engrave` as given: the labels' cost is the
+// difference from the case without them.
+void paint_labelled(benchmark::State &state, int kind, int labels)
+{
+    plexo_set_observer(nullptr);
+    t_object *box = bench::make_box({"mode 1", "patching_rect 0 0 150 198",
+                                     "labels " + std::to_string(labels),
+                                     "engrave " + std::to_string(state.range(0))});
+    std::vector<t_atom> a = bench::atoms("C3 100 G3 100 C4 100 D4 100 E4 100 G4 100 B4 100 F#5 100");
+    plexo_send(box, 0, gensym("chord"), static_cast<int16_t>(a.size()), a.data());
+    time_kept_view_paints(state, box, kind);
 }
 
 // Paints on a view of its own each time, as a newly opened patcher window
@@ -542,6 +563,12 @@ void register_all()
                                      true)
             ->Arg(8)
             ->Arg(126);
+        for (int labels : {0, 2})
+            benchmark::RegisterBenchmark(
+                (std::string(b.name) + "_chord8_labels" + std::to_string(labels)).c_str(),
+                paint_labelled, b.kind, labels)
+                ->Arg(0)
+                ->Arg(1);
         benchmark::RegisterBenchmark((std::string(b.name) + "_fresh").c_str(), paint_fresh, b.kind)
             ->Arg(1)
             ->Arg(40)

@@ -12,7 +12,7 @@
 #include "../host/plexo_graphics.h"
 #include "../note/note.h"
 
-enum { GLYPH_COUNT = 7 };
+enum { GLYPH_COUNT = 27 };
 
 /* Glyph slots, in this order everywhere. */
 enum {
@@ -23,16 +23,27 @@ enum {
     GLYPH_FLAT = 4,
     GLYPH_NATURAL = 5,
     GLYPH_DOUBLE_SHARP = 6,
+    /* the labels' characters, drawn beside the heads with `labels` on */
+    GLYPH_LABEL_A = 7,  /* A to G */
+    GLYPH_LABEL_0 = 14, /* 0 to 9 */
+    GLYPH_LABEL_MINUS = 24,
+    GLYPH_LABEL_SHARP = 25,
+    GLYPH_LABEL_FLAT = 26,
+    GLYPH_LABEL_FIRST = GLYPH_LABEL_A,
 };
 
 /* A box's own glyph documents, built from the module's glyph texts: every
  * glyph in the foreground colour and, once some note is marked, the
- * notes' glyphs (heads and signs) again in the highlight colour. */
+ * notes' glyphs (heads, signs, labels) again in the highlight colour. The
+ * labels' characters are built only for a paint that shows labels, each
+ * part when its colour differs from the one it was last built with. */
 struct glyph_set {
     t_jrgba color;                  /* the colour they were last built with */
     t_jsvg *documents[GLYPH_COUNT]; /* any of them may be absent */
     t_jrgba marked_color;           /* the colour `marked` was last built with */
     t_jsvg *marked[GLYPH_COUNT];    /* the clefs' slots stay empty */
+    t_jrgba label_color;            /* the labels' in `documents` */
+    t_jrgba marked_label_color;     /* the labels' in `marked` */
 };
 
 /* The pitches a box shows in its highlight colour: MIDI's 0 to 127, one
@@ -75,6 +86,8 @@ struct staff_view {
     char engrave;                 /* non-zero: notes laid out as an engraver sets them */
     const pitch_marks *marks;     /* notes drawn in the highlight colour; may be null */
     t_jsvg *const *marked_glyphs; /* GLYPH_COUNT documents in that colour, any absent */
+    int32_t labels = 0;           /* beside each head: 0 nothing, 1 its name, 2 with its
+                                     octave, 3 its MIDI number */
     fixed_layer *layer = nullptr; /* null: no layer, every item drawn at each paint */
 };
 
@@ -82,7 +95,8 @@ struct staff_view {
 char *glyph_load_resource(void *module, const char *name);
 void glyph_recolor(glyph_set *set, int slot, const char *text);
 void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
-void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts);
+void glyph_refresh_labels(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
+void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts, bool labels);
 void glyph_set_free(glyph_set *set);
 
 /* the box: background, staves, clefs (the fixed layer, in the host's layer

@@ -76,6 +76,7 @@ void draw_placed(drawing *dr, const placed_item *items, std::size_t count)
             break;
         case PLACED_LINE: qd_LineSegment(dr->d, item.x1, item.y1, item.x2, item.y2); break;
         case PLACED_BACKGROUND: break;
+        case PLACED_CLEAR: fill_background(dr->g, *dr->bgcolor, item); break;
         }
     }
 }

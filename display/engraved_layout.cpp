@@ -664,6 +664,23 @@ void place_ledger_lines(const layout_context &c, const ledger_spans &spans, cons
     }
 }
 
+/* Each head's label, right of every head column and ledger line. */
+void place_labels(const layout_context &c, const engraved_note *notes, std::size_t count,
+                  const ledger_spans &spans, const chord_fit &fit)
+{
+    label_heads heads;
+    label_heads_begin(&heads, count);
+    const double ledger_right = spans.first < spans.end ? spans.right : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double right = std::max(head_left(notes[i].column) + head_ink.right, ledger_right) +
+                             fit.shift;
+        label_heads_add(&heads, notes[i].note,
+                        staff_position_y(c.geo, static_cast<double>(notes[i].position)),
+                        right * c.geo.glyph_unit * fit.scale);
+    }
+    layout_labels(c.x, c.geo, &heads, c.list);
+}
+
 /* The notes to lay out: the chord in polyphonic mode, else the current
  * note. */
 std::size_t note_count(const staff_view *x)
@@ -716,6 +733,8 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         place_note(c, notes[i], fit);
     place_ledger_lines(c, spans, fit);
+    if (c.x->labels)
+        place_labels(c, notes, count, spans, fit);
 }
 
 /* Chords up to this size are laid out without asking the host for memory. */

@@ -1,5 +1,5 @@
 /*
- * glyph_metrics.h: the measurements of the seven glyph documents in
+ * glyph_metrics.h: the measurements of the glyph documents in
  * resources/, their ink, and where painting places them, in document
  * units.
  *
@@ -20,8 +20,9 @@ struct glyph_metrics {
 };
 
 /* In the order of the glyph slots: treble clef, bass clef, note head,
- * sharp, flat, natural, double sharp. */
-constexpr std::array<glyph_metrics, 7> glyph_table = {{
+ * sharp, flat, natural, double sharp, then the labels' characters: the
+ * letters A to G, the digits 0 to 9, minus, sharp and flat. */
+constexpr std::array<glyph_metrics, 27> glyph_table = {{
     {"pitchstaff-gclef", 64.51, 170.626, 106},     /* treble clef */
     {"pitchstaff-fclef", 69.5, 79.625, 20},        /* bass clef */
     {"pitchstaff-notehead", 27.183, 24.257, 11},   /* note head */
@@ -29,6 +30,26 @@ constexpr std::array<glyph_metrics, 7> glyph_table = {{
     {"pitchstaff-flat", 20.703, 72.385, 50},       /* flat */
     {"pitchstaff-natural", 20.703, 72.385, 36},    /* natural */
     {"pitchstaff-doublesharp", 20.703, 72.385, 36}, /* double sharp */
+    {"pitchstaff-label-A", 13.1, 19.1, 9.55},      /* label A */
+    {"pitchstaff-label-B", 13.1, 19.1, 9.55},      /* label B */
+    {"pitchstaff-label-C", 13.1, 19.1, 9.55},      /* label C */
+    {"pitchstaff-label-D", 13.1, 19.1, 9.55},      /* label D */
+    {"pitchstaff-label-E", 13.1, 19.1, 9.55},      /* label E */
+    {"pitchstaff-label-F", 13.1, 19.1, 9.55},      /* label F */
+    {"pitchstaff-label-G", 13.1, 19.1, 9.55},      /* label G */
+    {"pitchstaff-label-0", 12.1, 19.1, 9.55},      /* label 0 */
+    {"pitchstaff-label-1", 12.1, 19.1, 9.55},      /* label 1 */
+    {"pitchstaff-label-2", 12.1, 19.1, 9.55},      /* label 2 */
+    {"pitchstaff-label-3", 12.1, 19.1, 9.55},      /* label 3 */
+    {"pitchstaff-label-4", 12.1, 19.1, 9.55},      /* label 4 */
+    {"pitchstaff-label-5", 12.1, 19.1, 9.55},      /* label 5 */
+    {"pitchstaff-label-6", 12.1, 19.1, 9.55},      /* label 6 */
+    {"pitchstaff-label-7", 12.1, 19.1, 9.55},      /* label 7 */
+    {"pitchstaff-label-8", 12.1, 19.1, 9.55},      /* label 8 */
+    {"pitchstaff-label-9", 12.1, 19.1, 9.55},      /* label 9 */
+    {"pitchstaff-label-minus", 10.1, 19.1, 9.55},  /* label minus */
+    {"pitchstaff-label-sharp", 12.1, 19.1, 9.55},  /* label sharp */
+    {"pitchstaff-label-flat", 10.1, 19.1, 9.55},   /* label flat */
 }};
 
 /* A staff space of glyph_reference_space pixels draws a document unit
@@ -79,7 +100,7 @@ struct glyph_ink {
 /* Bands of 0.125 staff space, counted from each glyph's reference line. */
 constexpr double ink_band_spaces = 0.125;
 
-constexpr std::array<glyph_ink, 7> glyph_ink_table = {{
+constexpr std::array<glyph_ink, 27> glyph_ink_table = {{
     {0.05, 0.16, 57.011, 162.253, 0, 0}, /* treble clef */
     {0.05, 0.05, 51.025, 58.914, 0, 0}, /* bass clef */
     {0.468, 0.05, 26.715, 21.95, 0, 8}, /* note head */
@@ -87,6 +108,26 @@ constexpr std::array<glyph_ink, 7> glyph_ink_table = {{
     {0.05, 7.796, 20.653, 64.794, 28, 21}, /* flat */
     {3.571, 7.381, 17.132, 64.619, 49, 20}, /* natural */
     {0.227, 25.876, 20.476, 46.124, 69, 8}, /* double sharp */
+    {0.05, 0.05, 13.05, 19.05, 77, 0}, /* label A */
+    {0.05, 0.05, 13.05, 19.05, 77, 0}, /* label B */
+    {0.05, 0.089, 11.586, 19.011, 77, 0}, /* label C */
+    {0.05, 0.05, 13.05, 19.05, 77, 0}, /* label D */
+    {0.05, 0.05, 13.05, 19.05, 77, 0}, /* label E */
+    {0.05, 0.05, 13.05, 19.05, 77, 0}, /* label F */
+    {0.055, 0.102, 13.05, 19.047, 77, 0}, /* label G */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label 0 */
+    {1.55, 0.05, 8.55, 19.05, 77, 0}, /* label 1 */
+    {0.05, 0.067, 12.05, 19.05, 77, 0}, /* label 2 */
+    {0.653, 0.05, 12.05, 19.05, 77, 0}, /* label 3 */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label 4 */
+    {0.65, 0.05, 12.012, 19.007, 77, 0}, /* label 5 */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label 6 */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label 7 */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label 8 */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label 9 */
+    {0.05, 9.05, 10.05, 12.05, 77, 0}, /* label minus */
+    {0.05, 0.05, 12.05, 19.05, 77, 0}, /* label sharp */
+    {0.05, 0.05, 9.45, 19.05, 77, 0}, /* label flat */
 }};
 
 constexpr std::array<ink_band, 77> glyph_ink_bands = {{

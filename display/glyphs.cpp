@@ -1,6 +1,6 @@
 /*
- * glyphs.cpp: the seven glyph documents (clefs, note head, sharp, flat, natural,
- * double sharp).
+ * glyphs.cpp: the glyph documents (clefs, note head, sharp, flat, natural,
+ * double sharp, and the labels' letters, digits and signs).
  * Their texts are read once from the module's resources and shared by every
  * box; each box builds its own documents from them in its foreground colour
  * and builds them again only when that colour changes. Staff and note
@@ -166,21 +166,32 @@ void draw_glyph(t_jgraphics *g, t_jsvg *glyph, double x, double y, double unit)
     jgraphics_restore(g);
 }
 
-/* The first step of every paint: all seven glyphs are rebuilt together from
- * the module's texts (GLYPH_COUNT of them, any absent) when the foreground
- * colour differs in any component from the one they were last built with,
- * and left alone otherwise; one that finds no memory is built again at the
- * next paint. */
+/* The first step of every paint: the clefs', heads' and signs' glyphs are
+ * rebuilt together from the module's texts (any absent) when the
+ * foreground colour differs in any component from the one they were last
+ * built with, and left alone otherwise; one that finds no memory is built
+ * again at the next paint. */
 void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts)
 {
-    refresh_documents(set->documents, &set->color, *fgcolor, texts, 0, GLYPH_COUNT);
+    refresh_documents(set->documents, &set->color, *fgcolor, texts, 0, GLYPH_LABEL_FIRST);
 }
 
-/* The same for the notes' glyphs in the highlight colour: called by a
- * paint that shows a marked note, so that a box nothing is marked in never
- * builds them. */
-void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts)
+/* The same for the labels' characters, for a paint that shows labels: a
+ * box that never shows them never builds them. */
+void glyph_refresh_labels(glyph_set *set, const t_jrgba *fgcolor, char *const *texts)
+{
+    refresh_documents(set->documents, &set->label_color, *fgcolor, texts, GLYPH_LABEL_FIRST,
+                      GLYPH_COUNT);
+}
+
+/* The notes' glyphs in the highlight colour, for a paint that shows a
+ * marked note (with the labels' characters when it shows labels): a box
+ * nothing is marked in never builds them. */
+void glyph_refresh_marked(glyph_set *set, const t_jrgba *hicolor, char *const *texts, bool labels)
 {
     refresh_documents(set->marked, &set->marked_color, *hicolor, texts, GLYPH_NOTEHEAD,
-                      GLYPH_COUNT);
+                      GLYPH_LABEL_FIRST);
+    if (labels)
+        refresh_documents(set->marked, &set->marked_label_color, *hicolor, texts, GLYPH_LABEL_FIRST,
+                          GLYPH_COUNT);
 }

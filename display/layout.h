@@ -22,6 +22,8 @@ enum placed_kind : int {
     PLACED_GLYPH = 0,      /* glyph `slot` at (x1, y1), one document unit `scale` */
     PLACED_LINE = 1,       /* a line from (x1, y1) to (x2, y2) */
     PLACED_BACKGROUND = 2, /* the box's background, filling (x1, y1) to (x2, y2) */
+    PLACED_CLEAR = 3,      /* the background colour again over (x1, y1) to (x2, y2), behind a
+                              label, so that no staff line runs through its characters */
 };
 
 /* The colour an item is drawn in. */
@@ -103,6 +105,31 @@ void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed
  * nothing, when a large chord finds no memory for its layout. */
 bool layout_engraved_notes(const staff_view *x, const staff_geometry &geo, double box_height,
                            placed_list *list);
+
+/* The heads a layout placed, for their labels (label_layout.cpp): each
+ * head's note and the y of its line or space, and how far right the notes
+ * reach. Up to label_heads_at_hand heads need no memory from the host;
+ * without the memory for more, no labels are placed. */
+struct label_head {
+    const note_record *note;
+    double y;
+};
+constexpr std::size_t label_heads_at_hand = 64;
+struct label_heads {
+    label_head *at;
+    std::size_t count, capacity;
+    double right; /* the right end of every head and ledger line placed */
+    bool owned;
+    label_head at_hand[label_heads_at_hand];
+};
+/* Ready for up to `count` heads. */
+void label_heads_begin(label_heads *h, std::size_t count);
+/* A head on `y` (its line or space) whose ink, or ledger line, ends at `right`. */
+void label_heads_add(label_heads *h, const note_record *note, double y, double right);
+/* Places the labels of the heads added, as the view asks, and frees the heads. */
+void layout_labels(const staff_view *x, const staff_geometry &geo, label_heads *h,
+                   placed_list *list);
+void label_heads_end(label_heads *h);
 
 /* The ink of a note's head and sign: the highlight colour when it is marked. */
 inline placed_ink note_ink(const staff_view *x, const note_record &note)

@@ -7,6 +7,7 @@
 #include "display_private.h"
 #include "layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -72,25 +73,29 @@ bool ledger_line_needed(const ledger_place &place, int32_t n, bool staffs_shown)
 /* Each of the thirteen ledger-line places is decided on its own by the
  * natural number; the places between the main and the outer staves are
  * drawn for every note beyond them only while the staves are shown. */
-void place_ledger_lines(const staff_view *x, const staff_geometry &geo, placed_list *list,
+bool place_ledger_lines(const staff_view *x, const staff_geometry &geo, placed_list *list,
                         int32_t natural_number)
 {
     const bool staffs_shown = x->staffs != 0;
+    bool placed = false;
     for (const ledger_place &place : ledger_places) {
         if (!ledger_line_needed(place, natural_number, staffs_shown))
             continue;
         const double y = line_place_y(geo, place.m);
         placed_line(list, anchor_ledger_left * geo.glyph_unit, y,
                     anchor_ledger_right * geo.glyph_unit, y);
+        placed = true;
     }
+    return placed;
 }
 
-/* One note: head, accidental, then its ledger lines over them. In
- * polyphonic mode the displacement state describes the chord note placed
- * before and is updated; in monophonic mode it is left untouched. Missing
- * glyphs are left out without a message. */
+/* One note: head, accidental, then its ledger lines over them; the head
+ * joins `labels` when there are labels to place. In polyphonic mode the
+ * displacement state describes the chord note placed before and is
+ * updated; in monophonic mode it is left untouched. Missing glyphs are
+ * left out without a message. */
 void place_note(const staff_view *x, const staff_geometry &geo, placed_list *list,
-                const note_record &note, displacement_state &state)
+                const note_record &note, displacement_state &state, label_heads *labels)
 {
     const double unit = geo.glyph_unit;
     const int32_t step = diatonic_step(note);
@@ -104,7 +109,14 @@ void place_note(const staff_view *x, const staff_geometry &geo, placed_list *lis
     place_accidental(x, list, note,
                      accidental_left * unit + anchor_accidental_shift * displacement * unit, y,
                      unit);
-    place_ledger_lines(x, geo, list, natural_number_of(note));
+    const bool ledger = place_ledger_lines(x, geo, list, natural_number_of(note));
+    if (labels) {
+        const double head_right = (anchor_head + anchor_head_shift * displacement +
+                                   glyph_ink_table[GLYPH_NOTEHEAD].right) *
+                                  unit;
+        label_heads_add(labels, &note, y,
+                        ledger ? std::max(head_right, anchor_ledger_right * unit) : head_right);
+    }
 }
 
 }  // namespace
@@ -128,10 +140,19 @@ double note_y(const note_record &note, int32_t step, double staff_mid, double st
 void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed_list *list)
 {
     displacement_state state;
-    if (!x->mode) {
-        place_note(x, geo, list, *x->note, state);
-        return;
+    label_heads heads_for_labels;
+    label_heads *labels = nullptr;
+    if (x->labels) {
+        const t_atom_long size = x->mode && x->chord ? linklist_getsize(x->chord) : 1;
+        label_heads_begin(&heads_for_labels, size > 0 ? static_cast<std::size_t>(size) : 0);
+        labels = &heads_for_labels;
     }
-    for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry))
-        place_note(x, geo, list, entry->note, state);
+    if (!x->mode) {
+        place_note(x, geo, list, *x->note, state, labels);
+    } else {
+        for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry))
+            place_note(x, geo, list, entry->note, state, labels);
+    }
+    if (labels)
+        layout_labels(x, geo, labels, list);
 }

@@ -146,19 +146,30 @@ void add_legacy_defaults_entry(t_class *c, const char *name)
 
 /* ---- the class's attributes ---- */
 
+/* An attribute holding one of `names` by its index, 0 by default, saved
+ * and shown: `mode` and `labels`. */
+template <std::size_t count>
+void add_choice_attribute(t_class *c, const char *name, std::size_t offset, t_method setter,
+                          const char *label, const std::array<const char *, count> &choices)
+{
+    add_stored_attribute(c, name, "long", offset);
+    set_accessors(c, name, setter);
+    add_label(c, name, label);
+    add_symbol_property(c, name, "style", "enumindex");
+    std::array<t_atom, count> names{};
+    for (std::size_t i = 0; i < count; ++i)
+        atom_setsym(&names[i], gensym_tr(choices[i]));
+    class_attr_addattr_atoms(c, name, "enumvals", gensym("atom"), 0, count, names.data());
+    add_default(c, name, "default", "0");
+    add_flag_property(c, name, "save");
+    add_flag_property(c, name, "paint");
+}
+
 void add_mode_attribute(t_class *c)
 {
-    add_stored_attribute(c, "mode", "long", offsetof(pitchstaff_instance, mode));
-    set_accessors(c, "mode", as_method(&pitchstaff_mode_set));
-    add_label(c, "mode", "Display Mode");
-    add_symbol_property(c, "mode", "style", "enumindex");
-    std::array<t_atom, 2> names{};
-    atom_setsym(&names[0], gensym_tr("Monophonic"));
-    atom_setsym(&names[1], gensym_tr("Polyphonic"));
-    class_attr_addattr_atoms(c, "mode", "enumvals", gensym("atom"), 0, 2, names.data());
-    add_default(c, "mode", "default", "0");
-    add_flag_property(c, "mode", "save");
-    add_flag_property(c, "mode", "paint");
+    add_choice_attribute<2>(c, "mode", offsetof(pitchstaff_instance, mode),
+                            as_method(&pitchstaff_mode_set), "Display Mode",
+                            {"Monophonic", "Polyphonic"});
     add_flag_property(c, "mode", "basic");
 }
 
@@ -181,6 +192,15 @@ void add_color(t_class *c, const char *name, std::size_t offset, const char *lab
         class_attr_stylemap(c, name, "color");
     add_default(c, name, "legacydefault", legacy_default);
     add_legacy_defaults_entry(c, name);
+}
+
+/* "labels": what each head shows beside it, chosen from four. */
+void add_labels_attribute(t_class *c)
+{
+    add_choice_attribute<4>(c, "labels", offsetof(pitchstaff_instance, labels),
+                            as_method(&pitchstaff_labels_set), "Note Labels",
+                            {"None", "Name", "Name and Octave", "MIDI Number"});
+    add_category(c, "labels", "Appearance");
 }
 
 /* The colour marked notes are drawn in: a colour like the others, but new,
@@ -317,6 +337,7 @@ void add_attributes(t_class *c)
                         switch_rule::written_byte);
     add_staves_alias(c);
     add_onoff_attribute(c, "engrave", offsetof(pitchstaff_instance, engrave), "Engrave Chords");
+    add_labels_attribute(c);
     add_behavior_attribute(c, "snap", offsetof(pitchstaff_instance, snap), "Pick Drawn Notes");
     add_behavior_attribute(c, "noteoffs", offsetof(pitchstaff_instance, noteoffs), "End Each Note");
     add_behavior_attribute(c, "strict", offsetof(pitchstaff_instance, strict),
@@ -375,6 +396,17 @@ extern "C" PLEXO_MODULE_EXPORT void ext_main(void *module)
         pitchstaff_globals.common_symbols[COMMON_SYM_PRESET_COLLECTOR];
     register_class(make_class());
     load_glyph_texts(module);
+}
+
+/* A number below 0 is 0 and one above 3 is 3 (a fraction is cut toward
+ * zero first); the host repaints by itself. */
+t_err pitchstaff_labels_set(pitchstaff_instance *x, t_object *, t_atom_long argc, t_atom *argv)
+{
+    if (argc <= 0 || !argv)
+        return ERR_NONE;
+    const t_atom_long value = atom_getlong(argv);
+    x->labels = value < 0 ? 0 : value > 3 ? 3 : static_cast<int32_t>(value);
+    return ERR_NONE;
 }
 
 /* Any non-zero value is polyphonic. Only a real change is told to the host;

@@ -36,6 +36,7 @@ struct pitchstaff_instance {
     char snap;             /* the pointer picks the natural drawn nearest it when non-zero */
     char noteoffs;         /* monophonic: each note is ended when non-zero */
     char strict;           /* input the lenient reading would take as something else is refused */
+    int32_t labels;        /* beside each head: 0 none, 1 name, 2 name and octave, 3 number */
     note_record last_note; /* the note picked at the previous mouse event */
     t_jrgba bgcolor;
     t_jrgba fgcolor;
@@ -73,6 +74,7 @@ void pitchstaff_assist(pitchstaff_instance *x, void *box, t_atom_long which, t_a
                        char *text);
 void pitchstaff_inletinfo(pitchstaff_instance *x, void *box, t_atom_long index, char *flag);
 t_err pitchstaff_mode_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
+t_err pitchstaff_labels_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
 
 /* The colour attributes' setter: the host's, after strict's check. */
 t_err pitchstaff_color_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);

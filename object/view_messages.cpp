@@ -67,11 +67,14 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
     t_jrgba fgcolor = x->fgcolor;
     object_attr_getjrgba(x, symbols[COMMON_SYM_BGCOLOR], &bgcolor);
     object_attr_getjrgba(x, symbols[COMMON_SYM_FGCOLOR], &fgcolor);
-    glyph_refresh(&x->glyphs, &fgcolor, pitchstaff_globals.glyph_texts);
+    char *const *texts = pitchstaff_globals.glyph_texts;
+    glyph_refresh(&x->glyphs, &fgcolor, texts);
+    if (x->labels)
+        glyph_refresh_labels(&x->glyphs, &fgcolor, texts);
     if (pitch_marks_any(&x->marks)) {
         t_jrgba hicolor = x->hicolor;
         object_attr_getjrgba(x, gensym("hicolor"), &hicolor);
-        glyph_refresh_marked(&x->glyphs, &hicolor, pitchstaff_globals.glyph_texts);
+        glyph_refresh_marked(&x->glyphs, &hicolor, texts, x->labels != 0);
     }
 
     t_rect rect{};
@@ -86,6 +89,7 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
                             x->engrave,
                             &x->marks,
                             x->glyphs.marked,
+                            x->labels,
                             &x->layer};
     paint_staves(&staves, g, view, &rect, &bgcolor, &fgcolor);
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Writes the seven glyph documents in resources/ from an engraving font,
-and display/glyph_metrics.h, the header painting and tests read them by.
+"""Writes the glyph documents in resources/ (the seven signs from an engraving
+font, the note labels' letters, digits and signs from this file's own
+strokes) and display/glyph_metrics.h, the header painting and tests read
+them by.
 
 The tables below are the one place of the glyphs' measurements: each
 document's size and reference line, the document units of a staff space,
@@ -10,7 +12,14 @@ them here, then run this again; the header is never edited by hand.
 Run it only when the artwork changes; the build uses the documents and the
 header it wrote and never needs the font.  Writing the documents needs
 Debian's python3-fonttools (hence /usr/bin/python3) and the OTF fonts of
-Debian's lilypond-fonts package; --header-only and --check need neither.
+Debian's lilypond-fonts package; --labels (the label documents and the
+header), --header-only and --check need neither.
+
+The labels beside the heads are this project's own artwork: each character
+is a few strokes (straight lines and elliptic arcs) on a grid LABEL_CAP
+units high, drawn LABEL_STROKE wide with round ends and joins, and written
+as the union of the strokes' outlines (quadrilaterals and polygons of one
+winding, filled by the nonzero rule).
 
 Each document is drawn so that one staff space of the font becomes
 DOC_UNITS_PER_SPACE document units, because the object draws every glyph
@@ -56,6 +65,12 @@ NEWLINE = "\r\n"
 FONT_PATTERN = "/usr/share/lilypond/*/fonts/otf/emmentaler-20.otf"
 
 
+def format_number(value):
+    """At most three decimals, no trailing zeros, never "-0"."""
+    text = f"{value:.3f}".rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
 class Glyph(NamedTuple):
     """One document: its name, the font glyph, size, reference line, layout."""
     name: str
@@ -68,9 +83,10 @@ class Glyph(NamedTuple):
     grouped: bool = False  # the path sits inside a g element
     scale_of: str = ""     # drawn at this other glyph's scale
     banded: bool = False   # the header holds its outline as bands
+    strokes: tuple = ()    # a label's strokes, drawn by this tool rather than the font
 
 
-GLYPHS = (
+FONT_GLYPHS = (
     Glyph("pitchstaff-gclef", "treble clef", "clefs.G", "64.51", "170.626", 106, "left"),
     Glyph("pitchstaff-fclef", "bass clef", "clefs.F", "69.5", "79.625", 20, "left"),
     Glyph("pitchstaff-notehead", "note head", "noteheads.s2", "27.183", "24.257", 11, "centre",
@@ -84,6 +100,83 @@ GLYPHS = (
     Glyph("pitchstaff-doublesharp", "double sharp", "accidentals.doublesharp", "20.703", "72.385", 36,
           "centre", scale_of="pitchstaff-sharp", banded=True),
 )
+
+# ---- the labels' characters ----
+#
+# A character is strokes on a grid LABEL_CAP high (y down from the cap line
+# to the base line) and its width across; a stroke is a list of points, and
+# ("arc", cx, cy, rx, ry, from, to) stands for the points of an elliptic arc
+# (angles in degrees, counter-clockwise with y up, as a reader sees them).
+
+LABEL_CAP = 16
+LABEL_STROKE = 3
+LABEL_MARGIN = 0.05
+ARC_STEPS = 16
+JOIN_SIDES = 12
+
+
+def arc(cx, cy, rx, ry, start, end):
+    return ("arc", cx, cy, rx, ry, start, end)
+
+
+def mirrored(strokes, width):
+    """The strokes turned half a turn about the middle of the character."""
+    out = []
+    for stroke in strokes:
+        turned = []
+        for item in stroke:
+            if item[0] == "arc":
+                _, cx, cy, rx, ry, start, end = item
+                turned.append(arc(width - cx, LABEL_CAP - cy, rx, ry, start + 180, end + 180))
+            else:
+                turned.append((width - item[0], LABEL_CAP - item[1]))
+        out.append(turned)
+    return out
+
+
+SIX = [[arc(4.5, 8, 4.5, 8, 60, 180), (0, 11.5)], [arc(4.5, 11.5, 4.5, 4.5, 0, 360)]]
+
+# name suffix, title, width, strokes
+LABEL_CHARACTERS = (
+    ("A", "label A", 10, [[(0, 16), (5, 0), (10, 16)], [(1.72, 10.5), (8.28, 10.5)]]),
+    ("B", "label B", 10, [[(0, 0), (0, 16)],
+                          [(0, 0), arc(5.5, 3.75, 3.75, 3.75, 90, -90), (0, 7.5)],
+                          [(0, 7.5), arc(5.75, 11.75, 4.25, 4.25, 90, -90), (0, 16)]]),
+    ("C", "label C", 10, [[arc(5, 8, 5, 8, 45, 315)]]),
+    ("D", "label D", 10, [[(0, 0), (0, 16)],
+                          [(0, 0), arc(4, 8, 6, 8, 90, -90), (0, 16)]]),
+    ("E", "label E", 10, [[(10, 0), (0, 0), (0, 16), (10, 16)], [(0, 8), (7, 8)]]),
+    ("F", "label F", 10, [[(10, 0), (0, 0), (0, 16)], [(0, 8), (7, 8)]]),
+    ("G", "label G", 10, [[arc(5, 8, 5, 8, 45, 320)], [(5.5, 9), (10, 9), (10, 14.5)]]),
+    ("0", "label 0", 9, [[arc(4.5, 8, 4.5, 8, 0, 360)]]),
+    ("1", "label 1", 9, [[(1.5, 3.5), (5.5, 0), (5.5, 16)]]),
+    ("2", "label 2", 9, [[arc(4.5, 4.5, 4.5, 4.5, 160, -40), (0, 16), (9, 16)]]),
+    ("3", "label 3", 9, [[arc(4.5, 4, 4.25, 4, 150, -90)], [arc(4.5, 12, 4.5, 4, 90, -150)]]),
+    ("4", "label 4", 9, [[(6.5, 16), (6.5, 0), (0, 11), (9, 11)]]),
+    ("5", "label 5", 9, [[(8.5, 0), (1, 0), (0.6, 7.4)], [arc(4.5, 11, 4.5, 5, 130, -150)]]),
+    ("6", "label 6", 9, SIX),
+    ("7", "label 7", 9, [[(0, 0), (9, 0), (3, 16)]]),
+    ("8", "label 8", 9, [[arc(4.5, 3.75, 4, 3.75, 0, 360)], [arc(4.5, 11.75, 4.5, 4.25, 0, 360)]]),
+    ("9", "label 9", 9, mirrored(SIX, 9)),
+    ("minus", "label minus", 7, [[(0, 9), (7, 9)]]),
+    ("sharp", "label sharp", 9, [[(3, 0.5), (2.5, 16)], [(7, 0), (6.5, 15.5)],
+                                 [(0, 6), (9, 4)], [(0, 12), (9, 10)]]),
+    ("flat", "label flat", 7, [[(0, 0), (0, 16)],
+                               [(0, 9.5), (3, 7.8), (5.6, 8.2), (6.4, 10.2), (4.8, 13), (0, 16)]]),
+)
+
+
+def label_glyph(suffix, title, width, strokes):
+    ink_width = width + LABEL_STROKE
+    ink_height = LABEL_CAP + LABEL_STROKE
+    return Glyph(f"pitchstaff-label-{suffix}", title, "", format_number(ink_width + 2 * LABEL_MARGIN),
+                 format_number(ink_height + 2 * LABEL_MARGIN), ink_height / 2 + LABEL_MARGIN,
+                 "left", strokes=tuple(tuple(stroke) for stroke in strokes))
+
+
+LABEL_GLYPHS = tuple(label_glyph(*c) for c in LABEL_CHARACTERS)
+
+GLYPHS = FONT_GLYPHS + LABEL_GLYPHS
 
 # The height of an outline band, in staff spaces: an eighth, so that the
 # bands of signs a step apart line up.
@@ -101,12 +194,6 @@ ANCHORS = (
     ("anchor_ledger_left", 162, "where a ledger line starts"),
     ("anchor_ledger_right", 208, "where a ledger line ends"),
 )
-
-
-def format_number(value):
-    """At most three decimals, no trailing zeros, never "-0"."""
-    text = f"{value:.3f}".rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
 
 
 def absolute_path_pen():
@@ -195,9 +282,12 @@ def document(glyph, data):
         body = ["  <g>", "    " + path, "  </g>"]
     else:
         body = ["  " + path]
+    origin = ("<!-- Drawn by tools/make_glyphs.py from its own strokes, MIT License: see LICENSE -->"
+              if glyph.strokes else
+              "<!-- Outline from the Emmentaler font, SIL Open Font License 1.1: see LICENSE-glyphs.txt -->")
     lines = [
         '<?xml version="1.0" encoding="UTF-8" standalone="no"?>',
-        "<!-- Outline from the Emmentaler font, SIL Open Font License 1.1: see LICENSE-glyphs.txt -->",
+        origin,
         f'<svg xmlns="http://www.w3.org/2000/svg" version="1.1" id="{glyph.name}"'
         f' x="0px" y="0px" width="{glyph.width}px" height="{glyph.height}px"'
         f' viewBox="0 0 {glyph.width} {glyph.height}">',
@@ -206,6 +296,69 @@ def document(glyph, data):
         "</svg>",
     ]
     return NEWLINE.join(lines) + NEWLINE
+
+
+# ---- the labels' outlines ----
+
+def stroke_points(stroke):
+    """A stroke's centre line as points, arcs cut into ARC_STEPS pieces."""
+    import math
+    points = []
+    for item in stroke:
+        if item[0] == "arc":
+            _, cx, cy, rx, ry, start, end = item
+            for k in range(ARC_STEPS + 1):
+                t = math.radians(start + (end - start) * k / ARC_STEPS)
+                points.append((cx + rx * math.cos(t), cy - ry * math.sin(t)))
+        else:
+            points.append(item)
+    return points
+
+
+def oriented(polygon):
+    """The polygon wound clockwise on the page (y down), as every outline of
+    a label is, so that their union fills by the nonzero rule."""
+    area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(polygon, polygon[1:] + polygon[:1]))
+    return polygon if area > 0 else polygon[::-1]
+
+
+def stroke_outlines(points, half):
+    """Each piece as a quadrilateral, each point as a round join."""
+    import math
+    outlines = []
+    for (x1, y1), (x2, y2) in zip(points, points[1:]):
+        length = math.hypot(x2 - x1, y2 - y1)
+        if length < 1e-9:
+            continue
+        nx, ny = -(y2 - y1) / length * half, (x2 - x1) / length * half
+        outlines.append(oriented([(x1 + nx, y1 + ny), (x2 + nx, y2 + ny),
+                                  (x2 - nx, y2 - ny), (x1 - nx, y1 - ny)]))
+    joins = points if len(points) < 3 or points[0] != points[-1] else points[:-1]
+    for x, y in joins:
+        outlines.append(oriented([(x + half * math.cos(2 * math.pi * k / JOIN_SIDES),
+                                   y + half * math.sin(2 * math.pi * k / JOIN_SIDES))
+                                  for k in range(JOIN_SIDES)]))
+    return outlines
+
+
+def label_path_data(glyph):
+    offset = LABEL_MARGIN + LABEL_STROKE / 2
+    commands = []
+    for stroke in glyph.strokes:
+        for polygon in stroke_outlines(stroke_points(stroke), LABEL_STROKE / 2):
+            moved = [(x + offset, y + offset) for x, y in polygon]
+            commands.append("M " + " ".join(format_number(c) for c in moved[0]))
+            commands += ["L " + " ".join(format_number(c) for c in p) for p in moved[1:]]
+            commands.append("Z")
+    return " ".join(commands)
+
+
+def write_labels(folder):
+    for glyph in LABEL_GLYPHS:
+        text = document(glyph, label_path_data(glyph))
+        with open(os.path.join(folder, glyph.name + ".svg"), "w", encoding="ascii", newline="") as out:
+            out.write(text)
+        print(f"{glyph.name}: {len(text)} bytes")
 
 
 # ---- the ink, read back from the documents ----
@@ -363,7 +516,7 @@ def header(inks):
         anchors += [f"/* {what} */", f"constexpr double {name} = {format_number(value)};"]
     lines = [
         "/*",
-        " * glyph_metrics.h: the measurements of the seven glyph documents in",
+        " * glyph_metrics.h: the measurements of the glyph documents in",
         " * resources/, their ink, and where painting places them, in document",
         " * units.",
         " *",
@@ -384,7 +537,8 @@ def header(inks):
         "};",
         "",
         "/* In the order of the glyph slots: treble clef, bass clef, note head,",
-        " * sharp, flat, natural, double sharp. */",
+        " * sharp, flat, natural, double sharp, then the labels' characters: the",
+        " * letters A to G, the digits 0 to 9, minus, sharp and flat. */",
         f"constexpr std::array<glyph_metrics, {len(GLYPHS)}> glyph_table = {{{{",
         *rows,
         "}};",
@@ -433,6 +587,8 @@ def main():
     parser.add_argument("--header", default=HEADER, help="where the header goes")
     parser.add_argument("--header-only", action="store_true", help="write the header alone")
     parser.add_argument("--check", action="store_true", help="only check the header")
+    parser.add_argument("--labels", action="store_true",
+                        help="write the label documents and the header, without the font")
     args = parser.parse_args()
     if args.check:
         check_header(args.header, args.out)
@@ -440,12 +596,16 @@ def main():
     if args.header_only:
         write_header(args.header, args.out)
         return
+    write_labels(args.out)
+    if args.labels:
+        write_header(args.header, args.out)
+        return
     from fontTools.ttLib import TTFont
     font = TTFont(args.font or find_font())
     glyph_set = font.getGlyphSet()
     true_scale = DOC_UNITS_PER_SPACE / font_units_per_space(font)
     scales = {}
-    for glyph in GLYPHS:
+    for glyph in FONT_GLYPHS:
         bounds = control_bounds(glyph_set, glyph.source)
         scale, x_offset = fit(glyph, bounds, true_scale)
         if glyph.scale_of:

@@ -1,4 +1,4 @@
-// The seven glyph documents carried as module resources, read from the
+// The glyph documents carried as module resources, read from the
 // source tree: the object places each by its top-left corner and size and
 // recolours the first colour marker it finds, so the files must keep the
 // root geometry and reference lines that display/glyph_metrics.h gives them
@@ -33,6 +33,14 @@ constexpr glyph_document documents[] = {
     {GLYPH_NOTEHEAD, "svg", true},     {GLYPH_SHARP, "svg", true},
     {GLYPH_FLAT, "g", false},          {GLYPH_NATURAL, "svg", true},
     {GLYPH_DOUBLE_SHARP, "svg", true},
+    // the labels' characters, drawn from strokes
+    {GLYPH_LABEL_A + 0, "svg", false}, {GLYPH_LABEL_A + 1, "svg", false}, {GLYPH_LABEL_A + 2, "svg", false},
+    {GLYPH_LABEL_A + 3, "svg", false}, {GLYPH_LABEL_A + 4, "svg", false}, {GLYPH_LABEL_A + 5, "svg", false},
+    {GLYPH_LABEL_A + 6, "svg", false}, {GLYPH_LABEL_0 + 0, "svg", false}, {GLYPH_LABEL_0 + 1, "svg", false},
+    {GLYPH_LABEL_0 + 2, "svg", false}, {GLYPH_LABEL_0 + 3, "svg", false}, {GLYPH_LABEL_0 + 4, "svg", false},
+    {GLYPH_LABEL_0 + 5, "svg", false}, {GLYPH_LABEL_0 + 6, "svg", false}, {GLYPH_LABEL_0 + 7, "svg", false},
+    {GLYPH_LABEL_0 + 8, "svg", false}, {GLYPH_LABEL_0 + 9, "svg", false}, {GLYPH_LABEL_MINUS, "svg", false},
+    {GLYPH_LABEL_SHARP, "svg", false}, {GLYPH_LABEL_FLAT, "svg", false},
 };
 static_assert(std::size(documents) == glyph_table.size(), "every glyph document is looked at");
 
@@ -238,6 +246,7 @@ TEST_P(glyph_documents_test, outline_lies_inside_the_view_and_spans_its_line) {
 INSTANTIATE_TEST_SUITE_P(documents, glyph_documents_test, ::testing::ValuesIn(documents),
                          [](const ::testing::TestParamInfo<glyph_document> &row) {
                              std::string name = metrics_of(row.param).id + std::string("pitchstaff-").size();
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 

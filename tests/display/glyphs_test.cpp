@@ -62,28 +62,53 @@ TEST_F(glyphs_test, the_fill_is_written_from_the_truncated_components)
     }
 }
 
+/* The glyphs a box without labels builds: the labels' characters are
+ * built only for a paint that shows them. */
+constexpr t_atom_long unlabelled = GLYPH_LABEL_FIRST;
+constexpr t_atom_long label_characters = t_atom_long{GLYPH_COUNT} - unlabelled;
+
+TEST_F(glyphs_test, the_labels_characters_are_built_once_labels_are_shown)
+{
+    t_object *box = make_box();
+    const t_atom_long start = plexo_svg_documents_created();
+    ASSERT_EQ(paint(box), 0);
+    send(box, "labels 2");
+    ASSERT_EQ(paint(box), 0);
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, unlabelled + label_characters);
+    send(box, "labels 0");
+    set_fgcolor(box, 1, 0, 0, 1);
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * unlabelled + label_characters)
+        << "hidden labels are not rebuilt";
+    send(box, "labels 1");
+    ASSERT_EQ(paint(box), 0);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * unlabelled + 2 * label_characters);
+    EXPECT_EQ(glyphs(glyph_table[GLYPH_LABEL_A + 2].id).at(0).fill, "ff0000") << "C, in red";
+}
+
 TEST_F(glyphs_test, the_glyphs_are_rebuilt_only_when_the_foreground_colour_changes)
 {
     t_object *box = make_box();
     const t_atom_long start = plexo_svg_documents_created();
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, GLYPH_COUNT) << "the first paint builds all";
+    EXPECT_EQ(plexo_svg_documents_created() - start, unlabelled) << "the first paint builds all but the labels' characters";
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, GLYPH_COUNT) << "the same colour builds nothing";
+    EXPECT_EQ(plexo_svg_documents_created() - start, unlabelled) << "the same colour builds nothing";
 
     set_fgcolor(box, 0, 0, 0, 1);   // set again to the same value
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, GLYPH_COUNT);
+    EXPECT_EQ(plexo_svg_documents_created() - start, unlabelled);
 
     set_fgcolor(box, 0, 0, 0, 0.5);   // alpha only
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * GLYPH_COUNT);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * unlabelled);
     EXPECT_EQ(glyphs(notehead_id).at(0).fill, "000000") << "the fill stays";
 
     set_fgcolor(box, 1, 0, 0, 0.5);
     ASSERT_EQ(paint(box), 0);
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 3 * GLYPH_COUNT);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 3 * unlabelled);
     EXPECT_EQ(glyphs(notehead_id).at(0).fill, "ff0000");
 }
 
@@ -96,7 +121,7 @@ TEST_F(glyphs_test, a_colour_that_is_no_number_never_equals_the_last_one)
     const t_atom_long start = plexo_svg_documents_created();
     ASSERT_EQ(paint(box), 0);
     ASSERT_EQ(paint(box), 0);
-    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * GLYPH_COUNT);
+    EXPECT_EQ(plexo_svg_documents_created() - start, 2 * unlabelled);
 }
 
 /* What the host's own colour getters ask of its allocator for one paint's
@@ -138,8 +163,8 @@ TEST_F(glyphs_test, glyphs_left_unbuilt_for_want_of_memory_are_built_at_the_next
     // a missing resource) or its notes until the colour happens to change.
     const t_jrgba black = {0, 0, 0, 1};
     const std::pair<t_atom_long, std::size_t> cases[] = {
-        {1, GLYPH_COUNT - 1},   // the treble clef's copy: the rest is built
-        {GLYPH_COUNT, 0},       // every copy
+        {1, GLYPH_LABEL_FIRST - 1},   // the treble clef's copy: the rest is built
+        {GLYPH_LABEL_FIRST, 0},       // every copy
     };
     for (const auto &[refused, built] : cases) {
         SCOPED_TRACE(refused);
@@ -345,14 +370,12 @@ std::string scratch_resources()
 
 TEST_F(glyphs_test, a_resource_is_read_as_its_bytes_with_a_terminator)
 {
-    const char *names[] = {"pitchstaff-gclef", "pitchstaff-fclef", "pitchstaff-notehead",
-                           "pitchstaff-sharp", "pitchstaff-flat", "pitchstaff-natural",
-                           "pitchstaff-doublesharp"};
     for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
-        SCOPED_TRACE(names[slot]);
-        const std::string expected = source_file(std::string("resources/") + names[slot] + ".svg");
+        const char *name = glyph_table[static_cast<std::size_t>(slot)].id;
+        SCOPED_TRACE(name);
+        const std::string expected = source_file(std::string("resources/") + name + ".svg");
         ASSERT_FALSE(expected.empty());
-        char *text = glyph_load_resource(pitchstaff_globals.module, names[slot]);
+        char *text = glyph_load_resource(pitchstaff_globals.module, name);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text), expected);
         sysmem_freeptr(text);

@@ -30,7 +30,7 @@ protected:
         note_test::SetUp();
         for (int slot = 0; slot < GLYPH_COUNT; ++slot)
             documents[slot] = reinterpret_cast<t_jsvg *>(&stand_ins[slot]);
-        view = {reporter, 0, 1, 1, &current, chord, documents, 0, nullptr, nullptr};
+        view = {reporter, 0, 1, 1, &current, chord, documents, 0, nullptr, nullptr, 0};
     }
 
     /* Appends the named note to the chord at velocity 100. */

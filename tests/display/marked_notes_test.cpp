@@ -89,6 +89,31 @@ TEST_F(marked_notes, marks_change_colours_only)
     }
 }
 
+/* With labels shown, a marked note's label takes the highlight colour too,
+ * character by character. */
+TEST_F(marked_notes, labels_of_marked_notes_take_the_highlight_colour)
+{
+    for (const char *engrave : {"0", "1"}) {
+        SCOPED_TRACE(engrave);
+        t_object *box = make_sized_box(198, {{"mode", "1"}, {"engrave", engrave}, {"labels", "2"}},
+                                       150);
+        send(box, "chord 60 100 64 100 67 100");
+        send(box, "highlight 61 64");
+        ASSERT_EQ(paint(box), 0);
+        std::map<std::string, std::string> fills;
+        for (const drawn_glyph &g : glyphs())
+            if (g.id.rfind("pitchstaff-label-", 0) == 0)
+                fills[g.id] = fills[g.id].empty() || fills[g.id] == g.fill ? g.fill : "mixed";
+        const std::map<std::string, std::string> expected = {
+            {"pitchstaff-label-C", "000000"},
+            {"pitchstaff-label-E", default_highlight},
+            {"pitchstaff-label-G", "000000"},
+            {"pitchstaff-label-4", "mixed"}, /* one of the three 4s is E4's */
+        };
+        EXPECT_EQ(fills, expected);
+    }
+}
+
 /* A new highlight colour is taken at the next paint. */
 TEST_F(marked_notes, the_highlight_colour_follows_the_attribute)
 {

@@ -85,7 +85,7 @@ TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
     const std::vector<std::string> own = {"mode",    "bgcolor", "fgcolor", "hicolor",
-                                          "clefs",   "staffs",  "staves",  "engrave",
+                                          "clefs",   "staffs",  "staves",  "engrave", "labels",
                                           "snap",    "noteoffs", "strict", "bordercolor",
                                           "rounded"};
     const auto first = std::find(names.begin(), names.end(), "mode");
@@ -105,7 +105,7 @@ TEST_F(class_setup, gives_each_attribute_its_type_and_size)
     for (const row &r : {row{"mode", "long", 1}, row{"bgcolor", "float64", 4},
                          row{"fgcolor", "float64", 4}, row{"hicolor", "float64", 4}, row{"clefs", "char", 1},
                          row{"staffs", "char", 1}, row{"staves", "char", 1},
-                         row{"engrave", "char", 1}, row{"snap", "char", 1}, row{"noteoffs", "char", 1},
+                         row{"engrave", "char", 1}, row{"labels", "long", 1}, row{"snap", "char", 1}, row{"noteoffs", "char", 1},
                          row{"strict", "char", 1},
                          row{"bordercolor", "atom", 1}, row{"rounded", "atom", 1}}) {
         SCOPED_TRACE(r.name);
@@ -187,6 +187,13 @@ TEST_F(class_setup, gives_each_attribute_its_properties)
         {"engrave", "save", "1"},
         {"engrave", "paint", "1"},
         {"engrave", "basic", "<absent>"},
+        {"labels", "category", "Appearance"},
+        {"labels", "label", "Note Labels"},
+        {"labels", "style", "enumindex"},
+        {"labels", "enumvals", "None Name Name and Octave MIDI Number"},
+        {"labels", "default", "0"},
+        {"labels", "save", "1"},
+        {"labels", "paint", "1"},
         {"snap", "category", "Behavior"},
         {"snap", "label", "Pick Drawn Notes"},
         {"snap", "style", "onoff"},
@@ -271,12 +278,18 @@ TEST_F(class_setup, stores_the_module_wide_state)
     EXPECT_NE(box_class()->c_flags & CLASS_FLAG_DICTIONARY_ARG, 0);
 }
 
-TEST_F(class_setup, reads_the_seven_glyph_texts_in_slot_order)
+TEST_F(class_setup, reads_the_glyph_texts_in_slot_order)
 {
-    const char *ids[GLYPH_COUNT] = {"pitchstaff-gclef", "pitchstaff-fclef",
-                                    "pitchstaff-notehead", "pitchstaff-sharp",
-                                    "pitchstaff-flat", "pitchstaff-natural",
-                                    "pitchstaff-doublesharp"};
+    const char *ids[GLYPH_COUNT] = {
+        "pitchstaff-gclef",       "pitchstaff-fclef",       "pitchstaff-notehead",
+        "pitchstaff-sharp",       "pitchstaff-flat",        "pitchstaff-natural",
+        "pitchstaff-doublesharp", "pitchstaff-label-A",     "pitchstaff-label-B",
+        "pitchstaff-label-C",     "pitchstaff-label-D",     "pitchstaff-label-E",
+        "pitchstaff-label-F",     "pitchstaff-label-G",     "pitchstaff-label-0",
+        "pitchstaff-label-1",     "pitchstaff-label-2",     "pitchstaff-label-3",
+        "pitchstaff-label-4",     "pitchstaff-label-5",     "pitchstaff-label-6",
+        "pitchstaff-label-7",     "pitchstaff-label-8",     "pitchstaff-label-9",
+        "pitchstaff-label-minus", "pitchstaff-label-sharp", "pitchstaff-label-flat"};
     for (int slot = 0; slot < GLYPH_COUNT; ++slot) {
         const char *text = pitchstaff_globals.glyph_texts[slot];
         ASSERT_NE(text, nullptr) << slot;
@@ -293,7 +306,7 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
     const std::vector<std::pair<const char *, const char *>> rows = {
         {"mode", "0"},           {"clefs", "1"},          {"staffs", "1"},
         {"staves", "1"},         {"bgcolor", "1 1 1 1"}, {"fgcolor", "0 0 0 1"},
-        {"hicolor", "0.9 0.4 0 1"},
+        {"hicolor", "0.9 0.4 0 1"}, {"labels", "0"},
         {"snap", "0"},           {"noteoffs", "0"},       {"strict", "0"},
         {"patching_rect", "0 0 75 198"},
     };

@@ -294,6 +294,13 @@ TEST_F(SvgWriter, AChordReadsBackIntoTheOutlinesAndPlacesOfThePaint) {
             if (note % 11 == 4) place(g, documents["pitchstaff-natural"].get(), 29.1, y - 9.2, unit);
             if (note % 13 == 6) place(g, documents["pitchstaff-doublesharp"].get(), 30.9, y - 9.2, unit);
         }
+        // the labels' characters in a row, as a label beside a head sets them
+        double label_x = 52.5;
+        for (const glyph_metrics &glyph : glyph_table) {
+            if (std::string(glyph.id).rfind("pitchstaff-label-", 0) != 0) continue;
+            place(g, documents[glyph.id].get(), label_x, 97.3, 0.21);
+            label_x += glyph.width * 0.21;
+        }
         jgraphics_scale(g, -2, 0.5);
         place(g, documents["square"].get(), -1.25e-7, 1e9, 3);
     });
