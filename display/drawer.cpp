@@ -101,37 +101,43 @@ void draw_overflow(placed_list *list, void *context)
 }
 
 /* A hash of what the fixed layer shows: its items, the colours and the
- * glyph documents they are drawn with; never 0. Four lanes, so that the
- * multiplications do not wait on one another. */
+ * glyph documents they are drawn with; never 0. Four lanes, each a field
+ * of its own, so that the multiplications do not wait on one another. */
+uint64_t mixed(uint64_t h, uint64_t word)
+{
+    return (h ^ word) * 0x9e3779b97f4a7c15u;
+}
+
+uint64_t bits(double v)
+{
+    uint64_t word;
+    std::memcpy(&word, &v, sizeof word);
+    return word;
+}
+
 uint64_t look_of(const staff_view *x, const placed_item *items, std::size_t count,
                  const t_jrgba &bgcolor, const t_jrgba &fgcolor)
 {
-    constexpr uint64_t odd = 0x9e3779b97f4a7c15u;
-    uint64_t lane[4] = {1, 2, 3, 4};
-    std::size_t next = 0;
-    auto mix = [&](uint64_t word) {
-        uint64_t &h = lane[next++ & 3];
-        h = (h ^ word) * odd;
-    };
-    auto mix_double = [&](double v) {
-        uint64_t word;
-        std::memcpy(&word, &v, sizeof word);
-        mix(word);
-    };
-    for (const t_jrgba *c : {&bgcolor, &fgcolor})
-        for (double v : {c->red, c->green, c->blue, c->alpha})
-            mix_double(v);
+    uint64_t a = mixed(1, bits(bgcolor.red)), b = mixed(2, bits(bgcolor.green));
+    uint64_t c = mixed(3, bits(bgcolor.blue)), d = mixed(4, bits(bgcolor.alpha));
+    a = mixed(a, bits(fgcolor.red));
+    b = mixed(b, bits(fgcolor.green));
+    c = mixed(c, bits(fgcolor.blue));
+    d = mixed(d, bits(fgcolor.alpha));
     for (int slot = 0; slot < GLYPH_COUNT; ++slot)
-        mix(reinterpret_cast<uintptr_t>(x->glyphs[slot]));
+        a = mixed(a, reinterpret_cast<uintptr_t>(x->glyphs[slot]));
     for (std::size_t i = 0; i < count; ++i) {
         const placed_item &item = items[i];
-        mix(static_cast<uint64_t>(static_cast<uint32_t>(item.kind)) << 32 |
-            static_cast<uint32_t>(item.slot));
-        for (double v : {item.x1, item.y1, item.x2, item.y2, item.scale})
-            mix_double(v);
-        mix(static_cast<uint64_t>(item.ink));
+        a = mixed(a, static_cast<uint64_t>(static_cast<uint32_t>(item.kind)) << 40 ^
+                         static_cast<uint64_t>(static_cast<uint32_t>(item.slot)) << 8 ^
+                         static_cast<uint64_t>(item.ink));
+        b = mixed(b, bits(item.x1));
+        c = mixed(c, bits(item.y1));
+        d = mixed(d, bits(item.x2));
+        a = mixed(a, bits(item.y2));
+        b = mixed(b, bits(item.scale));
     }
-    const uint64_t h = (lane[0] ^ (lane[1] >> 1)) * odd ^ (lane[2] ^ (lane[3] >> 1));
+    const uint64_t h = mixed(mixed(mixed(a, b), c), d);
     return h ? h : 1;
 }
 

@@ -267,7 +267,7 @@ PLEXO_API t_atom_long plexo_svg_documents_created(void) PLEXO_NOEXCEPT;
 PLEXO_API void plexo_pictures_forget_kept(void) PLEXO_NOEXCEPT;
 /* How many different boxes have been painted at `width` x `height` since the
  * start or the last plexo_pictures_forget_kept (a benchmark shows with it
- * that a box was painted alone at its size). */
+ * that a box was painted alone at its size); at most 64 are counted. */
 PLEXO_API t_atom_long plexo_boxes_painted_at(double width, double height) PLEXO_NOEXCEPT;
 
 /* ---- Observing ---------------------------------------------------------- */

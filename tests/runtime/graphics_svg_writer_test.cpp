@@ -358,3 +358,73 @@ TEST_F(SvgWriter, ARepaintDefinesWhatItDrawsAsItIsNow) {
     expect_contains(out, "<path d=\"M 1 1 L 7 1 L 7 7 Z\" fill=\"#0000ff\"/>");
     EXPECT_EQ(out.find("00ff00"), std::string::npos) << out;
 }
+
+// A kept view writes what a new view writes of the same paint, whatever the
+// paint before it: the same, longer, shorter, changed in the middle, its
+// glyphs in another order (numbered anew), an operation that is no number.
+TEST_F(SvgWriter, AKeptViewWritesWhatANewViewWrites) {
+    const t_jrgba grey{0.5, 0.5, 0.5, 1}, nan_grey{NAN, 0.5, 0.5, 1};
+    auto fill = [](t_jgraphics *g, double x, const t_jrgba &c) {
+        jgraphics_set_source_jrgba(g, &c);
+        jgraphics_rectangle(g, x, 0, 10, 20);
+        jgraphics_fill(g);
+    };
+    auto glyph = [](t_jgraphics *g, t_jsvg *doc, double x) {
+        jgraphics_save(g);
+        jgraphics_translate(g, x, 1.5);
+        jsvg_render(doc, g);
+        jgraphics_restore(g);
+    };
+    const struct {
+        const char *name;
+        std::function<void(t_jgraphics *)> script;
+    } paints[] = {
+        {"first",
+         [&](t_jgraphics *g) {
+             fill(g, 0, grey);
+             glyph(g, square_.get(), 2);
+             glyph(g, offset_square_.get(), 4);
+         }},
+        {"the same", nullptr},
+        {"longer",
+         [&](t_jgraphics *g) {
+             fill(g, 0, grey);
+             glyph(g, square_.get(), 2);
+             glyph(g, offset_square_.get(), 4);
+             fill(g, 7.25, grey);
+         }},
+        {"shorter", [&](t_jgraphics *g) { fill(g, 0, grey); }},
+        {"changed in the middle",
+         [&](t_jgraphics *g) {
+             fill(g, 0, grey);
+             glyph(g, square_.get(), 3);
+             glyph(g, offset_square_.get(), 4);
+         }},
+        {"glyphs swapped",
+         [&](t_jgraphics *g) {
+             fill(g, 0, grey);
+             glyph(g, offset_square_.get(), 3);
+             glyph(g, square_.get(), 4);
+         }},
+        {"no number",
+         [&](t_jgraphics *g) {
+             fill(g, 0, grey);
+             glyph(g, offset_square_.get(), NAN);
+             fill(g, 1, nan_grey);
+             glyph(g, square_.get(), 4);
+         }},
+        {"the first again", nullptr},
+    };
+    std::function<void(t_jgraphics *)> last;
+    for (const auto &p : paints) {
+        const auto &script = p.script ? p.script : paints[0].script;
+        view_holder fresh(PLEXO_VIEW_SVG);
+        ASSERT_EQ(paint(fresh.view, script), ERR_NONE);
+        const char *expected = nullptr, *kept = nullptr;
+        size_t expected_length = 0, kept_length = 0;
+        ASSERT_EQ(plexo_view_document(fresh.view, &expected, &expected_length), ERR_NONE);
+        ASSERT_EQ(paint(view_.view, script), ERR_NONE);
+        ASSERT_EQ(plexo_view_document(view_.view, &kept, &kept_length), ERR_NONE);
+        EXPECT_EQ(std::string(kept, kept_length), std::string(expected, expected_length)) << p.name;
+    }
+}

@@ -72,6 +72,8 @@ private:
 
 // Writes an SVG document of the paint.
 std::unique_ptr<Backend> make_svg_backend();
+// The document is being destroyed: SVG views forget its formatted group.
+void forget_svg_group(const t_jsvg &document);
 #if defined(PLEXO_HAVE_CAIRO)
 // Renders into a cairo image of the box's size times `scale` pixels; writes
 // PNG.

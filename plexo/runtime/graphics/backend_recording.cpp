@@ -13,8 +13,11 @@
 namespace plexo::graphics {
 namespace {
 
-plexo_draw_op make_op(int kind, std::initializer_list<double> values) {
-    plexo_draw_op op{};
+// A new operation at the end of `ops`, made in place (an operation is 144
+// bytes: a copy of each would be most of what recording costs).
+plexo_draw_op &add_op(std::vector<plexo_draw_op> &ops, int kind,
+                      std::initializer_list<double> values) {
+    plexo_draw_op &op = ops.emplace_back();
     op.kind = kind;
     std::copy(values.begin(), values.end(), op.v);
     return op;
@@ -38,25 +41,24 @@ bool RecordingBackend::begin(double, double) {
 }
 
 void RecordingBackend::fill(double x, double y, double width, double height, const t_jrgba &c) {
-    ops_.push_back(make_op(PLEXO_OP_FILL, {x, y, width, height, c.red, c.green, c.blue, c.alpha}));
+    add_op(ops_, PLEXO_OP_FILL, {x, y, width, height, c.red, c.green, c.blue, c.alpha});
 }
 
 void RecordingBackend::colour(const t_jrgba &c) {
     if (has_colour_ && std::memcmp(&c, &line_colour_, sizeof c) == 0) return;
     line_colour_ = c;
     has_colour_ = true;
-    ops_.push_back(make_op(PLEXO_OP_COLOR, {c.red, c.green, c.blue, c.alpha}));
+    add_op(ops_, PLEXO_OP_COLOR, {c.red, c.green, c.blue, c.alpha});
 }
 
 void RecordingBackend::line(Point from, Point to, const t_jrgba &) {
-    ops_.push_back(make_op(PLEXO_OP_LINE, {from.x, from.y, to.x, to.y}));
+    add_op(ops_, PLEXO_OP_LINE, {from.x, from.y, to.x, to.y});
 }
 
 void RecordingBackend::glyph(const t_jsvg &document, const Transform &t) {
-    plexo_draw_op op = make_op(PLEXO_OP_GLYPH, {t.tx, t.ty, t.sx, t.sy});
+    plexo_draw_op &op = add_op(ops_, PLEXO_OP_GLYPH, {t.tx, t.ty, t.sx, t.sy});
     copy_field(op.id, document.id);
     copy_field(op.fill, document.fill_marker);
-    ops_.push_back(op);
 }
 
 t_err RecordingBackend::document(std::string &text) const {

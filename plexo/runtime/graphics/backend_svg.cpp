@@ -5,7 +5,8 @@
 // moves the document's viewBox origin to 0 0 and holds the document's
 // paths, their outlines rewritten in absolute commands. A document's group
 // is formatted on the first paint that draws it and kept while the paints
-// go on drawing it, so a repaint formats only the transforms.
+// go on drawing it, so a repaint formats only the transforms; the group's
+// text is formatted once for the process, for every view.
 // Operations with coordinates that are not numbers are left out.
 //
 // Numbers are written as "%.9g" writes them (-0 as 0; svg_numbers.hpp),
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -171,14 +174,41 @@ std::string group_text(const t_jsvg &doc) {
     return out;
 }
 
+// A document's group as every SVG view writes it: formatted once for the
+// process (a document never changes; its serial is never another's), kept
+// until the document is destroyed.
+struct GroupText {
+    std::string id;    // the document's id, escaped: the uses' class
+    std::string text;  // after the group's id
+};
+
+std::unordered_map<unsigned long long, std::shared_ptr<const GroupText>> &group_texts() {
+    static std::unordered_map<unsigned long long, std::shared_ptr<const GroupText>> texts;
+    return texts;
+}
+
+std::shared_ptr<const GroupText> group_text_of(const t_jsvg &doc) {
+    auto &texts = group_texts();
+    auto found = texts.find(doc.serial);
+    if (found != texts.end()) return found->second;
+    auto made = std::make_shared<const GroupText>(GroupText{escape(doc.id), group_text(doc)});
+    // documents a host forgot to destroy must not hold memory without end
+    if (texts.size() >= 4096) texts.clear();
+    texts.emplace(doc.serial, made);
+    return made;
+}
+
 class SvgBackend final : public Backend {
 public:
     // A box whose size is no number has no picture; SVG reads a negative
     // size as an error, so one below 0 is written as 0.
     bool begin(double width, double height) override {
         forget_unused_groups();
-        body_.clear();
         used_.clear();
+        finish();
+        if (in_step_) forget_body();  // a step that threw left the body and its notes apart
+        next_ = 0;
+        repeating_ = true;
         painted_ = all_finite({width, height});
         width_ = std::max(width, 0.0);
         height_ = std::max(height, 0.0);
@@ -186,38 +216,59 @@ public:
     }
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
-        if (!all_finite({x, y, w, h})) return;
-        put(body_, "  <rect");
-        put_attributes(body_, {{"x", x}, {"y", y}, {"width", w}, {"height", h}});
-        put_paint(body_, "fill", c);
-        put(body_, "/>\n");
+        const Noted op{Noted::fill, {x, y, w, h, c.red, c.green, c.blue, c.alpha}, 0};
+        if (repeated(op)) return;
+        in_step_ = true;
+        if (all_finite({x, y, w, h})) {
+            put(body_, "  <rect");
+            put_attributes(body_, {{"x", x}, {"y", y}, {"width", w}, {"height", h}});
+            put_paint(body_, "fill", c);
+            put(body_, "/>\n");
+        }
+        note(op);
     }
 
     void line(Point a, Point b, const t_jrgba &c) override {
-        if (!all_finite({a.x, a.y, b.x, b.y})) return;
-        put(body_, "  <line");
-        put_attributes(body_, {{"x1", a.x}, {"y1", a.y}, {"x2", b.x}, {"y2", b.y}});
-        put_paint(body_, "stroke", c);
-        put(body_, " stroke-width=\"1\" stroke-linecap=\"butt\"/>\n");
+        const Noted op{Noted::line, {a.x, a.y, b.x, b.y, c.red, c.green, c.blue, c.alpha}, 0};
+        if (repeated(op)) return;
+        in_step_ = true;
+        if (all_finite({a.x, a.y, b.x, b.y})) {
+            put(body_, "  <line");
+            put_attributes(body_, {{"x1", a.x}, {"y1", a.y}, {"x2", b.x}, {"y2", b.y}});
+            put_paint(body_, "stroke", c);
+            put(body_, " stroke-width=\"1\" stroke-linecap=\"butt\"/>\n");
+        }
+        note(op);
     }
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
-        if (!all_finite({t.sx, t.sy, t.tx, t.ty})) return;
-        Group &group = group_of(doc);
-        put(body_, "  <use xlink:href=\"#glyph");
-        put_count(body_, group.number);
-        put(body_, "\" class=\"");
-        put(body_, group.id);
-        put(body_, "\" transform=\"matrix(");
-        put_number(body_, t.sx);
-        put(body_, " 0 0 ");
-        put_number(body_, t.sy);
-        body_ += ' ';
-        put_number(body_, t.tx);
-        body_ += ' ';
-        put_number(body_, t.ty);
-        put(body_, ")\"/>\n");
+        const bool drawn = all_finite({t.sx, t.sy, t.tx, t.ty});
+        const Noted op{Noted::glyph, {t.sx, t.sy, t.tx, t.ty}, doc.serial};
+        if (repeated(op)) {
+            if (drawn) group_of(doc);  // numbered in the same order as in the text kept
+            return;
+        }
+        in_step_ = true;
+        if (drawn) {
+            Group &group = group_of(doc);
+            put(body_, "  <use xlink:href=\"#glyph");
+            put_count(body_, group.number);
+            put(body_, "\" class=\"");
+            put(body_, group.text->id);
+            put(body_, "\" transform=\"matrix(");
+            put_number(body_, t.sx);
+            put(body_, " 0 0 ");
+            put_number(body_, t.sy);
+            body_ += ' ';
+            put_number(body_, t.tx);
+            body_ += ' ';
+            put_number(body_, t.ty);
+            put(body_, ")\"/>\n");
+        }
+        note(op);
     }
+
+    void end() override { finish(); }
 
     t_err write(const char *path) const override {
         std::string text;
@@ -242,7 +293,7 @@ public:
             for (const Group *group : used_) {
                 put(text, "    <g id=\"glyph");
                 put_count(text, group->number);
-                put(text, group->text);
+                put(text, group->text->text);
             }
             put(text, "  </defs>\n");
         }
@@ -255,17 +306,20 @@ private:
     // A document's group: formatted once, numbered in the order of the
     // picture's first use of it.
     struct Group {
-        std::string id;    // the document's id, escaped: the uses' class
-        std::string text;  // after the group's id
-        int number = 0;    // in this paint; 0 while unused
+        std::shared_ptr<const GroupText> text;
+        int number = 0;  // in this paint; 0 while unused
     };
 
     Group &group_of(const t_jsvg &doc) {
         auto [at, made] = groups_.try_emplace(doc.serial);
         Group &group = at->second;
         if (made) {
-            group.id = escape(doc.id);
-            group.text = group_text(doc);
+            try {
+                group.text = group_text_of(doc);
+            } catch (...) {
+                groups_.erase(at);
+                throw;
+            }
         }
         if (group.number == 0) {
             used_.push_back(&group);
@@ -288,8 +342,62 @@ private:
         }
     }
 
+    // An operation as it was handed over, compared bit for bit: the same
+    // bits give the same text.
+    struct Noted {
+        enum : std::uint64_t { fill, line, glyph } kind;
+        double v[8];
+        unsigned long long serial;  // a glyph's document
+    };
+
+    // Whether the paint's next operation is the one the last paint had at
+    // that place, whose text the body holds already. At the first that is
+    // not, the body is cut back to what went before it.
+    bool repeated(const Noted &op) {
+        if (repeating_) {
+            if (next_ < noted_.size() && std::memcmp(&noted_[next_], &op, sizeof op) == 0) {
+                ++next_;
+                return true;
+            }
+            repeating_ = false;
+            cut_to(next_);
+        }
+        return false;
+    }
+
+    void note(const Noted &op) {
+        noted_.push_back(op);
+        ends_.push_back(body_.size());
+        in_step_ = false;
+    }
+
+    // A paint that repeated the last one's first operations and then ended
+    // keeps only their text.
+    void finish() {
+        if (repeating_ && next_ < noted_.size()) cut_to(next_);
+        repeating_ = false;
+    }
+
+    void cut_to(std::size_t count) {
+        body_.resize(count ? ends_[count - 1] : 0);
+        noted_.resize(count);
+        ends_.resize(count);
+    }
+
+    void forget_body() {
+        body_.clear();
+        noted_.clear();
+        ends_.clear();
+        in_step_ = false;
+    }
+
     double width_ = 0, height_ = 0;
-    std::string body_;
+    std::string body_;               // the text of the operations noted
+    std::vector<Noted> noted_;       // this paint's so far, then the rest of the last one's
+    std::vector<std::size_t> ends_;  // where each one's text ends in the body
+    std::size_t next_ = 0;           // the operations of this paint so far
+    bool repeating_ = false;         // they are all the last paint's
+    bool in_step_ = false;           // an operation being written
     std::unordered_map<unsigned long long, Group> groups_;  // by document serial
     std::vector<Group *> used_;                             // by number, from 1
     bool painted_ = false;
@@ -298,5 +406,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> make_svg_backend() { return std::make_unique<SvgBackend>(); }
+
+void forget_svg_group(const t_jsvg &document) { group_texts().erase(document.serial); }
 
 }  // namespace plexo::graphics

@@ -31,6 +31,7 @@ void release_documents() {
     if (--h.paints > 0) return;
     for (t_jsvg *doc : h.doomed) {
         forget_layers_drawing(doc);
+        forget_svg_group(*doc);
         delete doc;
     }
     h.doomed.clear();
@@ -68,6 +69,7 @@ PLEXO_API void jsvg_destroy(t_jsvg *svg) PLEXO_NOEXCEPT {
         return;
     }
     plexo::graphics::forget_layers_drawing(svg);
+    plexo::graphics::forget_svg_group(*svg);
     delete svg;
 }
 

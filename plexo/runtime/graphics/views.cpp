@@ -60,8 +60,8 @@ std::unique_ptr<plexo::graphics::Backend> make_picture(int kind, [[maybe_unused]
 }
 
 // The boxes painted at each size since the pictures kept were last
-// forgotten, by their serials (a witness for benchmarks; at most a few
-// thousand are told apart).
+// forgotten, by their serials (a witness for benchmarks; at most 64 are
+// told apart).
 struct PaintedBox {
     double width, height;
     unsigned long long serial;
@@ -75,9 +75,11 @@ void note_painted(t_object *box, const t_rect &rect) {
     const plexo::ObjectState *state = plexo::object_state(box);
     if (!state) return;
     std::vector<PaintedBox> &boxes = painted_boxes();
-    for (const PaintedBox &b : boxes)
-        if (b.serial == state->serial && b.width == rect.width && b.height == rect.height) return;
-    if (boxes.size() < 4096) boxes.push_back({rect.width, rect.height, state->serial});
+    // the latest first: a box is mostly painted again
+    for (auto b = boxes.rbegin(); b != boxes.rend(); ++b)
+        if (b->serial == state->serial && b->width == rect.width && b->height == rect.height)
+            return;
+    if (boxes.size() < 64) boxes.push_back({rect.width, rect.height, state->serial});
 }
 
 using PaintHandler = void (*)(t_object *x, t_object *view);
