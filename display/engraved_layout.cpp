@@ -43,11 +43,7 @@ namespace {
 
 using namespace engraved;
 
-/* A box never shows a place further than this from middle C: its height is
- * less than 66 staff spaces (the staff space is a 33rd of the height,
- * truncated), so half of it is less than 66 positions. */
-constexpr int64_t farthest_place = 66;
-constexpr std::size_t ledger_place_count = farthest_place + 1; /* the even ones */
+constexpr std::size_t ledger_place_count = farthest_shown_position + 1; /* the even ones */
 
 /* ---- the layout ---- */
 
@@ -72,7 +68,7 @@ struct engraved_note {
 engraved_note engraved_from(const note_record *note)
 {
     const int32_t step = diatonic_step(*note);
-    const int64_t position = 7 * (static_cast<int64_t>(note->octave) - 5) + step;
+    const int64_t position = staff_position(*note);
     return {note, position, step, note->accidental, 0, -1, none, none, 0, false, 0, 0};
 }
 
@@ -217,7 +213,7 @@ struct ledger_spans {
 /* The place of index k. */
 int64_t ledger_place(std::size_t k)
 {
-    return static_cast<int64_t>(2 * k) - farthest_place;
+    return static_cast<int64_t>(2 * k) - farthest_shown_position;
 }
 
 /* Widens the range of places set to hold [first, end), the new ones not
@@ -238,12 +234,12 @@ void cover_places(ledger_spans &spans, std::size_t first, std::size_t end)
 
 std::size_t ledger_index(int64_t place)
 {
-    return static_cast<std::size_t>((place + farthest_place) / 2);
+    return static_cast<std::size_t>((place + farthest_shown_position) / 2);
 }
 
 /* A note further from middle C than this needs the same ledger lines
  * inside the box as one this far. */
-constexpr int64_t beyond_box = farthest_place + 2;
+constexpr int64_t beyond_box = farthest_shown_position + 2;
 
 void add_ledger_lines(int64_t position, int column, bool staffs_shown, ledger_spans &spans)
 {
@@ -254,8 +250,8 @@ void add_ledger_lines(int64_t position, int column, bool staffs_shown, ledger_sp
         return;
     const double left = head_left(column) + head_ink.left - overhang;
     const double right = head_left(column) + head_ink.right + overhang;
-    low = std::max(low, -farthest_place);
-    high = std::min(high, farthest_place);
+    low = std::max(low, -farthest_shown_position);
+    high = std::min(high, farthest_shown_position);
     if (low > high)
         return;
     const std::size_t first = ledger_index(low);
@@ -639,13 +635,6 @@ void place_note(const layout_context &c, const engraved_note &n, const chord_fit
         place_glyph(c, fit, n.sign, n.position, n.sign_left, ink);
 }
 
-/* The y of the ledger line at an even `place`, as the written layout
- * places its lines: whole staff spaces from middle C. */
-double ledger_y(const layout_context &c, int64_t place)
-{
-    return line_place_y(c.geo, static_cast<int>(-place / 2));
-}
-
 bool inside_box(const layout_context &c, double y)
 {
     return y >= std::min(0.0, c.box_height) && y <= std::max(0.0, c.box_height);
@@ -656,7 +645,7 @@ void place_ledger_lines(const layout_context &c, const ledger_spans &spans, cons
     const double unit = c.geo.glyph_unit * fit.scale;
     for (std::size_t k = spans.first; k < spans.end; ++k) {
         const int64_t place = ledger_place(k);
-        const double y = ledger_y(c, place);
+        const double y = staff_position_y(c.geo, static_cast<double>(place));
         const ledger_span &span = spans.at[k];
         if (!span.needed || !inside_box(c, y))
             continue;

@@ -13,7 +13,7 @@
 staff_geometry staff_geometry_for(const t_rect &rect)
 {
     const int32_t mid = int32_from_float(rect.height * 0.5);
-    const int32_t space = int32_from_float(rect.height) / 33;
+    const int32_t space = int32_from_float(rect.height) / height_per_staff_space;
     const int64_t right = static_cast<int64_t>(int32_from_float(rect.width)) - space - 1;
     return {static_cast<double>(mid), static_cast<double>(space),
             glyph_unit_for_space(static_cast<double>(space)), static_cast<double>(space),

@@ -3,11 +3,10 @@
  * them: staff painting, both note layouts, their ledger lines and the note
  * under the pointer.
  *
- * Up and down there are two measures. A staff position counts diatonic
- * steps above middle C (C4 0, E4 2, F5 10, G2 -10); a line place counts
- * whole staff spaces below middle C (the E4 line is -1). The y of either
- * comes from the per-paint geometry that staff_geometry_for derives from the
- * box's size.
+ * Up and down there is one measure, the staff position: diatonic steps
+ * above middle C (C4 0, E4 2, F5 10, G2 -10). Staff lines, clefs, heads,
+ * signs and ledger lines all take their y from it, through the per-paint
+ * geometry that staff_geometry_for derives from the box's size.
  */
 #ifndef PITCHSTAFF_STAFF_GEOMETRY_H
 #define PITCHSTAFF_STAFF_GEOMETRY_H
@@ -37,12 +36,6 @@ constexpr double staff_position_y(const staff_geometry &geo, double position)
     return geo.staff_mid - position * geo.staff_space * 0.5;
 }
 
-/* The y of line place m: m whole staff spaces below middle C. */
-constexpr double line_place_y(const staff_geometry &geo, int m)
-{
-    return geo.staff_mid + m * geo.staff_space;
-}
-
 /* ---- the four staves, in staff positions ---- */
 
 /* A staff's five lines lie on the even positions from bottom to top. */
@@ -58,57 +51,115 @@ constexpr std::array<staff_span, 4> staff_spans = {{
     {-24, -16, false}, /* bass, two octaves down: G0 ... A1 */
 }};
 
-/* The staff lines in the order they are drawn: for each k the line k staff
- * spaces below middle C, then the one k above; the outer staves first. */
-constexpr std::array<int, 10> staff_line_order = {8, 9, 10, 11, 12, 1, 2, 3, 4, 5};
+/* The staff lines in the order they are drawn: for each p the line p
+ * positions below middle C, then the one p above; the outer staves first. */
+constexpr std::array<int32_t, 10> staff_line_order = {16, 18, 20, 22, 24, 2, 4, 6, 8, 10};
 
 /* The clefs: the treble clef's curl on the G4 line, the bass clef's dots
- * around the F3 line, in line places. */
-constexpr int treble_clef_line = -2;
-constexpr int bass_clef_line = 2;
+ * around the F3 line. */
+constexpr int32_t treble_clef_position = 4;
+constexpr int32_t bass_clef_position = -4;
 
 /* How near, in staff spaces, the notes' ink may come to a clef's. */
 constexpr double clef_clearance = 0.2;
 
-/* ---- ledger lines of the written layout ---- */
+/* ---- ledger lines ----
+ *
+ * A ledger line lies on an even staff position off every staff. Both
+ * layouts read the places from the spans above: the engraved one draws the
+ * lines between a head and its nearest staff; the written one draws, as it
+ * always has, the lines of the places below. */
 
-/* One ledger-line place: line place m, drawn when a note's natural number
- * (the MIDI number of the white key on whose line or space the head sits)
- * lies in [low, high]; with the staves hidden the narrower
- * [bare_low, bare_high] applies. The places m = +-6 and +-7 lie in the gaps
- * between a main staff and its outer one. */
+/* The written layout's places: middle C's, the two of each gap between a
+ * main staff and its outer one, and four beyond each outer staff. A place
+ * is drawn for a note at or beyond it (middle C's for middle C alone); with
+ * the staves hidden, a gap's places only for the notes in that gap. */
 struct ledger_place {
-    int m;
-    int32_t low, high;
-    int32_t bare_low, bare_high;
+    int32_t position;
+    int64_t low, high;           /* the notes' positions it is drawn for */
+    int64_t bare_low, bare_high; /* the same with the staves hidden */
 };
 
-constexpr std::array<ledger_place, 13> ledger_places = {{
-    {0, 60, 60, 60, 60},
-    {-6, 81, INT32_MAX, 81, 85},
-    {-7, 84, INT32_MAX, 84, 85},
-    {-13, 105, INT32_MAX, 105, INT32_MAX},
-    {-14, 108, INT32_MAX, 108, INT32_MAX},
-    {-15, 112, INT32_MAX, 112, INT32_MAX},
-    {-16, 115, INT32_MAX, 115, INT32_MAX},
-    {6, INT32_MIN, 40, 36, 40},
-    {7, INT32_MIN, 37, 36, 37},
-    {13, INT32_MIN, 16, INT32_MIN, 16},
-    {14, INT32_MIN, 13, INT32_MIN, 13},
-    {15, INT32_MIN, 10, INT32_MIN, 10},
-    {16, INT32_MIN, 6, INT32_MIN, 6},
-}};
+/* The written layout draws this many places beyond an outer staff. */
+constexpr int32_t written_lines_beyond = 4;
 
-/* The staves' lines are the even positions of the spans: line place k below
- * middle C is position -2k. */
+constexpr bool on_a_staff(int32_t position)
+{
+    for (const staff_span &s : staff_spans)
+        if (position >= s.bottom && position <= s.top)
+            return true;
+    return false;
+}
+
+/* The places of one side (+1 above middle C, -1 below), from middle C
+ * outwards: those before the outer staff, in its gap, then those beyond
+ * it. Returns how many it wrote from `out`. */
+constexpr int written_places_of_side(int side, ledger_place *out)
+{
+    constexpr int64_t far_end = INT64_MAX;
+    const staff_span &outer = side > 0 ? staff_spans[2] : staff_spans[3];
+    const int32_t outer_near = side > 0 ? outer.bottom : outer.top;
+    const int32_t outer_far = side > 0 ? outer.top : outer.bottom;
+    int n = 0;
+    for (int32_t p = 2 * side; side * p <= side * outer_far + 2 * written_lines_beyond;
+         p += 2 * side) {
+        if (on_a_staff(p))
+            continue;
+        const bool in_gap = side * p < side * outer_near;
+        const int64_t gap_end = outer_near - 2 * side;
+        ledger_place place{p, 0, 0, 0, 0};
+        if (side > 0) {
+            place.low = p;
+            place.high = far_end;
+            place.bare_low = p;
+            place.bare_high = in_gap ? gap_end : far_end;
+        } else {
+            place.low = -far_end;
+            place.high = p;
+            place.bare_low = in_gap ? gap_end : -far_end;
+            place.bare_high = p;
+        }
+        out[n++] = place;
+    }
+    return n;
+}
+
+constexpr std::array<ledger_place, 13> make_written_ledger_places()
+{
+    std::array<ledger_place, 13> places{};
+    places[0] = {0, 0, 0, 0, 0};
+    const int above = written_places_of_side(1, &places[1]);
+    written_places_of_side(-1, &places[static_cast<std::size_t>(1 + above)]);
+    return places;
+}
+
+/* In drawing order: middle C's, the places above from the nearest, then
+ * those below. */
+constexpr std::array<ledger_place, 13> written_ledger_places = make_written_ledger_places();
+
+static_assert(written_ledger_places[6].position == 32 && written_ledger_places[12].position == -32,
+              "six places above middle C's, six below");
+
+/* ---- what a box can show ---- */
+
+/* The staff space is the box's height divided by this, truncated. */
+constexpr int32_t height_per_staff_space = 33;
+
+/* A box never shows a staff position further than this from middle C: with
+ * the staff space s the height h truncated by height_per_staff_space, h is
+ * less than 33 (s + 1), at most 66 s for s >= 1, so half of it is less than
+ * 66 positions. */
+constexpr int64_t farthest_shown_position = 2 * height_per_staff_space;
+
+/* The staves' lines are the even positions of the spans. */
 constexpr bool staff_lines_match_spans()
 {
-    for (int k : staff_line_order) {
+    for (int32_t p : staff_line_order) {
         bool above = false;
         bool below = false;
         for (const staff_span &s : staff_spans) {
-            above |= 2 * k >= s.bottom && 2 * k <= s.top;
-            below |= -2 * k >= s.bottom && -2 * k <= s.top;
+            above |= p >= s.bottom && p <= s.top && p % 2 == 0;
+            below |= -p >= s.bottom && -p <= s.top && p % 2 == 0;
         }
         if (!above || !below)
             return false;

@@ -15,12 +15,12 @@ namespace {
 
 struct clef_place {
     int slot;
-    int line; /* the line place of the clef's line */
+    int32_t position; /* of the clef's line */
 };
 
 constexpr std::array<clef_place, 2> clef_places = {{
-    {GLYPH_TREBLE_CLEF, treble_clef_line},
-    {GLYPH_BASS_CLEF, bass_clef_line},
+    {GLYPH_TREBLE_CLEF, treble_clef_position},
+    {GLYPH_BASS_CLEF, bass_clef_position},
 }};
 
 /* The clefs' left edge, right of where the staff lines start. */
@@ -39,7 +39,7 @@ void layout_clefs(const staff_view *x, const staff_geometry &geo, placed_list *l
             report->missing_clef[clef.slot] = true;
             continue;
         }
-        const double line_y = line_place_y(geo, clef.line);
+        const double line_y = staff_position_y(geo, clef.position);
         placed_glyph(list, clef.slot, clef_left(geo),
                      line_y - glyph_table[clef.slot].line_y * geo.glyph_unit, geo.glyph_unit);
     }
@@ -71,9 +71,11 @@ void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *
                    layout_report *report)
 {
     if (x->staffs) {
-        for (int k : staff_line_order) {
-            placed_line(list, geo.left, line_place_y(geo, k), geo.right, line_place_y(geo, k));
-            placed_line(list, geo.left, line_place_y(geo, -k), geo.right, line_place_y(geo, -k));
+        for (int32_t p : staff_line_order) {
+            placed_line(list, geo.left, staff_position_y(geo, -p), geo.right,
+                        staff_position_y(geo, -p));
+            placed_line(list, geo.left, staff_position_y(geo, p), geo.right,
+                        staff_position_y(geo, p));
         }
     }
     if (x->clefs)

@@ -44,14 +44,6 @@ int32_t chord_displacement(int64_t number, int32_t step, displacement_state &s)
     return displacement;
 }
 
-/* The MIDI number of the natural on whose line or space the head sits;
- * saturated, since only its distance from the staves matters. */
-int32_t natural_number_of(const note_record &note)
-{
-    const int64_t octave = note.octave;
-    return display_saturate(note.letter + 12 * octave);
-}
-
 void place_accidental(const staff_view *x, placed_list *list, const note_record &note, double left,
                       double y, double glyph_unit)
 {
@@ -63,25 +55,25 @@ void place_accidental(const staff_view *x, placed_list *list, const note_record 
                      glyph_unit, note_ink(x, note));
 }
 
-bool ledger_line_needed(const ledger_place &place, int32_t n, bool staffs_shown)
+bool ledger_line_needed(const ledger_place &place, int64_t position, bool staffs_shown)
 {
     if (staffs_shown)
-        return n >= place.low && n <= place.high;
-    return n >= place.bare_low && n <= place.bare_high;
+        return position >= place.low && position <= place.high;
+    return position >= place.bare_low && position <= place.bare_high;
 }
 
 /* Each of the thirteen ledger-line places is decided on its own by the
- * natural number; the places between the main and the outer staves are
- * drawn for every note beyond them only while the staves are shown. */
+ * note's staff position; the places between the main and the outer staves
+ * are drawn for every note beyond them only while the staves are shown. */
 bool place_ledger_lines(const staff_view *x, const staff_geometry &geo, placed_list *list,
-                        int32_t natural_number)
+                        int64_t position)
 {
     const bool staffs_shown = x->staffs != 0;
     bool placed = false;
-    for (const ledger_place &place : ledger_places) {
-        if (!ledger_line_needed(place, natural_number, staffs_shown))
+    for (const ledger_place &place : written_ledger_places) {
+        if (!ledger_line_needed(place, position, staffs_shown))
             continue;
-        const double y = line_place_y(geo, place.m);
+        const double y = staff_position_y(geo, place.position);
         placed_line(list, anchor_ledger_left * geo.glyph_unit, y,
                     anchor_ledger_right * geo.glyph_unit, y);
         placed = true;
@@ -100,7 +92,8 @@ void place_note(const staff_view *x, const staff_geometry &geo, placed_list *lis
     const double unit = geo.glyph_unit;
     const int32_t step = diatonic_step(note);
     const int32_t displacement = x->mode ? chord_displacement(note.number, step, state) : 0;
-    const double y = note_y(note, step, geo.staff_mid, geo.staff_space);
+    const int64_t position = staff_position(note);
+    const double y = staff_position_y(geo, static_cast<double>(position));
     if (x->glyphs[GLYPH_NOTEHEAD])
         placed_glyph(list, GLYPH_NOTEHEAD,
                      anchor_head * unit + anchor_head_shift * displacement * unit,
@@ -109,7 +102,7 @@ void place_note(const staff_view *x, const staff_geometry &geo, placed_list *lis
     place_accidental(x, list, note,
                      accidental_left * unit + anchor_accidental_shift * displacement * unit, y,
                      unit);
-    const bool ledger = place_ledger_lines(x, geo, list, natural_number_of(note));
+    const bool ledger = place_ledger_lines(x, geo, list, position);
     if (labels) {
         const double head_right = (anchor_head + anchor_head_shift * displacement +
                                    glyph_ink_table[GLYPH_NOTEHEAD].right) *
@@ -127,11 +120,10 @@ int32_t diatonic_step(const note_record &note)
     return note.accidental == -1 ? step_flat[index] : step_natural_or_sharp[index];
 }
 
-/* In doubles, so that no octave overflows. */
-double note_y(const note_record &note, int32_t step, double staff_mid, double staff_space)
+/* In 64 bits, so that no octave overflows. */
+int64_t staff_position(const note_record &note)
 {
-    const double h = staff_space * 0.5;
-    return staff_mid - ((static_cast<double>(note.octave) - 5.0) * h * 7 + step * h);
+    return 7 * (static_cast<int64_t>(note.octave) - 5) + diatonic_step(note);
 }
 
 /* Polyphonic: every chord entry in list order, the displacement of seconds
