@@ -1,13 +1,48 @@
-// events.cpp: the host's reports of its boxes become session records.
+// events.cpp: the host's reports of its boxes become the records of the
+// session whose operation made them.
 #include "plexo/app/events.hpp"
 
+#include <mutex>
 #include <utility>
 
 namespace plexo_app {
+namespace {
+
+// The session hearing this thread's reports, and how many sessions are
+// alive: the host's observer is installed while any is.
+thread_local SessionEvents *hearing = nullptr;
+std::mutex living_mutex;
+size_t living = 0;
+
+void publish_report(const SessionEvent &e) {
+    if (hearing) hearing->publish(e);
+}
+
+void on_outlet(void *, t_object *box, t_atom_long outlet, t_atom_long value) {
+    publish_report(OutletRecord{box, outlet, value});
+}
+
+void on_notify(void *, t_object *box, t_symbol *what) {
+    publish_report(NotifyRecord{box, what ? what->s_name : ""});
+}
+
+void on_redraw(void *, t_object *box) { publish_report(RedrawRecord{box}); }
+
+void on_console(void *, const char *class_name, const char *text, int is_error) {
+    // a line of no class keeps no name, which the transcript tells apart
+    ConsoleRecord e;
+    if (class_name) e.class_name = class_name;
+    e.text = text ? text : "";
+    e.is_error = is_error != 0;
+    publish_report(e);
+}
+
+}  // namespace
 
 SessionEvents::SessionEvents() {
+    std::lock_guard lock(living_mutex);
+    if (living++ > 0) return;
     plexo_observer o{};
-    o.context = this;
     o.outlet_int = on_outlet;
     o.notify = on_notify;
     o.redraw = on_redraw;
@@ -15,7 +50,10 @@ SessionEvents::SessionEvents() {
     plexo_set_observer(&o);
 }
 
-SessionEvents::~SessionEvents() { plexo_set_observer(nullptr); }
+SessionEvents::~SessionEvents() {
+    std::lock_guard lock(living_mutex);
+    if (--living == 0) plexo_set_observer(nullptr);
+}
 
 size_t SessionEvents::subscribe(Subscriber subscriber) {
     subscribers_.push_back(std::move(subscriber));
@@ -27,44 +65,12 @@ void SessionEvents::unsubscribe(size_t subscription) {
 }
 
 void SessionEvents::publish(const SessionEvent &event) const {
-    if (diversion_) return diversion_(event);
     for (const Subscriber &s : subscribers_)
         if (s) s(event);
 }
 
-void SessionEvents::on_outlet(void *context, t_object *box, t_atom_long outlet, t_atom_long value) {
-    SessionEvent e;
-    e.kind = EventKind::outlet;
-    e.box = box;
-    e.outlet = outlet;
-    e.value = value;
-    static_cast<SessionEvents *>(context)->publish(e);
-}
+SessionEvents::Reporting::Reporting(SessionEvents &events) : outer_(hearing) { hearing = &events; }
 
-void SessionEvents::on_notify(void *context, t_object *box, t_symbol *what) {
-    SessionEvent e;
-    e.kind = EventKind::notify;
-    e.box = box;
-    e.name = what ? what->s_name : "";
-    static_cast<SessionEvents *>(context)->publish(e);
-}
-
-void SessionEvents::on_redraw(void *context, t_object *box) {
-    SessionEvent e;
-    e.kind = EventKind::redraw;
-    e.box = box;
-    static_cast<SessionEvents *>(context)->publish(e);
-}
-
-void SessionEvents::on_console(void *context, const char *class_name, const char *text,
-                               int is_error) {
-    SessionEvent e;
-    e.kind = EventKind::console;
-    // a line of no class keeps a null name, which the transcript tells apart
-    e.name = class_name ? std::string_view(class_name) : std::string_view();
-    e.text = text ? text : "";
-    e.is_error = is_error != 0;
-    static_cast<SessionEvents *>(context)->publish(e);
-}
+SessionEvents::Reporting::~Reporting() { hearing = outer_; }
 
 }  // namespace plexo_app

@@ -2,45 +2,75 @@
 // reports (outlets, notifications, repaint requests, console lines) and what
 // the session's commands find (attribute and stored values, preset records,
 // the lines of .assist, .inletinfo and .draw), and, for a subscriber that
-// asks, the attributes a line changed. The transcript is one formatter of
-// these records; the page server is another subscriber. Nothing is printed
-// and read back.
+// asks, the attributes a line changed. One record type a kind; each session
+// has its own subscribers. The transcript is one formatter of these records;
+// the page server is another subscriber. Nothing is printed and read back.
 #pragma once
 
 #include "plexo/runtime/plexo_host.h"
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace plexo_app {
 
-enum class EventKind {
-    outlet,   // `box` sent `value` from `outlet`
-    notify,   // `box` notified `name`
-    redraw,   // `box` asked to be repainted
-    console,  // a console line: `text`, of the class `name` (name.data() null for none), `is_error`
-    values,   // a command read `name` (an attribute, or "value" for the stored value): `atoms`
-    preset,   // one record of preset slot `slot`, its object atom left out: `atoms`
-    printed,  // a command's line of text that no one reads further: `text`
-    attribute,  // `box`'s attribute `name` changed to `atoms` (only when watched)
-};
+using Atoms = std::span<const t_atom>;
 
-struct SessionEvent {
-    EventKind kind = EventKind::printed;
+// `box` sent `value` from `outlet`.
+struct OutletRecord {
     t_object *box = nullptr;
     t_atom_long outlet = 0;
     t_atom_long value = 0;
-    t_atom_long slot = 0;
-    bool is_error = false;
-    std::string_view name;
+};
+// `box` notified `what`.
+struct NotifyRecord {
+    t_object *box = nullptr;
+    std::string_view what;
+};
+// `box` asked to be repainted.
+struct RedrawRecord {
+    t_object *box = nullptr;
+};
+// A console line, of the class `class_name` or of none (the host's own).
+struct ConsoleRecord {
+    std::optional<std::string_view> class_name;
     std::string_view text;
-    t_atom_long argc = 0;
-    const t_atom *argv = nullptr;
+    bool is_error = false;
+};
+// A command read `name` (an attribute, or "value" for the stored value).
+struct ValuesRecord {
+    std::string_view name;
+    Atoms atoms;
+};
+// One record of preset slot `slot`, its object atom left out.
+struct PresetRecord {
+    t_atom_long slot = 0;
+    Atoms atoms;
+};
+// A command's line of text that no one reads further.
+struct PrintedRecord {
+    std::string_view text;
+};
+// `box`'s attribute `name` changed to `atoms` (only when watched).
+struct AttributeRecord {
+    t_object *box = nullptr;
+    std::string_view name;
+    Atoms atoms;
 };
 
-// The records of a session. While it lives it is the host's observer.
+using SessionEvent = std::variant<OutletRecord, NotifyRecord, RedrawRecord, ConsoleRecord,
+                                  ValuesRecord, PresetRecord, PrintedRecord, AttributeRecord>;
+
+// The subscribers of one session's records. The host has a single
+// observer for the process; it hands each report to the session whose
+// operation is running on that thread (a Reporting scope), so that
+// sessions side by side (a page's patch and a box made to try a press on)
+// each hear only their own boxes.
 class SessionEvents {
 public:
     SessionEvents();
@@ -55,24 +85,26 @@ public:
     void unsubscribe(size_t subscription);
     void publish(const SessionEvent &event) const;
 
-    // While a diversion is set, every record goes to it alone and to no
-    // subscriber: what a box made only to try something out does stays
-    // out of the transcript and the pages. Unset with null.
-    void divert(Subscriber to) { diversion_ = std::move(to); }
-
     // Whether a subscriber wants `attribute` records (the session then reads
-    // the current box's attributes after each line).
+    // the current box's attributes after each operation).
     void watch_attributes(bool on) { watch_attributes_ = on; }
     bool attributes_watched() const { return watch_attributes_; }
 
-private:
-    static void on_outlet(void *context, t_object *box, t_atom_long outlet, t_atom_long value);
-    static void on_notify(void *context, t_object *box, t_symbol *what);
-    static void on_redraw(void *context, t_object *box);
-    static void on_console(void *context, const char *class_name, const char *text, int is_error);
+    // While one lives, what the host reports on this thread is published to
+    // `events`; scopes nest, the innermost hearing.
+    class Reporting {
+    public:
+        explicit Reporting(SessionEvents &events);
+        ~Reporting();
+        Reporting(const Reporting &) = delete;
+        Reporting &operator=(const Reporting &) = delete;
 
+    private:
+        SessionEvents *outer_;
+    };
+
+private:
     std::vector<Subscriber> subscribers_;
-    Subscriber diversion_;
     bool watch_attributes_ = false;
 };
 

@@ -5,9 +5,10 @@
 // reach us; an Origin other than ours), when it names no route, or when its
 // body is too long, malformed, or asks for what the host would choke on
 // (control characters, overlong lines, too many atoms). What the page asks
-// of the box goes through the script's own commands, so that a click on the
-// page is a `.mousedown` line, as it is in a script. No request reads or
-// writes a file: a patch travels in the request and answer bodies.
+// of the box goes through the session's typed operations, the ones a
+// script's lines call, so that a click on the page does what a `.mousedown`
+// line does. No request reads or writes a file: a patch travels in the
+// request and answer bodies.
 #include "plexo/app/page_server.hpp"
 
 #include "plexo/app/page_assets.hpp"
@@ -147,13 +148,6 @@ const std::string &text_member(const Json &object, const char *key) {
     return v.get_ref<const std::string &>();
 }
 
-// A number as a script word that reads back as the same double.
-std::string number_word(double x) {
-    if (x == 0) x = 0;
-    char text[40];
-    return {text, std::to_chars(text, text + sizeof text, x, std::chars_format::general, 17).ptr};
-}
-
 Json json_of_atoms(t_atom_long argc, const t_atom *argv) {
     Json values = Json::array();
     for (t_atom_long i = 0; i < argc; ++i) {
@@ -268,10 +262,6 @@ std::vector<t_atom> atoms_of_text(const std::string &text) {
     return atoms;
 }
 
-struct ViewCloser {
-    void operator()(plexo_view *v) const { plexo_view_free(v); }
-};
-
 // The class a page serves when none is named: the only one, else the first
 // whose boxes paint (the page shows a box's picture).
 t_class *default_class() {
@@ -349,7 +339,8 @@ void PageServer::ensure_box(const std::string &class_name) {
         if (!c && class_name.empty())
             throw BadLine("no class to serve: the modules hold none whose boxes paint");
         if (!c) throw BadLine(unknown_class_reason(class_name));
-        patch_->run_line(".new " + std::string(c->c_sym->s_name));
+        SessionEvents::Reporting reporting(events_);
+        patch_->new_box(c);
     }
     t_object *box = patch_->current_box();
     if (!class_name.empty() && box->o_class != plexo_class_find(class_name.c_str()))
@@ -359,37 +350,44 @@ void PageServer::ensure_box(const std::string &class_name) {
 }
 
 // What the session reports: outlets, console errors and repaint requests
-// are events for every page; what a command read is its answer; a changed
-// attribute is an event, and a drawn one (or the box's size) a repaint too,
-// as a patcher view repaints after an inspector edit.
-void PageServer::on_event(const SessionEvent &e) {
-    std::string line;
-    bool printed = transcript_line(e, true, line);
-    switch (e.kind) {
-        case EventKind::outlet:
-            return push_event(json_text(
-                Json{{"kind", "out"}, {"outlet", e.outlet}, {"value", e.value}, {"line", line}}));
-        case EventKind::redraw: return push_redraw();
-        case EventKind::notify: return;
-        case EventKind::console:
-            if (printed) return push_event(json_text(Json{{"kind", "error"}, {"line", line}}));
-            return push_event(json_text(Json{{"kind", "post"}, {"line", std::string(e.text)}}));
-        case EventKind::attribute: {
-            t_object *attr = class_attr_get(e.box->o_class, gensym(std::string(e.name).c_str()));
-            if (!attr) return;
-            bool rect = e.name == "patching_rect";
-            if (inspected(attr) || rect)
-                push_event(json_text(Json{{"kind", "attribute"},
-                                          {"name", std::string(e.name)},
-                                          {"values", json_of_atoms(e.argc, e.argv)}}));
-            if (rect || flag_of(attr, "paint")) push_redraw();
-            return;
-        }
-        case EventKind::values:
-        case EventKind::preset:
-        case EventKind::printed:
-            if (printed) printed_.push_back(line);
-            return;
+// are events for every page, and the outlets and console lines are also
+// the answer to the request that made them, as preset records are; a
+// changed attribute is an event, and a drawn one (or the box's size) a
+// repaint too, as a patcher view repaints after an inspector edit.
+void PageServer::on_event(const SessionEvent &event) {
+    if (const auto *e = std::get_if<OutletRecord>(&event)) {
+        std::string line;
+        transcript_line(event, true, line);
+        did_["sent"].push_back(Json{{"outlet", e->outlet}, {"value", e->value}});
+        return push_event(json_text(
+            Json{{"kind", "out"}, {"outlet", e->outlet}, {"value", e->value}, {"line", line}}));
+    }
+    if (std::holds_alternative<RedrawRecord>(event)) return push_redraw();
+    if (const auto *e = std::get_if<ConsoleRecord>(&event)) {
+        did_["console"].push_back(Json{{"error", e->is_error},
+                                       {"class", e->class_name ? Json(*e->class_name) : Json()},
+                                       {"text", e->text}});
+        std::string line;
+        if (transcript_line(event, true, line))
+            return push_event(json_text(Json{{"kind", "error"}, {"line", line}}));
+        return push_event(json_text(Json{{"kind", "post"}, {"line", std::string(e->text)}}));
+    }
+    if (const auto *e = std::get_if<PresetRecord>(&event)) {
+        did_["records"].push_back(
+            json_of_atoms(static_cast<t_atom_long>(e->atoms.size()), e->atoms.data()));
+        return;
+    }
+    if (const auto *e = std::get_if<AttributeRecord>(&event)) {
+        t_object *attr = class_attr_get(e->box->o_class, gensym(std::string(e->name).c_str()));
+        if (!attr) return;
+        bool rect = e->name == "patching_rect";
+        if (inspected(attr) || rect)
+            push_event(
+                json_text(Json{{"kind", "attribute"},
+                               {"name", std::string(e->name)},
+                               {"values", json_of_atoms(static_cast<t_atom_long>(e->atoms.size()),
+                                                        e->atoms.data())}}));
+        if (rect || flag_of(attr, "paint")) push_redraw();
     }
 }
 
@@ -557,7 +555,9 @@ HttpResponse PageServer::dispatch(const HttpRequest &request) {
         path_known = true;
         if (request.method != r.method) continue;
         std::lock_guard lock(host_mutex_);
-        printed_.clear();
+        // whatever the host reports while the request runs is this patch's
+        SessionEvents::Reporting reporting(events_);
+        did_ = Json{{"sent", Json::array()}, {"console", Json::array()}};
         redraw_event_ = 0;
         if (!patch_->current_box()) refuse(409, "the patch has no box");
         HttpResponse answer = r.run(*this, request);
@@ -599,13 +599,16 @@ std::string PageServer::stored_value() {
     return text;
 }
 
-HttpResponse PageServer::run_for_page(const std::string &line) {
+template <typename Operation>
+HttpResponse PageServer::carry_out(Operation operation) {
     try {
-        patch_->run_line(line);
+        operation();
     } catch (const BadLine &e) {
         refuse(400, e.what());
     }
-    return answer(200, Json{{"lines", printed_}, {"value", stored_value()}});
+    Json body = did_;
+    body["value"] = stored_value();
+    return answer(200, body);
 }
 
 // Everything the page builds itself from: the inspector comes from the
@@ -653,12 +656,15 @@ HttpResponse PageServer::get_state() {
 }
 
 HttpResponse PageServer::get_box_svg() {
-    std::unique_ptr<plexo_view, ViewCloser> view(plexo_view_new(PLEXO_VIEW_SVG, 1.0));
-    if (!view) refuse(507, "the host could not make a view");
+    ViewPtr view;
+    try {
+        view = patch_->paint(PLEXO_VIEW_SVG, 1.0);
+    } catch (const BadLine &) {
+        refuse(422, "the box cannot be painted at its size");
+    }
     const char *bytes = nullptr;
     size_t length = 0;
-    if (plexo_box_paint(patch_->current_box(), view.get()) != ERR_NONE ||
-        plexo_view_document(view.get(), &bytes, &length) != ERR_NONE)
+    if (plexo_view_document(view.get(), &bytes, &length) != ERR_NONE)
         refuse(422, "the box cannot be painted at its size");
     HttpResponse r;
     r.content_type = "image/svg+xml";
@@ -700,7 +706,11 @@ HttpResponse PageServer::post_message(const HttpRequest &request) {
     t_object *attr = class_attr_get(patch_->current_box()->o_class, gensym(words[0].c_str()));
     bool resize = inlet == 0 && attr && std::string_view(plexo_attr_name(attr)) == "patching_rect";
     if (resize) check_box_rect(words);
-    return run_for_page(inlet == 0 ? line : ".in " + std::to_string(inlet) + " " + line);
+    std::vector<t_atom> atoms;
+    std::string bad;
+    if (!atoms_from_words(words, 0, atoms, bad))
+        refuse(400, "integer out of the 64-bit range: " + bad);
+    return carry_out([&] { patch_->send(inlet, atoms); });
 }
 
 namespace {
@@ -721,21 +731,6 @@ Pointer pointer_of(const Json &body) {
     return {x, y, keys};
 }
 
-// Every record goes to `to` while it lives, and to no subscriber.
-struct Diversion {
-    Diversion(SessionEvents &events, SessionEvents::Subscriber to) : events_(events) {
-        events_.divert(std::move(to));
-    }
-    ~Diversion() { events_.divert(nullptr); }
-    Diversion(const Diversion &) = delete;
-    Diversion &operator=(const Diversion &) = delete;
-    SessionEvents &events_;
-};
-
-struct BoxFreer {
-    void operator()(t_object *box) const { plexo_box_free(box); }
-};
-
 }  // namespace
 
 // {"kind": "mousedown" | "mousedrag" | "mouseup", "x": X, "y": Y,
@@ -746,8 +741,10 @@ HttpResponse PageServer::post_mouse(const HttpRequest &request) {
     if (kind != "mousedown" && kind != "mousedrag" && kind != "mouseup")
         refuse(400, "\"kind\" must be mousedown, mousedrag or mouseup");
     Pointer p = pointer_of(body);
-    return run_for_page("." + kind + " " + number_word(p.x) + " " + number_word(p.y) + " " +
-                        std::to_string(p.keys));
+    PointerEvent event = kind == "mousedown"   ? PointerEvent::down
+                         : kind == "mousedrag" ? PointerEvent::drag
+                                               : PointerEvent::up;
+    return carry_out([&] { patch_->mouse(event, p.x, p.y, p.keys); });
 }
 
 // {"x": X, "y": Y, "modifiers": KEYS}: what a press there would send, found
@@ -757,19 +754,26 @@ HttpResponse PageServer::post_mouse(const HttpRequest &request) {
 HttpResponse PageServer::post_pick(const HttpRequest &request) {
     Pointer p = pointer_of(body_object(request));
     Json sent = Json::array();
-    std::unique_ptr<t_object, BoxFreer> copy;
-    bool pressing = false;
-    Diversion quiet(events_, [&](const SessionEvent &e) {
-        if (pressing && e.kind == EventKind::outlet && e.box == copy.get())
-            sent.push_back(Json{{"outlet", e.outlet}, {"value", e.value}});
+    // a session of its own, whose subscriber alone hears the copy
+    SessionEvents heard;
+    heard.subscribe([&](const SessionEvent &event) {
+        if (const auto *e = std::get_if<OutletRecord>(&event))
+            sent.push_back(Json{{"outlet", e->outlet}, {"value", e->value}});
     });
-    copy.reset(copy_box(patch_->current_box()));
+    Session trial(heard, 1.0);
+    t_object *copy = nullptr;
+    {
+        SessionEvents::Reporting quiet(heard);
+        copy = copy_box(patch_->current_box());
+    }
     if (!copy) refuse(507, "the host could not make a copy of the box to try the press on");
-    pressing = true;
-    t_err status = plexo_box_mouse(copy.get(), "mousedown", p.x, p.y, p.keys);
-    pressing = false;
-    copy.reset();
-    if (status != ERR_NONE) refuse(422, "the box takes no press");
+    trial.replace_patch({copy});
+    sent = Json::array();  // what the copy sent as it was made is no press's
+    try {
+        trial.mouse(PointerEvent::down, p.x, p.y, p.keys);
+    } catch (const BadLine &) {
+        refuse(422, "the box takes no press");
+    }
     return answer(200, Json{{"sent", sent}});
 }
 
@@ -802,9 +806,7 @@ HttpResponse PageServer::post_attribute(const HttpRequest &request) {
         std::copy(atoms.begin(), atoms.end(), held.begin() + at);
         atoms = std::move(held);
     }
-    t_err status = plexo_attr_set(box, gensym(name.c_str()), static_cast<t_atom_long>(atoms.size()),
-                                  atoms.data());
-    patch_->report_attribute_changes();
+    t_err status = patch_->set_attribute(gensym(name.c_str()), atoms);
     if (status != ERR_NONE) refuse(422, "the box refused the value of " + name);
     return answer(200,
                   Json{{"values", attribute_values(box, name.c_str())}, {"value", stored_value()}});
@@ -815,7 +817,7 @@ HttpResponse PageServer::post_size(const HttpRequest &request) {
     Json body = body_object(request);
     double w = number_member(body, "width", 1, max_box_side);
     double h = number_member(body, "height", 1, max_box_side);
-    return run_for_page(".size " + number_word(w) + " " + number_word(h));
+    return carry_out([&] { patch_->resize(w, h); });
 }
 
 // {"action": "store" | "recall", "slot": N}.
@@ -824,7 +826,13 @@ HttpResponse PageServer::post_preset(const HttpRequest &request) {
     const std::string &action = text_member(body, "action");
     if (action != "store" && action != "recall") refuse(400, "\"action\" must be store or recall");
     int64_t slot = integer_member(body, "slot", 1, max_preset_slot);
-    return run_for_page(".preset " + action + " " + std::to_string(slot));
+    did_["records"] = Json::array();
+    return carry_out([&] {
+        if (action == "store")
+            patch_->store_preset(slot);
+        else
+            patch_->recall_preset(slot);
+    });
 }
 
 // The body is a patch file's text. It must hold one box of the class the
@@ -858,7 +866,6 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
             reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);
-    patch_->report_attribute_changes();
     push_event(json_text(Json{{"kind", "patch"}}));
     push_redraw();
     return answer(200, Json{{"value", stored_value()}});

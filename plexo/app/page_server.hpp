@@ -11,6 +11,8 @@
 #include "plexo/app/patch_file.hpp"
 #include "plexo/app/session.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -127,9 +129,11 @@ private:
     HttpResponse post_preset(const HttpRequest &request);
     HttpResponse post_patch(const HttpRequest &request);
 
-    // Runs a line on behalf of the page; the answer holds the lines it
-    // printed, or the reason it was refused (400).
-    HttpResponse run_for_page(const std::string &line);
+    // Carries out a typed operation of the session for the page; the answer
+    // holds what it did (the outlets' values, the console lines, preset
+    // records) and the stored value, or the reason it was refused (400).
+    template <typename Operation>
+    HttpResponse carry_out(Operation operation);
     std::string stored_value();
     std::string preset_slots_json() const;
     // What the session reports becomes events, or the printed answer of a
@@ -150,9 +154,9 @@ private:
     SessionEvents events_;
     std::unique_ptr<Transcript> echo_;  // what `plexo run --trace` would print
     std::unique_ptr<Session> patch_;
-    std::vector<std::string> printed_;  // lines a command printed, for its answer
-    std::string last_value_;            // the stored value as the pages last heard it
-    uint64_t redraw_event_ = 0;         // the repaint this request asked for, if any
+    nlohmann::ordered_json did_;  // what the request did, for its answer
+    std::string last_value_;      // the stored value as the pages last heard it
+    uint64_t redraw_event_ = 0;   // the repaint this request asked for, if any
     std::function<void()> on_events_;
 
     mutable std::mutex events_mutex_;

@@ -93,21 +93,29 @@ struct DictionaryDeleter {
 };
 using DictionaryPtr = std::unique_ptr<t_dictionary, DictionaryDeleter>;
 
-// "@NAME VALUE..." groups after the class name, as dictionary entries.
-DictionaryPtr dictionary_of(const std::vector<std::string> &w, size_t first) {
-    DictionaryPtr d(dictionary_new());
-    if (!d) fail("no memory for the box's dictionary");
+// "@NAME VALUE..." groups after the class name.
+AttributeValues attribute_words(const std::vector<std::string> &w, size_t first) {
+    AttributeValues attributes;
     size_t i = first;
     while (i < w.size()) {
         if (w[i].size() < 2 || w[i][0] != '@') fail("expected @NAME VALUE... but found " + w[i]);
         size_t end = i + 1;
         while (end < w.size() && !(w[end].size() > 1 && w[end][0] == '@')) ++end;
         if (end == i + 1) fail("attribute " + w[i] + " has no value");
-        std::vector<t_atom> atoms =
-            atoms_of(std::vector<std::string>(w.begin() + i + 1, w.begin() + end), 0);
-        dictionary_appendatoms(d.get(), gensym(w[i].c_str() + 1), atoms.size(), atoms.data());
+        attributes.emplace_back(
+            gensym(w[i].c_str() + 1),
+            atoms_of(std::vector<std::string>(w.begin() + i + 1, w.begin() + end), 0));
         i = end;
     }
+    return attributes;
+}
+
+// The attributes as a saved dictionary's entries.
+DictionaryPtr dictionary_of(const AttributeValues &attributes) {
+    DictionaryPtr d(dictionary_new());
+    if (!d) fail("no memory for the box's dictionary");
+    for (const auto &[name, atoms] : attributes)
+        dictionary_appendatoms(d.get(), name, atoms.size(), atoms.data());
     return d;
 }
 
@@ -151,11 +159,6 @@ bool ends_with(const std::string &text, const char *suffix) {
     std::string s(suffix);
     return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
-
-struct ViewDeleter {
-    void operator()(plexo_view *v) const { plexo_view_free(v); }
-};
-using ViewPtr = std::unique_ptr<plexo_view, ViewDeleter>;
 
 // Paints the box once into a new view of `kind`.
 ViewPtr paint_box(t_object *box, int kind, double scale) {
@@ -239,6 +242,38 @@ std::string unknown_class_reason(const std::string &name) {
     return reason + " (loaded classes: " + list + ")";
 }
 
+// A box reports a refused allocation in its own terms ("can't find a
+// resource"), or not at all; the host's console says what happened, once a
+// line.
+struct RefusalNote {
+    t_atom_long before = plexo_sysmem_refusals();
+    ~RefusalNote() {
+        t_atom_long n = plexo_sysmem_refusals() - before;
+        if (n > 0)
+            post("plexo: the host refused %lld allocation%s", static_cast<long long>(n),
+                 n > 1 ? "s" : "");
+    }
+};
+
+template <typename Operation>
+auto Session::act(Operation operation) {
+    if (depth_ > 0) return operation();
+    SessionEvents::Reporting reporting(events_);
+    struct Depth {
+        int &depth;
+        explicit Depth(int &d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    // the changes are reported whether the operation ends well or not
+    struct Changes {
+        Session &session;
+        ~Changes() { session.report_attribute_changes(); }
+    } changes{*this};
+    RefusalNote note;
+    Depth inside(depth_);
+    return operation();
+}
+
 Session::Session(SessionEvents &events, double scale) : events_(events), scale_(scale) {}
 
 Session::Session(Transcript &out, double scale) : Session(out.events(), scale) {}
@@ -246,6 +281,10 @@ Session::Session(Transcript &out, double scale) : Session(out.events(), scale) {
 Session::~Session() { close_patch(); }
 
 void Session::close_patch() {
+    act([&] { close_current_patch(); });
+}
+
+void Session::close_current_patch() {
     for (auto &slot : presets_) plexo_preset_free(slot.second);
     presets_.clear();
     for (t_object *box : boxes_) plexo_box_free(box);
@@ -300,19 +339,6 @@ const std::vector<Session::Command> &Session::commands() {
     return table;
 }
 
-// A box reports a refused allocation in its own terms ("can't find a
-// resource"), or not at all; the host's console says what happened, once a
-// line.
-struct RefusalNote {
-    t_atom_long before = plexo_sysmem_refusals();
-    ~RefusalNote() {
-        t_atom_long n = plexo_sysmem_refusals() - before;
-        if (n > 0)
-            post("plexo: the host refused %lld allocation%s", static_cast<long long>(n),
-                 n > 1 ? "s" : "");
-    }
-};
-
 std::string Session::command_table() {
     // a bar inside a cell is escaped, so that it does not end the cell
     auto cell = [](const char *text) {
@@ -330,26 +356,15 @@ std::string Session::command_table() {
 }
 
 void Session::run_line(std::string_view line) {
-    if (!events_.attributes_watched()) return run_command(line);
-    try {
-        run_command(line);
-    } catch (...) {
-        report_attribute_changes();
-        throw;
-    }
-    report_attribute_changes();
+    act([&] { run_command(line); });
 }
 
 void Session::run_command(std::string_view line) {
     LineKind kind = classify_line(line);
     if (kind == LineKind::skip) return;
-    if (kind == LineKind::message) {
-        RefusalNote note;
-        return send_line(line);
-    }
+    if (kind == LineKind::message) return send_line(line);
     Words w;
     if (!quoted_file_words(line, w)) w = split_words(line);
-    RefusalNote note;
     const std::vector<Command> &table = commands();
     auto found =
         std::find_if(table.begin(), table.end(), [&](const Command &c) { return w[0] == c.name; });
@@ -373,41 +388,47 @@ void Session::adopt_box(t_object *box) {
 
 // A refused message has been reported on the console by the host already;
 // the run goes on, as it does after a handler's failure.
-void Session::send_message(t_atom_long inlet, const Words &w, size_t first) {
+void Session::send(t_atom_long inlet, t_symbol *selector, Atoms arguments) {
+    act([&] {
+        t_atom_long count = plexo_box_inlet_count(current());
+        if (inlet < 0 || inlet >= count)
+            fail("box has no inlet " + std::to_string(inlet) + " (it has " + std::to_string(count) +
+                 ")");
+        deliver(inlet, selector, arguments);
+    });
+}
+
+void Session::deliver(t_atom_long inlet, t_symbol *selector, Atoms arguments) {
     t_object *box = current();
-    Message m = message_from_atoms(atoms_of(w, first));
-    if (!m.selector) fail("missing message");
-    plexo_send(box, inlet, m.selector, message_count(m.arguments.size()), m.arguments.data());
+    if (!selector) fail("missing message");
+    // the host reads a message's atoms and keeps none
+    plexo_send(box, inlet, selector, message_count(arguments.size()),
+               const_cast<t_atom *>(arguments.data()));
+}
+
+void Session::send(t_atom_long inlet, const std::vector<t_atom> &atoms) {
+    Message m = message_from_atoms(atoms);
+    send(inlet, m.selector, m.arguments);
 }
 
 // A message line, the words read where they lie, into atoms the session
 // keeps from line to line: the lines most scripts are made of.
+// (Inlet 0 is every box's: the line goes there unchecked, as it is the
+// typed send's own delivery.)
 void Session::send_line(std::string_view line) {
-    t_object *box = current();
+    current();
     std::string bad;
     if (!atoms_from_line(line, line_atoms_, bad)) fail("integer out of the 64-bit range: " + bad);
     size_t first = 0;
     t_symbol *selector = message_selector(line_atoms_, first);
-    if (!selector) fail("missing message");
-    plexo_send(box, 0, selector, message_count(line_atoms_.size() - first),
-               line_atoms_.data() + first);
+    deliver(0, selector, Atoms(line_atoms_).subspan(first));
 }
 
 void Session::publish_values(std::string_view name, t_atom_long argc, const t_atom *argv) {
-    SessionEvent e;
-    e.kind = EventKind::values;
-    e.name = name;
-    e.argc = argc;
-    e.argv = argv;
-    events_.publish(e);
+    events_.publish(ValuesRecord{name, Atoms(argv, static_cast<size_t>(argc))});
 }
 
-void Session::publish_line(const std::string &text) {
-    SessionEvent e;
-    e.kind = EventKind::printed;
-    e.text = text;
-    events_.publish(e);
-}
+void Session::publish_line(const std::string &text) { events_.publish(PrintedRecord{text}); }
 
 namespace {
 
@@ -447,33 +468,33 @@ void Session::report_attribute_changes() {
         std::unique_ptr<t_atom, decltype(&sysmem_freeptr)> owned(argv, sysmem_freeptr);
         auto before = std::find_if(watched_.begin(), watched_.end(),
                                    [&](const auto &entry) { return entry.first == name; });
-        if (!fresh && (before == watched_.end() || !same_atoms(before->second, argc, argv))) {
-            SessionEvent e;
-            e.kind = EventKind::attribute;
-            e.box = current_;
-            e.name = name->s_name;
-            e.argc = argc;
-            e.argv = argv;
-            events_.publish(e);
-        }
+        if (!fresh && (before == watched_.end() || !same_atoms(before->second, argc, argv)))
+            events_.publish(
+                AttributeRecord{current_, name->s_name, Atoms(argv, static_cast<size_t>(argc))});
         now.emplace_back(name, std::vector<t_atom>(argv, argv + argc));
     }
     watched_ = std::move(now);
 }
 
-void Session::cmd_new(const Words &w) {
-    t_class *c = class_named(w[1]);
-    DictionaryPtr saved = dictionary_of(w, 2);
-    t_object *box = plexo_box_new(c, saved.get());
-    if (!box) fail("no box made: the class " + w[1] + " refused it or memory ran out");
-    adopt_box(box);
-    // An attribute the class lacks is a patcher's slip, not a bad line: the
-    // host makes the box without it and says so on the console, once for
-    // each name.
-    for (t_atom_long i = 0; i < plexo_dictionary_key_count(saved.get()); ++i) {
-        t_symbol *name = plexo_dictionary_key_at(saved.get(), i);
-        if (!class_attr_get(c, name)) object_error(box, "no attribute \"%s\"", name->s_name);
-    }
+void Session::cmd_new(const Words &w) { new_box(class_named(w[1]), attribute_words(w, 2)); }
+
+t_object *Session::new_box(t_class *c, const AttributeValues &attributes) {
+    return act([&] {
+        DictionaryPtr saved = dictionary_of(attributes);
+        t_object *box = plexo_box_new(c, saved.get());
+        if (!box)
+            fail("no box made: the class " + std::string(c->c_sym->s_name) +
+                 " refused it or memory ran out");
+        adopt_box(box);
+        // An attribute the class lacks is a patcher's slip, not a bad line:
+        // the host makes the box without it and says so on the console, once
+        // for each name.
+        for (t_atom_long i = 0; i < plexo_dictionary_key_count(saved.get()); ++i) {
+            t_symbol *name = plexo_dictionary_key_at(saved.get(), i);
+            if (!class_attr_get(c, name)) object_error(box, "no attribute \"%s\"", name->s_name);
+        }
+        return box;
+    });
 }
 
 void Session::cmd_legacy(const Words &w) {
@@ -491,21 +512,28 @@ void Session::cmd_in(const Words &w) {
     t_atom_long count = plexo_box_inlet_count(current());
     if (inlet < 0 || inlet >= count)
         fail("box has no inlet " + w[1] + " (it has " + std::to_string(count) + ")");
-    send_message(inlet, w, 2);
+    send(inlet, atoms_of(w, 2));
 }
 
 void Session::cmd_attr(const Words &w) {
-    t_object *box = current();
     t_symbol *name = gensym(w[1].c_str());
-    if (!class_attr_get(box->o_class, name)) fail("box has no attribute " + w[1]);
-    std::vector<t_atom> values = atoms_of(w, 2);
-    // the inspector holds a box's place and size to the rule a patch file
-    // and the page keep to
-    if (w[1] == "patching_rect") {
-        std::string fault = box_rect_fault(static_cast<t_atom_long>(values.size()), values.data());
-        if (!fault.empty()) fail(fault);
-    }
-    plexo_attr_set(box, name, values.size(), values.data());
+    if (!class_attr_get(current()->o_class, name)) fail("box has no attribute " + w[1]);
+    set_attribute(name, atoms_of(w, 2));
+}
+
+t_err Session::set_attribute(t_symbol *name, Atoms values) {
+    return act([&] {
+        t_object *box = current();
+        // the inspector holds a box's place and size to the rule a patch
+        // file and the page keep to
+        if (name == gensym("patching_rect")) {
+            std::string fault =
+                box_rect_fault(static_cast<t_atom_long>(values.size()), values.data());
+            if (!fault.empty()) fail(fault);
+        }
+        return plexo_attr_set(box, name, static_cast<t_atom_long>(values.size()),
+                              const_cast<t_atom *>(values.data()));
+    });
 }
 
 void Session::cmd_get(const Words &w) {
@@ -527,15 +555,31 @@ void Session::cmd_mouse(const Words &w) {
     double x = number_word(w[1], "X");
     double y = number_word(w[2], "Y");
     t_atom_long modifiers = modifier_words(w, 3);
-    std::string kind = w[0].substr(1);
-    t_err status = plexo_box_mouse(current(), kind.c_str(), x, y, modifiers);
-    if (kind != "mouseup") check_handler(status, kind.c_str());
+    mouse(w[0] == ".mousedown"   ? PointerEvent::down
+          : w[0] == ".mousedrag" ? PointerEvent::drag
+                                 : PointerEvent::up,
+          x, y, modifiers);
 }
 
-void Session::cmd_size(const Words &w) {
-    double width = number_word(w[1], "W");
-    double height = number_word(w[2], "H");
-    if (width <= 0 || height <= 0) fail("the width and height must be greater than 0");
+void Session::mouse(PointerEvent event, double x, double y, t_atom_long modifiers) {
+    act([&] {
+        const char *kind = event == PointerEvent::down   ? "mousedown"
+                           : event == PointerEvent::drag ? "mousedrag"
+                                                         : "mouseup";
+        t_err status = plexo_box_mouse(current(), kind, x, y, modifiers);
+        if (event != PointerEvent::up) check_handler(status, kind);
+    });
+}
+
+void Session::cmd_size(const Words &w) { resize(number_word(w[1], "W"), number_word(w[2], "H")); }
+
+void Session::resize(double width, double height) {
+    act([&] { resize_current(width, height); });
+}
+
+void Session::resize_current(double width, double height) {
+    if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height))
+        fail("the width and height must be greater than 0");
     t_object *box = current();
     t_symbol *rect = gensym("patching_rect");
     t_atom_long argc = 0;
@@ -554,8 +598,17 @@ void Session::cmd_size(const Words &w) {
     plexo_attr_set(box, rect, 4, values);
 }
 
-void Session::cmd_paint(const Words &w) {
-    const std::string &file = file_name(w[1]);
+void Session::cmd_paint(const Words &w) { paint_file(file_name(w[1])); }
+
+ViewPtr Session::paint(int kind, double scale) {
+    return act([&] { return paint_box(current(), kind, scale); });
+}
+
+void Session::paint_file(const std::string &file) {
+    act([&] { paint_current_file(file); });
+}
+
+void Session::paint_current_file(const std::string &file) {
     int kind = ends_with(file, ".png")   ? PLEXO_VIEW_PNG
                : ends_with(file, ".svg") ? PLEXO_VIEW_SVG
                                          : PLEXO_VIEW_NONE;
@@ -577,7 +630,7 @@ void Session::cmd_paint(const Words &w) {
 }
 
 void Session::cmd_draw(const Words &) {
-    ViewPtr v = paint_box(current(), PLEXO_VIEW_RECORDING, 1.0);
+    ViewPtr v = paint(PLEXO_VIEW_RECORDING, 1.0);
     char text[256];
     for (t_atom_long i = 0; i < plexo_view_op_count(v.get()); ++i) {
         plexo_draw_op_format(plexo_view_op(v.get(), i), text, sizeof text);
@@ -589,14 +642,24 @@ void Session::cmd_preset(const Words &w) {
     t_atom_long slot = integer_word(w[2], "the preset slot");
     if (w[1] == "store") return store_preset(slot);
     if (w[1] != "recall") fail("expected store or recall but found " + w[1]);
-    auto found = presets_.find(slot);
-    if (found == presets_.end()) fail("preset slot " + w[2] + " is empty");
-    plexo_preset_recall(found->second);
+    recall_preset(slot);
+}
+
+void Session::recall_preset(t_atom_long slot) {
+    act([&] {
+        auto found = presets_.find(slot);
+        if (found == presets_.end()) fail("preset slot " + std::to_string(slot) + " is empty");
+        plexo_preset_recall(found->second);
+    });
+}
+
+void Session::store_preset(t_atom_long slot) {
+    act([&] { store_current_preset(slot); });
 }
 
 // Collects from every box into the slot (replacing what it held) and
 // prints each record without its object atom.
-void Session::store_preset(t_atom_long slot) {
+void Session::store_current_preset(t_atom_long slot) {
     plexo_preset *p = plexo_preset_collect(boxes_.data(), boxes_.size());
     if (!p) fail("the host could not collect a preset");
     auto [place, fresh] = presets_.try_emplace(slot, p);
@@ -608,12 +671,7 @@ void Session::store_preset(t_atom_long slot) {
         t_atom_long argc = 0;
         t_atom *argv = nullptr;
         if (plexo_preset_record(p, i, &argc, &argv) != ERR_NONE || argc < 3) continue;
-        SessionEvent e;
-        e.kind = EventKind::preset;
-        e.slot = slot;
-        e.argc = argc - 1;
-        e.argv = argv + 1;
-        events_.publish(e);
+        events_.publish(PresetRecord{slot, Atoms(argv + 1, static_cast<size_t>(argc - 1))});
     }
 }
 
@@ -656,29 +714,39 @@ void Session::cmd_inletinfo(const Words &w) {
     publish_line("inletinfo " + w[1] + ": " + std::to_string(static_cast<int>(flag)));
 }
 
-void Session::cmd_save(const Words &w) {
-    try {
-        save_patch(file_name(w[1]), boxes_);
-    } catch (const PatchError &e) {
-        fail(e.what());
-    }
+void Session::cmd_save(const Words &w) { save(file_name(w[1])); }
+
+void Session::save(const std::string &file) {
+    act([&] {
+        try {
+            save_patch(file, boxes_);
+        } catch (const PatchError &e) {
+            fail(e.what());
+        }
+    });
 }
+
+void Session::cmd_load(const Words &w) { load(file_name(w[1])); }
 
 // Everything is read and made before the open patch is replaced, so a bad
 // file leaves the patch as it was.
-void Session::cmd_load(const Words &w) {
-    std::vector<t_object *> loaded;
-    try {
-        loaded = load_patch(file_name(w[1]));
-    } catch (const PatchError &e) {
-        fail(e.what());
-    }
-    replace_patch(loaded);
+void Session::load(const std::string &file) {
+    act([&] {
+        std::vector<t_object *> loaded;
+        try {
+            loaded = load_patch(file);
+        } catch (const PatchError &e) {
+            fail(e.what());
+        }
+        replace_patch(loaded);
+    });
 }
 
 void Session::replace_patch(const std::vector<t_object *> &boxes) {
-    close_patch();
-    for (t_object *box : boxes) adopt_box(box);
+    act([&] {
+        close_current_patch();
+        for (t_object *box : boxes) adopt_box(box);
+    });
 }
 
 void Session::cmd_fail_alloc(const Words &w) {

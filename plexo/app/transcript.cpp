@@ -51,37 +51,48 @@ std::size_t outlet_line(char (&text)[64], t_atom_long outlet, t_atom_long value)
 
 }  // namespace
 
-bool transcript_line(const SessionEvent &e, bool trace, std::string &line) {
-    switch (e.kind) {
-        case EventKind::outlet: {
+bool transcript_line(const SessionEvent &event, bool trace, std::string &line) {
+    struct Line {
+        bool trace;
+        std::string &line;
+        bool operator()(const OutletRecord &e) const {
             char text[64];
             line.assign(text, outlet_line(text, e.outlet, e.value));
             return true;
         }
         // shown only when traced, and made only then: a note sends them all
-        case EventKind::notify:
-            if (trace) line = "notify " + std::string(e.name);
+        bool operator()(const NotifyRecord &e) const {
+            if (trace) line = "notify " + std::string(e.what);
             return trace;
-        case EventKind::redraw:
+        }
+        bool operator()(const RedrawRecord &) const {
             if (trace) line = "redraw";
             return trace;
-        case EventKind::console:
+        }
+        bool operator()(const ConsoleRecord &e) const {
             // a line of no class is the host's own
-            line = "error " + std::string(e.name.data() ? e.name : "plexo") + ": " +
-                   std::string(e.text);
+            line =
+                "error " + std::string(e.class_name.value_or("plexo")) + ": " + std::string(e.text);
             return e.is_error;
-        case EventKind::values: {
-            std::string values = format_atoms(e.argc, e.argv);
+        }
+        bool operator()(const ValuesRecord &e) const {
+            std::string values =
+                format_atoms(static_cast<t_atom_long>(e.atoms.size()), e.atoms.data());
             line = std::string(e.name) + (values.empty() ? "" : " " + values);
             return true;
         }
-        case EventKind::preset:
-            line = "preset " + std::to_string(e.slot) + ": " + format_atoms(e.argc, e.argv);
+        bool operator()(const PresetRecord &e) const {
+            line = "preset " + std::to_string(e.slot) + ": " +
+                   format_atoms(static_cast<t_atom_long>(e.atoms.size()), e.atoms.data());
             return true;
-        case EventKind::printed: line = std::string(e.text); return true;
-        case EventKind::attribute: return false;
-    }
-    return false;
+        }
+        bool operator()(const PrintedRecord &e) const {
+            line = std::string(e.text);
+            return true;
+        }
+        bool operator()(const AttributeRecord &) const { return false; }
+    };
+    return std::visit(Line{trace, line}, event);
 }
 
 Transcript::Transcript(SessionEvents &events, std::FILE *out, bool trace)
@@ -116,16 +127,17 @@ void Transcript::line(const std::string &text) {
 }
 
 void Transcript::print(const SessionEvent &e) {
-    if (e.kind == EventKind::console && !e.is_error) {
+    if (const auto *console = std::get_if<ConsoleRecord>(&e); console && !console->is_error) {
         if (out_) std::fflush(out_);
-        std::fprintf(stderr, "%s%s%.*s\n", e.name.data() ? std::string(e.name).c_str() : "",
-                     e.name.data() ? ": " : "", static_cast<int>(e.text.size()), e.text.data());
+        std::string name(console->class_name.value_or(""));
+        std::fprintf(stderr, "%s%s%.*s\n", name.c_str(), console->class_name ? ": " : "",
+                     static_cast<int>(console->text.size()), console->text.data());
         return;
     }
-    if (e.kind == EventKind::outlet && !sink_) {
+    if (const auto *out = std::get_if<OutletRecord>(&e); out && !sink_) {
         // written as it is formatted, with no string in between
         char text[64];
-        std::size_t length = outlet_line(text, e.outlet, e.value);
+        std::size_t length = outlet_line(text, out->outlet, out->value);
         text[length++] = '\n';
         errno = 0;
         if (std::fwrite(text, 1, length, out_) != length && write_error_ == 0)

@@ -153,6 +153,9 @@ TEST_F(PageRequests, AMessageLineReachesTheBoxAndItsOutletsComeBackAsEvents) {
     uint64_t mark = pages_->last_event();
     HttpResponse r = ask(message("C#4 100"));
     ASSERT_EQ(r.status, 200) << r.body;
+    // the answer says what the line did: what went out, what the console heard
+    EXPECT_EQ(json::parse(r.body)["sent"], json::parse(R"([{"outlet":1,"value":100},{"outlet":0,"value":61}])"));
+    EXPECT_EQ(json::parse(r.body)["console"], json::array());
     EXPECT_EQ(json::parse(r.body)["value"], "C#4 100");
     std::vector<json> events = events_after(mark);
     ASSERT_EQ(events.size(), 4u);
@@ -170,7 +173,13 @@ TEST_F(PageRequests, AMessageLineReachesTheBoxAndItsOutletsComeBackAsEvents) {
 
     // a console error of the box is an event too
     mark = pages_->last_event();
-    ASSERT_EQ(ask(message("H4")).status, 200);
+    r = ask(message("H4"));
+    ASSERT_EQ(r.status, 200);
+    json console = json::parse(r.body)["console"];
+    ASSERT_EQ(console.size(), 1u) << r.body;
+    EXPECT_EQ(console[0]["error"], true);
+    EXPECT_EQ(console[0]["class"], "pitchstaff");
+    EXPECT_EQ(json::parse(r.body)["sent"], json::array());
     std::vector<json> errors = events_after(mark);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]["kind"], "error");
@@ -275,8 +284,7 @@ TEST_F(PageRequests, AttributesSizesPresetsAndThePatch) {
     ASSERT_EQ(ask(message("chord 60 100 64 100")).status, 200);
     r = ask(post("/api/preset", R"({"action":"store","slot":3})"));
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(json::parse(r.body)["lines"],
-              json::parse(R"(["preset 3: pitchstaff chord 60 100 64 100"])"));
+    EXPECT_EQ(json::parse(r.body)["records"], json::parse(R"([["pitchstaff", "chord", 60, 100, 64, 100]])"));
     EXPECT_EQ(json::parse(ask(get("/api/state")).body)["presets"],
               json::parse(R"({"3": "pitchstaff chord 60 100 64 100"})"));
     ASSERT_EQ(ask(message("clear")).status, 200);
