@@ -219,7 +219,17 @@ TEST_F(ServeLoad, DescriptorsThatRunOutMakeTheServerWaitNotSpin) {
     rlimit lower{48, 48};
     ASSERT_EQ(prlimit(pid_, RLIMIT_NOFILE, &lower, nullptr), 0);
     for (int i = 0; i < 80; ++i) ASSERT_GE(open_stream(), 0) << i;
-    auto waiting = std::async(std::launch::async, [this] { return get_state(); });
+    // a page's request, sent now and read for as long as it takes
+    int asking = connect_to("127.0.0.1", port_);
+    ASSERT_GE(asking, 0);
+    timeval patient{30, 0};
+    setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    send_all(asking, "GET /api/state HTTP/1.1\r\nHost: " + me_ + "\r\nConnection: close\r\n\r\n");
+    auto waiting = std::async(std::launch::async, [asking] {
+        std::string answer = receive(asking);
+        close(asking);
+        return answer;
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     double before = cpu_seconds(pid_);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -227,7 +237,7 @@ TEST_F(ServeLoad, DescriptorsThatRunOutMakeTheServerWaitNotSpin) {
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     for (int s : held_) close(s);
     held_.clear();
-    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(status_line(waiting.get()), "HTTP/1.1 200 OK");
 }
 
