@@ -134,6 +134,7 @@ TEST_F(TypedSession, EachCommandAndItsTypedCallPublishTheSameRecords) {
         {"a resize", box, ".size 90 264", [](Session &s) { s.resize(90, 264); }, true},
         {"a size of nothing", box, ".size 0 264", [](Session &s) { s.resize(0, 264); }, false},
         {"an attribute", box, ".attr mode 1", [](Session &s) { s.set_attribute(gensym("mode"), atoms({1})); }, true},
+        {"a place and size beyond the rule", box, ".attr patching_rect 0 0 5000 10", [](Session &s) { s.set_attribute(gensym("patching_rect"), atoms({0, 0, 5000, 10})); }, false},
         {"a colour", box, ".attr fgcolor 1 0 0 1", [](Session &s) { s.set_attribute(gensym("fgcolor"), atoms({1, 0, 0, 1})); }, true},
         {"a preset stored", poly, ".preset store 2", [](Session &s) { s.store_preset(2); }, true},
         {"a preset recalled", {".new pitchstaff", "C4", ".preset store 2", "D4"}, ".preset recall 2", [](Session &s) { s.recall_preset(2); }, true},
