@@ -15,7 +15,7 @@ struct note_record {
     t_symbol *name;      /* the spelled name, or the very symbol parsed */
     int32_t pitch_class; /* letter + accidental */
     int32_t octave;      /* middle C (60) lies in octave 5 */
-    int32_t accidental;  /* -1 flat, 0 none, +1 sharp */
+    int32_t accidental;  /* -1 flat, 0 none, +1 sharp, +2 double sharp */
     int32_t letter;      /* pitch class of the letter: C 0, D 2, ... B 11 */
 };
 
@@ -33,6 +33,24 @@ enum {
 
 /* Spells n (sharps when positive, flats when negative) into *out. */
 t_err note_from_number(int32_t n, note_record *out);
+/* The keys a box is read in: NOTE_KEY_NONE (spelling as note_from_number
+ * does) and the fifteen major and fifteen minor keys. */
+enum { NOTE_KEY_NONE = 0, NOTE_KEY_COUNT = 31 };
+/* The key of a name ("none", "C", "F#", "Bbm" ...), or -1 for no key's. */
+int32_t note_key_from_name(const char *name);
+const char *note_key_name(int32_t key);
+/* Sharps (positive) or flats (negative) in the key's signature. */
+int32_t note_key_fifths(int32_t key);
+/* How the key's signature alters a letter (given by its pitch class, C 0
+ * ... B 11): -1, 0 or +1. */
+int32_t note_key_alteration(int32_t key, int32_t letter);
+/* Spells n as the key does (a negative n, or no key, as note_from_number). */
+t_err note_from_number_in_key(int32_t n, int32_t key, note_record *out);
+/* A number record spelled as given: `letter` a white key's pitch class,
+ * `accidental` -1 to +2, `octave` as the record counts it (middle C in 5),
+ * so that octave * 12 + letter + accidental is n's magnitude. */
+void note_from_spelling(int32_t n, int32_t letter, int32_t accidental, int32_t octave,
+                        note_record *out);
 /* Parses a note name; on failure reports on the console in the name of
  * `box` (for most faults), returns NOTE_BAD_NAME and leaves *out exactly as
  * it was. */

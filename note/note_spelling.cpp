@@ -24,7 +24,8 @@ constexpr bool is_black_key(int32_t pitch_class)
            pitch_class == 10;
 }
 
-/* "C#4" for a sharp, "Db4" for a flat, "C4" for a natural. */
+/* "C#4" for a sharp, "Db4" for a flat, "C4" for a natural, "F##4" for a
+ * double sharp. */
 t_symbol *spell_name(int32_t letter, int32_t accidental, int32_t written_octave)
 {
     char text[note_name_size];
@@ -32,6 +33,8 @@ t_symbol *spell_name(int32_t letter, int32_t accidental, int32_t written_octave)
     const int octave = written_octave;
     if (accidental == 0)
         snprintf_zero(text, sizeof text, "%c%d", letter_char, octave);
+    else if (accidental == 2)
+        snprintf_zero(text, sizeof text, "%c##%d", letter_char, octave);
     else
         snprintf_zero(text, sizeof text, "%c%c%d", letter_char, accidental > 0 ? '#' : 'b', octave);
     return gensym(text);
@@ -54,7 +57,38 @@ t_symbol *name_of(int32_t n, int32_t letter, int32_t accidental, int32_t written
     return name;
 }
 
+/* The names a key spells, by letter, accidental (flat to double sharp) and
+ * written octave (-2 to 10, which holds MIDI's 0 to 127 in every key), kept
+ * as the common names are. */
+constexpr int32_t lowest_spelled_octave = -2;
+constexpr int32_t spelled_octaves = 13;
+std::array<t_symbol *, 12 * 4 * spelled_octaves> spelled_names{};
+
+t_symbol *spelled_name_of(int32_t letter, int32_t accidental, int32_t written_octave)
+{
+    const int32_t octave_index = written_octave - lowest_spelled_octave;
+    if (octave_index < 0 || octave_index >= spelled_octaves || accidental < -1 || accidental > 2)
+        return spell_name(letter, accidental, written_octave);
+    t_symbol *&name = spelled_names[static_cast<std::size_t>(
+        (octave_index * 4 + accidental + 1) * 12 + letter)];
+    if (!name)
+        name = spell_name(letter, accidental, written_octave);
+    return name;
+}
+
 }  // namespace
+
+void note_from_spelling(int32_t n, int32_t letter, int32_t accidental, int32_t octave,
+                        note_record *out)
+{
+    out->kind = NOTE_KIND_NUMBER;
+    out->number = n;
+    out->name = spelled_name_of(letter, accidental, octave - 1);
+    out->pitch_class = letter + accidental;
+    out->octave = octave;
+    out->accidental = accidental;
+    out->letter = letter;
+}
 
 /*
  * A positive n is spelled with sharps, a negative one with flats; the record
