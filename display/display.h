@@ -89,6 +89,7 @@ struct staff_view {
     int32_t labels = 0;           /* beside each head: 0 nothing, 1 its name, 2 with its
                                      octave, 3 its MIDI number */
     fixed_layer *layer = nullptr; /* null: no layer, every item drawn at each paint */
+    int32_t key = NOTE_KEY_NONE;  /* or the key whose signature is drawn */
 };
 
 /* glyphs */
@@ -108,5 +109,7 @@ void paint_staves(const staff_view *x, t_jgraphics *g, t_object *patcherview, co
 /* the pointer: the written mapping, and the one of the drawn staves */
 int32_t pitch_from_mouse(double height, double y);
 int32_t snap_pitch_from_mouse(const t_rect &rect, double y, t_atom_long modifiers);
+/* the same in a key: the note drawn at the place in the key, spelled so */
+note_record snap_note_in_key(const t_rect &rect, double y, t_atom_long modifiers, int32_t key);
 
 #endif

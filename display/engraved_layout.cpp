@@ -110,19 +110,29 @@ bool shares_place(const engraved_note *notes, std::size_t count, std::size_t i)
            (i + 1 < count && notes[i + 1].position == notes[i].position);
 }
 
-/* Sharps and flats as written; a natural where a note of the same place
- * (letter and octave) is altered. The notes of one place lie together. */
-void choose_signs(engraved_note *notes, std::size_t count)
+/* The glyph of an alteration: flat, natural, sharp, double sharp. */
+int sign_slot(int accidental)
+{
+    switch (accidental) {
+    case -1: return GLYPH_FLAT;
+    case 0: return GLYPH_NATURAL;
+    case 1: return GLYPH_SHARP;
+    case 2: return GLYPH_DOUBLE_SHARP;
+    default: return -1;
+    }
+}
+
+/* A note that departs from the key (without one: a sharp or a flat) gets
+ * its sign; one that agrees with it gets its sign too where another note
+ * of the same place (letter and octave) is written otherwise, so a natural
+ * beside a sharp. The notes of one place lie together. */
+void choose_signs(const staff_view *x, engraved_note *notes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const int accidental = notes[i].accidental;
-        if (accidental == 1) {
-            notes[i].sign = GLYPH_SHARP;
-        } else if (accidental == -1) {
-            notes[i].sign = GLYPH_FLAT;
-        } else if (shares_place(notes, count, i)) {
-            notes[i].sign = GLYPH_NATURAL;
-        }
+        if (accidental != note_key_alteration(x->key, notes[i].note->letter) ||
+            shares_place(notes, count, i))
+            notes[i].sign = sign_slot(accidental);
         if (notes[i].sign >= 0)
             notes[i].outline = static_cast<unsigned char>(outline_index(notes[i].sign));
     }
@@ -704,7 +714,7 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
             [](const engraved_note &a, const engraved_note &b) { return same_head(a, b); }) -
         notes);
     place_heads(notes, count);
-    choose_signs(notes, count);
+    choose_signs(c.x, notes, count);
     link_octaves(notes, count);
     ledger_spans spans;
     find_ledger_lines(notes, count, c.x->staffs != 0, spans);

@@ -106,11 +106,13 @@ constexpr sign_outline outline_of(int slot)
 /* A sign's place in sign_outlines. */
 constexpr int outline_index(int slot)
 {
-    return slot == GLYPH_SHARP ? 0 : slot == GLYPH_FLAT ? 1 : 2;
+    return slot == GLYPH_SHARP ? 0 : slot == GLYPH_FLAT ? 1 : slot == GLYPH_NATURAL ? 2 : 3;
 }
 
-constexpr std::array<sign_outline, 3> sign_outlines = {
-    outline_of(GLYPH_SHARP), outline_of(GLYPH_FLAT), outline_of(GLYPH_NATURAL)};
+constexpr std::size_t sign_kinds = 4;
+constexpr std::array<sign_outline, sign_kinds> sign_outlines = {
+    outline_of(GLYPH_SHARP), outline_of(GLYPH_FLAT), outline_of(GLYPH_NATURAL),
+    outline_of(GLYPH_DOUBLE_SHARP)};
 
 constexpr bool outlines_fit()
 {
@@ -199,13 +201,14 @@ constexpr forbidden_stretch stretch_between(const sign_outline &a, const sign_ou
     return f;
 }
 
-using stretch_table = std::array<std::array<std::array<forbidden_stretch, place_offsets>, 3>, 3>;
+using stretch_table =
+    std::array<std::array<std::array<forbidden_stretch, place_offsets>, sign_kinds>, sign_kinds>;
 
 constexpr stretch_table make_stretch_table(double least)
 {
     stretch_table t{};
-    for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t b = 0; b < 3; ++b)
+    for (std::size_t a = 0; a < sign_kinds; ++a)
+        for (std::size_t b = 0; b < sign_kinds; ++b)
             for (std::size_t k = 0; k < place_offsets; ++k)
                 t[a][b][k] = stretch_between(sign_outlines[a], sign_outlines[b],
                                              static_cast<int64_t>(k) - near_signs, least);
@@ -249,12 +252,12 @@ constexpr double reach_beside_ledger(const sign_outline &o, int64_t apart, doubl
     return right;
 }
 
-using ledger_reach_table = std::array<std::array<double, place_offsets>, 3>;
+using ledger_reach_table = std::array<std::array<double, place_offsets>, sign_kinds>;
 
 constexpr ledger_reach_table make_ledger_reach_table(double least)
 {
     ledger_reach_table t{};
-    for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t a = 0; a < sign_kinds; ++a)
         for (std::size_t k = 0; k < place_offsets; ++k)
             t[a][k] = reach_beside_ledger(sign_outlines[a], static_cast<int64_t>(k) - near_signs,
                                           least);

@@ -90,3 +90,25 @@ int32_t snap_pitch_from_mouse(const t_rect &rect, double y, t_atom_long modifier
         return -std::max(natural - 1, 0);
     return natural;
 }
+
+/* In a key the place picks the key's note there (G major: the F place
+ * picks F#4, 66), Shift the semitone above it and Alt (without Shift) the
+ * one below, held to 0 to 127 like the naturals; each is spelled as the
+ * key spells its number (G major's F place with Shift: G4, with Alt: F4
+ * with its natural), so that a recalled pick reads as it was picked. */
+note_record snap_note_in_key(const t_rect &rect, double y, t_atom_long modifiers, int32_t key)
+{
+    const staff_geometry geo = staff_geometry_for(rect);
+    const double steps = (geo.staff_mid - y) / (geo.staff_space * 0.5);
+    const int32_t position = std::clamp(int32_from_float(std::floor(steps + 0.5)),
+                                        lowest_natural_position, highest_natural_position);
+    const int32_t natural = natural_at_position(position);
+    int32_t number = natural + note_key_alteration(key, natural % 12);
+    if (modifiers & MODIFIER_SHIFT)
+        ++number;
+    else if (modifiers & MODIFIER_ALT)
+        --number;
+    note_record note{};
+    note_from_number_in_key(std::clamp(number, 0, highest_pitch), key, &note);
+    return note;
+}

@@ -63,6 +63,33 @@ constexpr int32_t bass_clef_position = -4;
 /* How near, in staff spaces, the notes' ink may come to a clef's. */
 constexpr double clef_clearance = 0.2;
 
+/* ---- key signatures ---- */
+
+/* The staff positions of a signature's signs on the treble staff around
+ * middle C, in the order they are added: sharps on F5 C5 G5 D5 A4 E5 B4,
+ * flats on B4 E5 A4 D5 G4 C5 F4. */
+constexpr std::array<int32_t, 7> treble_sharp_positions = {10, 7, 11, 8, 5, 9, 6};
+constexpr std::array<int32_t, 7> treble_flat_positions = {6, 9, 5, 8, 4, 7, 3};
+/* Each staff's signature lies this many positions from the treble staff's:
+ * the bass staff two octaves lower, the outer staves two octaves beyond
+ * their inner one. The outer ones carry theirs only while the lines show. */
+struct signature_staff {
+    int32_t offset;
+    bool main;
+};
+constexpr std::array<signature_staff, 4> signature_staves = {{
+    {0, true},
+    {-14, true},
+    {14, false},
+    {-28, false},
+}};
+/* How near, in staff spaces, a signature's signs come to each other: as
+ * near as the engraved layout's signs. */
+constexpr double signature_gap = 0.15;
+/* How near the notes' ink comes to a signature's, in staff spaces: more
+ * than to a clef, so that the last sign is not read as a note's. */
+constexpr double signature_clearance = 0.4;
+
 /* ---- ledger lines ----
  *
  * A ledger line lies on an even staff position off every staff. Both

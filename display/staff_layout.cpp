@@ -1,8 +1,14 @@
 /*
  * staff_layout.cpp: the staves as placed items: the background, the four
- * five-line staves, the treble and bass clefs, and the whole box's layout,
- * the notes written or engraved after them; and the room the clefs leave
- * the notes.
+ * five-line staves, the treble and bass clefs, the key signatures, and the
+ * whole box's layout, the notes written or engraved after them; and the
+ * room the clefs and signatures leave the notes.
+ *
+ * A signature's signs stand in a row from the clefs' right (clef_clearance
+ * from the wider clef's ink, so that the four staves' signatures line up),
+ * each signature_gap right of the ink of the one before, at the height and
+ * in the glyph the box draws that accidental for a note with. With the
+ * clefs hidden the row starts where the staff lines do.
  */
 #include "display_private.h"
 #include "layout.h"
@@ -55,14 +61,73 @@ constexpr double clefs_ink_right()
     return right;
 }
 
-}  // namespace
-
-notes_span notes_region(const staff_view *x, const staff_geometry &geo)
+/* Where the notes, or the signature, may start after the clefs. */
+double after_clefs(const staff_view *x, const staff_geometry &geo)
 {
     if (!x->clefs)
-        return {geo.left, geo.right};
-    return {clef_left(geo) + clefs_ink_right() * geo.glyph_unit + clef_clearance * geo.staff_space,
-            geo.right};
+        return geo.left;
+    return clef_left(geo) + clefs_ink_right() * geo.glyph_unit + clef_clearance * geo.staff_space;
+}
+
+/* The signature's sign, and how many of it. */
+int signature_slot(int32_t key)
+{
+    return note_key_fifths(key) < 0 ? GLYPH_FLAT : GLYPH_SHARP;
+}
+
+int signature_count(int32_t key)
+{
+    const int32_t fifths = note_key_fifths(key);
+    return fifths < 0 ? -fifths : fifths;
+}
+
+/* The width of a sign's ink and the step from one sign to the next. */
+double sign_ink_width(int slot, const staff_geometry &geo)
+{
+    const glyph_ink &ink = glyph_ink_table[static_cast<std::size_t>(slot)];
+    return (ink.right - ink.left) * geo.glyph_unit;
+}
+
+double sign_step(int slot, const staff_geometry &geo)
+{
+    return sign_ink_width(slot, geo) + signature_gap * geo.staff_space;
+}
+
+void layout_signature(const staff_view *x, const staff_geometry &geo, placed_list *list)
+{
+    const int count = signature_count(x->key);
+    const int slot = signature_slot(x->key);
+    if (count == 0 || !x->glyphs[slot])
+        return;
+    const auto &positions = slot == GLYPH_FLAT ? treble_flat_positions : treble_sharp_positions;
+    const double unit = geo.glyph_unit;
+    const double first_left = after_clefs(x, geo) -
+                              glyph_ink_table[static_cast<std::size_t>(slot)].left * unit;
+    for (const signature_staff &staff : signature_staves) {
+        if (!staff.main && !x->staffs)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            const double y = staff_position_y(
+                geo, static_cast<double>(positions[static_cast<std::size_t>(i)] + staff.offset));
+            placed_glyph(list, slot, first_left + i * sign_step(slot, geo),
+                         y - glyph_table[static_cast<std::size_t>(slot)].line_y * unit, unit);
+        }
+    }
+}
+
+}  // namespace
+
+/* With a signature the notes start signature_clearance after its last
+ * sign's ink. */
+notes_span notes_region(const staff_view *x, const staff_geometry &geo)
+{
+    const int count = signature_count(x->key);
+    if (count == 0)
+        return {after_clefs(x, geo), geo.right};
+    const int slot = signature_slot(x->key);
+    const double signature_right = after_clefs(x, geo) + (count - 1) * sign_step(slot, geo) +
+                                   sign_ink_width(slot, geo);
+    return {signature_right + signature_clearance * geo.staff_space, geo.right};
 }
 
 /* The outer staves first, then the inner ones; for each the line below
@@ -80,6 +145,7 @@ void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *
     }
     if (x->clefs)
         layout_clefs(x, geo, list, report);
+    layout_signature(x, geo, list);
 }
 
 layout_report layout_fixed(const staff_view *x, const staff_geometry &geo, const t_rect &size,

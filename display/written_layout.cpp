@@ -3,6 +3,12 @@
  * off): each note in list order, its head, its sharp or flat, the sideways
  * move of chord notes a second (or the same step) away from the chord note
  * placed before, and the ledger lines of notes off the staves.
+ *
+ * In a key, a note's sign says how it departs from the signature (a
+ * natural where the key alters its letter, nothing where it agrees), and
+ * when the signature leaves the notes too little room at their usual place
+ * they move right to the start of the notes' region, drawn smaller as far
+ * as they must to end within the staff lines.
  */
 #include "display_private.h"
 #include "layout.h"
@@ -44,14 +50,41 @@ int32_t chord_displacement(int64_t number, int32_t step, displacement_state &s)
     return displacement;
 }
 
+/* Across, the notes are drawn at their usual place, or moved and scaled:
+ * a document x (in units from the box's left edge) lies at
+ * origin + (x - from) * unit. */
+struct written_frame {
+    bool moved;
+    double origin, from;
+    double unit; /* one document unit here: the geometry's, or less */
+};
+
+double frame_x(const written_frame &f, double x, const staff_geometry &geo)
+{
+    return f.moved ? f.origin + (x - f.from) * f.unit : x * geo.glyph_unit;
+}
+
+/* The sign that tells the note from its key: none where they agree. */
+int accidental_slot(const staff_view *x, const note_record &note)
+{
+    if (note.accidental == note_key_alteration(x->key, note.letter))
+        return -1;
+    switch (note.accidental) {
+    case -1: return GLYPH_FLAT;
+    case 0: return GLYPH_NATURAL;
+    case 1: return GLYPH_SHARP;
+    case 2: return GLYPH_DOUBLE_SHARP;
+    default: return -1;
+    }
+}
+
 void place_accidental(const staff_view *x, placed_list *list, const note_record &note, double left,
                       double y, double glyph_unit)
 {
-    if (note.accidental == 1 && x->glyphs[GLYPH_SHARP])
-        placed_glyph(list, GLYPH_SHARP, left, y - glyph_table[GLYPH_SHARP].line_y * glyph_unit,
-                     glyph_unit, note_ink(x, note));
-    else if (note.accidental == -1 && x->glyphs[GLYPH_FLAT])
-        placed_glyph(list, GLYPH_FLAT, left, y - glyph_table[GLYPH_FLAT].line_y * glyph_unit,
+    const int slot = accidental_slot(x, note);
+    if (slot >= 0 && x->glyphs[slot])
+        placed_glyph(list, slot, left,
+                     y - glyph_table[static_cast<std::size_t>(slot)].line_y * glyph_unit,
                      glyph_unit, note_ink(x, note));
 }
 
@@ -65,8 +98,8 @@ bool ledger_line_needed(const ledger_place &place, int64_t position, bool staffs
 /* Each of the thirteen ledger-line places is decided on its own by the
  * note's staff position; the places between the main and the outer staves
  * are drawn for every note beyond them only while the staves are shown. */
-bool place_ledger_lines(const staff_view *x, const staff_geometry &geo, placed_list *list,
-                        int64_t position)
+bool place_ledger_lines(const staff_view *x, const staff_geometry &geo, const written_frame &f,
+                        placed_list *list, int64_t position)
 {
     const bool staffs_shown = x->staffs != 0;
     bool placed = false;
@@ -74,8 +107,8 @@ bool place_ledger_lines(const staff_view *x, const staff_geometry &geo, placed_l
         if (!ledger_line_needed(place, position, staffs_shown))
             continue;
         const double y = staff_position_y(geo, place.position);
-        placed_line(list, anchor_ledger_left * geo.glyph_unit, y,
-                    anchor_ledger_right * geo.glyph_unit, y);
+        placed_line(list, frame_x(f, anchor_ledger_left, geo), y,
+                    frame_x(f, anchor_ledger_right, geo), y);
         placed = true;
     }
     return placed;
@@ -86,30 +119,56 @@ bool place_ledger_lines(const staff_view *x, const staff_geometry &geo, placed_l
  * displacement state describes the chord note placed before and is
  * updated; in monophonic mode it is left untouched. Missing glyphs are
  * left out without a message. */
-void place_note(const staff_view *x, const staff_geometry &geo, placed_list *list,
-                const note_record &note, displacement_state &state, label_heads *labels)
+void place_note(const staff_view *x, const staff_geometry &geo, const written_frame &f,
+                placed_list *list, const note_record &note, displacement_state &state,
+                label_heads *labels)
 {
-    const double unit = geo.glyph_unit;
     const int32_t step = diatonic_step(note);
     const int32_t displacement = x->mode ? chord_displacement(note.number, step, state) : 0;
     const int64_t position = staff_position(note);
     const double y = staff_position_y(geo, static_cast<double>(position));
-    if (x->glyphs[GLYPH_NOTEHEAD])
-        placed_glyph(list, GLYPH_NOTEHEAD,
-                     anchor_head * unit + anchor_head_shift * displacement * unit,
-                     y - glyph_table[GLYPH_NOTEHEAD].line_y * unit, unit, note_ink(x, note));
     const double accidental_left = x->mode ? anchor_chord_accidental : anchor_accidental;
-    place_accidental(x, list, note,
-                     accidental_left * unit + anchor_accidental_shift * displacement * unit, y,
-                     unit);
-    const bool ledger = place_ledger_lines(x, geo, list, position);
-    if (labels) {
-        const double head_right = (anchor_head + anchor_head_shift * displacement +
-                                   glyph_ink_table[GLYPH_NOTEHEAD].right) *
-                                  unit;
-        label_heads_add(labels, &note, y,
-                        ledger ? std::max(head_right, anchor_ledger_right * unit) : head_right);
+    const double head_units = anchor_head + anchor_head_shift * displacement;
+    double unit = geo.glyph_unit;
+    double head_x = 0, accidental_x = 0, head_right = 0, ledger_right = 0;
+    if (!f.moved) {
+        head_x = anchor_head * unit + anchor_head_shift * displacement * unit;
+        accidental_x = accidental_left * unit + anchor_accidental_shift * displacement * unit;
+        head_right = (head_units + glyph_ink_table[GLYPH_NOTEHEAD].right) * unit;
+        ledger_right = anchor_ledger_right * unit;
+    } else {
+        unit = f.unit;
+        head_x = frame_x(f, head_units, geo);
+        accidental_x = frame_x(f, accidental_left + anchor_accidental_shift * displacement, geo);
+        head_right = frame_x(f, head_units + glyph_ink_table[GLYPH_NOTEHEAD].right, geo);
+        ledger_right = frame_x(f, anchor_ledger_right, geo);
     }
+    if (x->glyphs[GLYPH_NOTEHEAD])
+        placed_glyph(list, GLYPH_NOTEHEAD, head_x, y - glyph_table[GLYPH_NOTEHEAD].line_y * unit,
+                     unit, note_ink(x, note));
+    place_accidental(x, list, note, accidental_x, y, unit);
+    const bool ledger = place_ledger_lines(x, geo, f, list, position);
+    if (labels)
+        label_heads_add(labels, &note, y, ledger ? std::max(head_right, ledger_right) : head_right);
+}
+
+/* Without a signature, or with room for the notes at their usual place,
+ * they stay there; otherwise their leftmost sign's ink starts the notes'
+ * region and, where the rest would pass the staff lines' end, everything
+ * across is drawn smaller. */
+written_frame frame_for(const staff_view *x, const staff_geometry &geo)
+{
+    const written_frame usual{false, 0, 0, geo.glyph_unit};
+    if (x->key == NOTE_KEY_NONE || geo.glyph_unit <= 0)
+        return usual;
+    const double from = (x->mode ? anchor_chord_accidental : anchor_accidental) +
+                        glyph_ink_table[GLYPH_SHARP].left;
+    const notes_span region = notes_region(x, geo);
+    if (region.left <= from * geo.glyph_unit)
+        return usual;
+    const double needed = anchor_ledger_right - from;
+    const double unit = std::min(geo.glyph_unit, (region.right - region.left) / needed);
+    return {true, region.left, from, unit};
 }
 
 }  // namespace
@@ -132,6 +191,9 @@ int64_t staff_position(const note_record &note)
 void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed_list *list)
 {
     displacement_state state;
+    const written_frame f = frame_for(x, geo);
+    if (f.moved && f.unit <= 0)
+        return; /* no room at all beside the signature */
     label_heads heads_for_labels;
     label_heads *labels = nullptr;
     if (x->labels) {
@@ -140,10 +202,10 @@ void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed
         labels = &heads_for_labels;
     }
     if (!x->mode) {
-        place_note(x, geo, list, *x->note, state, labels);
+        place_note(x, geo, f, list, *x->note, state, labels);
     } else {
         for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry))
-            place_note(x, geo, list, entry->note, state, labels);
+            place_note(x, geo, f, list, entry->note, state, labels);
     }
     if (labels)
         layout_labels(x, geo, labels, list);

@@ -29,14 +29,13 @@ struct key_entry {
 };
 
 constexpr std::array<key_entry, NOTE_KEY_COUNT> keys = {{
-    {"none", 0, false}, {"C", 0, false},    {"G", 1, false},    {"D", 2, false},
-    {"A", 3, false},    {"E", 4, false},    {"B", 5, false},    {"F#", 6, false},
-    {"C#", 7, false},   {"F", -1, false},   {"Bb", -2, false},  {"Eb", -3, false},
-    {"Ab", -4, false},  {"Db", -5, false},  {"Gb", -6, false},  {"Cb", -7, false},
-    {"Am", 0, true},    {"Em", 1, true},    {"Bm", 2, true},    {"F#m", 3, true},
-    {"C#m", 4, true},   {"G#m", 5, true},   {"D#m", 6, true},   {"A#m", 7, true},
-    {"Dm", -1, true},   {"Gm", -2, true},   {"Cm", -3, true},   {"Fm", -4, true},
-    {"Bbm", -5, true},  {"Ebm", -6, true},  {"Abm", -7, true},
+    {"none", 0, false}, {"C", 0, false},   {"G", 1, false},   {"D", 2, false},   {"A", 3, false},
+    {"E", 4, false},    {"B", 5, false},   {"F#", 6, false},  {"C#", 7, false},  {"F", -1, false},
+    {"Bb", -2, false},  {"Eb", -3, false}, {"Ab", -4, false}, {"Db", -5, false}, {"Gb", -6, false},
+    {"Cb", -7, false},  {"Am", 0, true},   {"Em", 1, true},   {"Bm", 2, true},   {"F#m", 3, true},
+    {"C#m", 4, true},   {"G#m", 5, true},  {"D#m", 6, true},  {"A#m", 7, true},  {"Dm", -1, true},
+    {"Gm", -2, true},   {"Cm", -3, true},  {"Fm", -4, true},  {"Bbm", -5, true}, {"Ebm", -6, true},
+    {"Abm", -7, true},
 }};
 
 /* The pitch class of each letter, C D E F G A B. */

@@ -69,8 +69,8 @@ t_symbol *spelled_name_of(int32_t letter, int32_t accidental, int32_t written_oc
     const int32_t octave_index = written_octave - lowest_spelled_octave;
     if (octave_index < 0 || octave_index >= spelled_octaves || accidental < -1 || accidental > 2)
         return spell_name(letter, accidental, written_octave);
-    t_symbol *&name = spelled_names[static_cast<std::size_t>(
-        (octave_index * 4 + accidental + 1) * 12 + letter)];
+    t_symbol *&name =
+        spelled_names[static_cast<std::size_t>((octave_index * 4 + accidental + 1) * 12 + letter)];
     if (!name)
         name = spell_name(letter, accidental, written_octave);
     return name;

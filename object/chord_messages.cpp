@@ -22,7 +22,7 @@ void take_pair_velocity(pitchstaff_instance *x, const t_atom *a)
 t_err take_pair_note(pitchstaff_instance *x, const t_atom *a)
 {
     if (atom_is_number(a))
-        return note_from_number(int32_from_atom(a), &x->note);
+        return pitchstaff_spell_number(x, int32_from_atom(a), &x->note);
     if (a->a_type == ATOM_SYM)
         return note_from_name(&x->box.b_ob, a->a_w.w_sym, &x->note);
     return NOTE_OK;

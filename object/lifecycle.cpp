@@ -74,6 +74,8 @@ void *pitchstaff_new(t_symbol *, int16_t argc, t_atom *argv)
     }
     make_inlets_and_outlets(x);
     note_from_number(first_note, &x->note);
+    x->key = NOTE_KEY_NONE;
+    x->key_name = gensym(note_key_name(NOTE_KEY_NONE));
     x->velocity = default_velocity;
     take_strict_first(x, saved);
     jbox_processlegacydefaults(&x->box, saved, 0);

@@ -173,6 +173,24 @@ void add_mode_attribute(t_class *c)
     add_flag_property(c, "mode", "basic");
 }
 
+/* The key the numbers are spelled in and the signature drawn: a menu of
+ * "none" and the thirty keys, majors then minors. */
+void add_key_attribute(t_class *c)
+{
+    add_stored_attribute(c, "key", "symbol", offsetof(pitchstaff_instance, key_name));
+    set_accessors(c, "key", as_method(&pitchstaff_key_set));
+    add_label(c, "key", "Key");
+    add_symbol_property(c, "key", "style", "enum");
+    std::array<t_atom, NOTE_KEY_COUNT> names{};
+    for (int32_t key = 0; key < NOTE_KEY_COUNT; ++key)
+        atom_setsym(&names[static_cast<std::size_t>(key)], gensym(note_key_name(key)));
+    class_attr_addattr_atoms(c, "key", "enumvals", gensym("atom"), 0, NOTE_KEY_COUNT, names.data());
+    add_default(c, "key", "default", "none");
+    add_flag_property(c, "key", "save");
+    add_flag_property(c, "key", "paint");
+    add_flag_property(c, "key", "basic");
+}
+
 /* The colour attributes; only the background has a preview, only the
  * foreground follows the style's "color". */
 void add_color(t_class *c, const char *name, std::size_t offset, const char *label,
@@ -321,6 +339,7 @@ void add_attributes(t_class *c)
 
     sticky_category_on(c, "Value");
     add_mode_attribute(c);
+    add_key_attribute(c);
     sticky_category_off(c);
 
     sticky_category_on(c, "Color");

@@ -80,7 +80,7 @@ void keep_chord(pitchstaff_instance *x)
 /* The full round of a note that came as a number. */
 void play_number(pitchstaff_instance *x, int32_t n)
 {
-    note_from_number(n, &x->note);
+    pitchstaff_spell_number(x, n, &x->note);
     keep_chord(x);
     pitchstaff_notify_modified(x);
     pitchstaff_send_note(x);
@@ -96,9 +96,9 @@ t_err take_list_note(pitchstaff_instance *x, int16_t argc, t_atom *argv)
     if (count >= 2)
         x->velocity = int32_from_atom(&argv[1]);
     if (count == 0)
-        return note_from_number(0, &x->note);
+        return pitchstaff_spell_number(x, 0, &x->note);
     if (atom_is_number(&argv[0]))
-        return note_from_number(int32_from_atom(&argv[0]), &x->note);
+        return pitchstaff_spell_number(x, int32_from_atom(&argv[0]), &x->note);
     return note_from_name(&x->box.b_ob, atom_getsym(&argv[0]), &x->note);
 }
 
@@ -175,4 +175,59 @@ void pitchstaff_in1(pitchstaff_instance *x, t_atom_long n)
 void pitchstaff_ft1(pitchstaff_instance *x, double f)
 {
     x->velocity = int32_from_float(f);
+}
+
+/* ---- the key ---- */
+
+t_err pitchstaff_spell_number(pitchstaff_instance *x, int32_t n, note_record *out)
+{
+    return note_from_number_in_key(n, x->key, out);
+}
+
+namespace {
+
+/* A note that came as a number takes the new key's spelling; a name keeps
+ * its own. */
+void respell(pitchstaff_instance *x, note_record *note)
+{
+    if (note->kind == NOTE_KIND_NUMBER && note->number >= 0)
+        note_from_number_in_key(static_cast<int32_t>(note->number), x->key, note);
+}
+
+/* The refused value as the console shows it. */
+void refuse_key(pitchstaff_instance *x, const t_atom *a)
+{
+    if (a->a_type == ATOM_LONG)
+        object_error(&x->box.b_ob, "key: no key %lld", static_cast<long long>(a->a_w.w_long));
+    else if (a->a_type == ATOM_FLOAT)
+        object_error(&x->box.b_ob, "key: no key %g", a->a_w.w_float);
+    else
+        object_error(&x->box.b_ob, "key: no key %s", atom_getsym(a)->s_name);
+}
+
+}  // namespace
+
+/* Takes one of the thirty key names or "none" (see note/keys.cpp); the
+ * current note and the chord's notes that came as numbers are spelled
+ * again in it, and nothing is sent. */
+t_err pitchstaff_key_set(pitchstaff_instance *x, t_object *, t_atom_long argc, t_atom *argv)
+{
+    if (argc <= 0 || !argv) {
+        object_error(&x->box.b_ob, "key: needs a key's name");
+        return ERR_GENERIC;
+    }
+    const int32_t key = argv[0].a_type == ATOM_SYM
+                            ? note_key_from_name(atom_getsym(&argv[0])->s_name)
+                            : -1;
+    if (key < 0) {
+        refuse_key(x, &argv[0]);
+        return ERR_GENERIC;
+    }
+    x->key = key;
+    x->key_name = gensym(note_key_name(key));
+    respell(x, &x->note);
+    respell(x, &x->last_note);
+    for (chord_entry *e = chord_first(x->chord); e; e = chord_next(x->chord, e))
+        respell(x, &e->note);
+    return ERR_NONE; /* the host repaints: the attribute is marked "paint" */
 }

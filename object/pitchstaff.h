@@ -35,6 +35,8 @@ struct pitchstaff_instance {
     char engrave;          /* notes laid out as an engraver sets them when non-zero */
     char snap;             /* the pointer picks the natural drawn nearest it when non-zero */
     char noteoffs;         /* monophonic: each note is ended when non-zero */
+    t_symbol *key_name;    /* the `key` attribute as saved: "none" or a key's name */
+    int32_t key;           /* the same key as note/ counts it, NOTE_KEY_NONE or one of 30 */
     char strict;           /* input the lenient reading would take as something else is refused */
     int32_t labels;        /* beside each head: 0 none, 1 name, 2 name and octave, 3 number */
     note_record last_note; /* the note picked at the previous mouse event */
@@ -96,6 +98,12 @@ void pitchstaff_send_note(pitchstaff_instance *x);
 void pitchstaff_notify_modified(pitchstaff_instance *x);
 /* monophonic, with `noteoffs`: a note-off for the note sounding, if any */
 void pitchstaff_end_sounding_note(pitchstaff_instance *x);
+
+/* the `key` attribute's setter: a key's name, or "none"; anything else is
+ * refused with a console error and the key stays */
+t_err pitchstaff_key_set(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
+/* a number spelled in the box's key */
+t_err pitchstaff_spell_number(pitchstaff_instance *x, int32_t n, note_record *out);
 
 /* note messages */
 void pitchstaff_bang(pitchstaff_instance *x);

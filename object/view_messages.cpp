@@ -9,12 +9,15 @@ namespace {
 
 /* The note at the pointer, spelled from its number: by the written
  * mapping, or with `snap` the natural drawn nearest it (its sharp with
- * Shift, its flat with Alt). */
+ * Shift, its flat with Alt); in a key, with `snap`, the key's note drawn
+ * there, raised or lowered from it. */
 note_record note_at_pointer(pitchstaff_instance *x, t_object *view, t_pt point,
                             t_atom_long modifiers)
 {
     t_rect rect{};
     jbox_get_rect_for_view(reinterpret_cast<t_object *>(x), view, &rect);
+    if (x->snap && x->key != NOTE_KEY_NONE)
+        return snap_note_in_key(rect, point.y, modifiers, x->key);
     const int32_t number = x->snap ? snap_pitch_from_mouse(rect, point.y, modifiers)
                                    : pitch_from_mouse(rect.height, point.y);
     note_record note{};
@@ -90,7 +93,8 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
                             &x->marks,
                             x->glyphs.marked,
                             x->labels,
-                            &x->layer};
+                            &x->layer,
+                            x->key};
     paint_staves(&staves, g, view, &rect, &bgcolor, &fgcolor);
 }
 

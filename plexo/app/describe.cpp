@@ -139,14 +139,15 @@ bool property_set(t_object *attr, const char *property) {
 
 std::string code(const std::string &text) { return text.empty() ? "" : "`" + text + "`"; }
 
-// The values an enumeration takes: "0 Monophonic, 1 Polyphonic".
-std::string enumeration_of(t_object *attr) {
+// The values an enumeration takes: "0 Monophonic, 1 Polyphonic" by index,
+// or by name alone ("none, C, G").
+std::string enumeration_of(t_object *attr, bool indexed = true) {
     t_atom_long argc = 0;
     t_atom *argv = nullptr;
     std::string values;
     if (plexo_attr_property(attr, "enumvals", &argc, &argv) != ERR_NONE) return values;
     for (t_atom_long i = 0; i < argc; ++i)
-        values += (i ? ", " : "") + std::to_string(i) + " " + format_atom(argv[i]);
+        values += (i ? ", " : "") + (indexed ? std::to_string(i) + " " : "") + format_atom(argv[i]);
     return values;
 }
 
@@ -156,6 +157,7 @@ std::string type_in_words(t_object *attr) {
     std::string style = property_text(attr, "style");
     t_atom_long size = plexo_attr_size(attr);
     if (style == "enumindex") return "integer, one of " + enumeration_of(attr);
+    if (style == "enum") return "word, one of " + enumeration_of(attr, false);
     if (style == "onoff") return "on/off: 0 or 1";
     if (style == "rgba") return "colour: red green blue alpha, each 0 to 1";
     std::string one = type == "long" || type == "char"         ? "integer"

@@ -84,7 +84,7 @@ TEST_F(class_setup, binds_the_message_table_in_order)
 TEST_F(class_setup, adds_its_attributes_after_the_box_ones)
 {
     const auto names = class_attributes(box_class());
-    const std::vector<std::string> own = {"mode",    "bgcolor", "fgcolor", "hicolor",
+    const std::vector<std::string> own = {"mode",    "key",     "bgcolor", "fgcolor", "hicolor",
                                           "clefs",   "staffs",  "staves",  "engrave", "labels",
                                           "snap",    "noteoffs", "strict", "bordercolor",
                                           "rounded"};
