@@ -189,3 +189,50 @@ TEST_F(snap, off_the_written_mapping_ignores_the_keys)
 }
 
 }  // namespace
+
+namespace {
+
+/* In a key a place picks the key's note there, Shift and Alt the semitone
+ * above and below, each spelled as the key spells it. */
+TEST_F(snap, in_a_key_a_place_picks_the_note_the_key_draws_there)
+{
+    const struct {
+        const char *key;
+        int position;
+        t_atom_long modifiers;
+        int64_t number;
+        const char *name;
+    } cases[] = {
+        {"G", 3, 0, 66, "F#4"},
+        {"G", 3, MODIFIER_SHIFT, 67, "G4"},
+        {"G", 3, MODIFIER_ALT, 65, "F4"},
+        {"G", 4, 0, 67, "G4"},
+        {"F", 6, 0, 70, "Bb4"},
+        {"F", 6, MODIFIER_SHIFT, 71, "B4"},
+        {"Eb", -4, 0, 53, "F3"},
+        {"Eb", -1, 0, 58, "Bb3"},
+        {"Cb", 0, 0, 59, "Cb4"},
+        {"C#", 6, 0, 72, "B#4"},
+        {"Am", 4, 0, 67, "G4"},
+        {"Am", 4, MODIFIER_SHIFT, 68, "G#4"},
+        {"C#", 39, 0, 127, "G9"},
+    };
+    const staff_geometry geo = staff_geometry_for({0, 0, 75, 198});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " position " + std::to_string(c.position));
+        t_object *box = make_sized_box(198, {{"snap", "1"}, {"key", c.key}});
+        EXPECT_EQ(press(box, staff_position_y(geo, c.position), c.modifiers), c.number);
+        EXPECT_STREQ(instance(box)->note.name->s_name, c.name);
+    }
+}
+
+/* With snap 0 the key plays no part in picking. */
+TEST_F(snap, without_snap_a_key_maps_presses_as_before)
+{
+    t_object *plain = make_sized_box(198, {});
+    t_object *keyed = make_sized_box(198, {{"key", "Db"}});
+    for (double y = -20; y <= 220; y += 0.5)
+        ASSERT_EQ(press(keyed, y), press(plain, y)) << y;
+}
+
+}  // namespace
