@@ -235,7 +235,8 @@ TEST_F(key_signature, notes_are_signed_against_the_key_in_both_layouts)
 
 // Beside a seven-sharp signature the notes keep to the region, in both
 // layouts: at full size from a box 100 wide, drawn smaller below it, never
-// left of the region or past the box.
+// left of the region or past the box; the engraved layout leaves them out
+// where they would need less than half their size (the default width).
 TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
 {
     set_key("C#");
@@ -243,7 +244,7 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
     for (int32_t n : {61, 65, 68, 48})
         add_number(n);
     for (char engrave : {char{0}, char{1}}) {
-        for (double width : {100.0, 75.0, 150.0}) {
+        for (double width : {100.0, 90.0, 75.0, 150.0}) {
             SCOPED_TRACE(std::string(engrave ? "engraved" : "written") + " width " +
                          std::to_string(width));
             view.engrave = engrave;
@@ -263,9 +264,34 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
                 EXPECT_LE(ink_right(item), width);
                 full_size = full_size && item.scale == geo.glyph_unit;
             }
-            EXPECT_EQ(heads, 4u);
-            EXPECT_EQ(full_size, width >= 100) << "scale";
+            EXPECT_EQ(heads, engrave && width < 80 ? 0u : 4u);
+            if (width >= 100 || !engrave) {
+                EXPECT_EQ(full_size, width >= 100) << "scale";
+            }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// In the default box a written chord keeps its size beside up to three
+// sharps or flats and is drawn smaller beside four.
+TEST_F(key_signature, the_default_box_holds_a_written_chord_beside_three_signs)
+{
+    view.mode = 1;
+    add_number(64);
+    const staff_geometry geo = staff_geometry_for({0, 0, 75, 198});
+    for (const char *key : {"A", "Eb", "E", "Ab"}) {
+        SCOPED_TRACE(key);
+        set_key(key);
+        double scale = 0;
+        for (const placed_item &item : lay_out())
+            if (item.kind == PLACED_GLYPH && item.slot == GLYPH_NOTEHEAD)
+                scale = item.scale;
+        EXPECT_EQ(scale == geo.glyph_unit, std::abs(note_key_fifths(view.key)) <= 3);
+        EXPECT_GT(scale, 0);
     }
 }
 
