@@ -471,7 +471,10 @@ t_object *make_box(const BoxPlan &plan) {
 // waits for a writer nor fills the memory from a source without end.
 std::string read_patch_text(const std::string &path) {
     try {
-        return platform::read_regular_file(path, max_file_bytes, "patch file");
+        std::string text = platform::read_regular_file(path, max_file_bytes, "patch file");
+        // a load, as a save, clears what killed saves of the file left
+        platform::remove_killed_save_files(path);
+        return text;
     } catch (const platform::FileError &e) {
         fail(path, e.what());
     }

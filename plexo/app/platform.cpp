@@ -1,7 +1,8 @@
 // platform.cpp: the program's system calls: the file rules of platform.hpp
 // and where the program lives. Linux makes the new file of a replacement
-// unnamed (O_TMPFILE) where it can, other POSIX systems with mkstemp, and
-// both keep the replaced file's mode and owner; Windows makes it with
+// unnamed (O_TMPFILE) where it can, other POSIX systems under a hidden name
+// of the target's, both holding it locked and keeping the replaced file's
+// mode and owner; Windows makes it with
 // CREATE_NEW and moves it with ReplaceFile or MoveFileEx.
 #include "plexo/app/platform.hpp"
 #include "plexo/runtime/utf8_names.hpp"
@@ -24,7 +25,10 @@
 #include <shellapi.h>
 #else
 #include <climits>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -40,6 +44,21 @@ namespace fs = std::filesystem;
 constexpr int max_links = 40;
 
 constexpr std::size_t chunk_bytes = 1 << 16;
+
+// The steps of a replacement still to go before the one that kills the
+// program (0: none), and whether new files may be unnamed; both for tests.
+int steps_before_kill = 0;
+bool unnamed_files_allowed = true;
+
+// One step of a replacement done: the place where a test's kill lands.
+void step_done() {
+    if (steps_before_kill <= 0 || --steps_before_kill > 0) return;
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 137);
+#else
+    std::raise(SIGKILL);
+#endif
+}
 
 void check_name(const std::string &name) {
     std::string fault = file_name_fault(name);
@@ -141,7 +160,7 @@ fs::path fresh_name(const fs::path &folder) {
 // removed unless it was moved into place.
 class NewFile {
 public:
-    explicit NewFile(const fs::path &folder) {
+    NewFile(const fs::path &folder, const fs::path &) {
         fs::path full = fs::absolute(folder);
         for (int tries = 0; tries < 100; ++tries) {
             path_ = fresh_name(full);
@@ -208,6 +227,10 @@ private:
     bool replaces_ = false;
 };
 
+// Windows opens the new file of a save for that save alone and names it
+// plx...tmp, of no target: nothing here tells a killed save's file apart.
+void remove_unheld_hidden_files(const fs::path &, const fs::path &) {}
+
 bool may_write(const Resolved &r, std::string &reason) {
     if ((r.status.permissions() & fs::perms::owner_write) != fs::perms::none) return true;
     reason = "it is read-only";
@@ -228,39 +251,112 @@ std::string write_all(int descriptor, const std::string &bytes) {
     return "";
 }
 
-// A name for the new file beside the target, hidden, that no file is
-// likely to have; the system still refuses one that is taken.
-std::string fresh_name(const fs::path &folder) {
+// The hidden names a replacement of a target gives its new file: a point,
+// the target's name, ".plexo-" and six letters or digits, so that the
+// files a killed save leaves can be told as this program's and as the
+// target's (a name too long for that is cut, at a character's start).
+constexpr std::size_t hidden_suffix_letters = 6;
+constexpr std::size_t longest_named_part = 200;
+
+std::string hidden_prefix(const fs::path &target) {
+    std::string name = target.filename().string();
+    if (name.size() > longest_named_part) {
+        std::size_t cut = longest_named_part;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return "." + name + ".plexo-";
+}
+
+bool is_hidden_name(std::string_view entry, std::string_view prefix) {
+    if (entry.size() != prefix.size() + hidden_suffix_letters || entry.rfind(prefix, 0) != 0)
+        return false;
+    for (char c : entry.substr(prefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// A hidden name for the new file of `target` that no file is likely to
+// have; the system still refuses one that is taken.
+std::string fresh_name(const fs::path &folder, const fs::path &target) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid()) << 32};
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = ".plexo-";
-    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    std::string name = hidden_prefix(target);
+    for (std::size_t i = 0; i < hidden_suffix_letters; ++i)
+        name += letters[random() % (sizeof letters - 1)];
     return (folder / name).string();
+}
+
+// The writer of a new file holds it locked from its making to its end, so
+// that the removal of what killed saves left (remove_killed_save_files)
+// never takes a file a live save still writes. A file system without locks
+// refuses both sides alike, and then nothing is removed.
+bool hold(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB) == 0; }
+
+// Removes each file in `folder` of the target's hidden names that no
+// writer holds: a regular file, of one link, the saver's own (or any, for
+// root), still the file that name gives once it is locked. Nothing here
+// fails a save or a load.
+void remove_unheld_hidden_files(const fs::path &folder, const fs::path &target) {
+    const std::string prefix = hidden_prefix(target);
+    DIR *listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return;
+    const int at = dirfd(listing);
+    const uid_t saver = geteuid();
+    while (const dirent *entry = readdir(listing)) {
+        if (!is_hidden_name(entry->d_name, prefix)) continue;
+        int descriptor =
+            openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat held {
+        }, named{};
+        bool left = fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
+                    (held.st_uid == saver || saver == 0) && hold(descriptor) &&
+                    fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+        if (left) unlinkat(at, entry->d_name, 0);
+        close(descriptor);
+    }
+    closedir(listing);
 }
 
 // The new file of a replacement. On Linux it is made without a name
 // (O_TMPFILE), so that a program killed before the move leaves nothing, and
-// is linked in under a fresh name just before the rename; where the file
-// system has no unnamed files, and elsewhere, it is made by mkstemp and
-// removed unless it was moved into place.
+// is linked in under a fresh hidden name just before the rename; where the
+// file system has no unnamed files, and elsewhere, it is made under such a
+// name (O_EXCL) and removed unless it was moved into place. Either way it
+// is locked from its making to its end.
 class NewFile {
 public:
-    explicit NewFile(const fs::path &folder) : folder_(folder) {
+    NewFile(const fs::path &folder, const fs::path &target) : folder_(folder), target_(target) {
 #if defined(O_TMPFILE)
         // linking an unnamed file in goes through its /proc entry
-        if (access("/proc/self/fd", X_OK) == 0) {
+        if (unnamed_files_allowed && access("/proc/self/fd", X_OK) == 0) {
             descriptor_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-            if (descriptor_ >= 0) return;
+            if (descriptor_ >= 0) {
+                hold(descriptor_);
+                return;
+            }
             // EOPNOTSUPP, EISDIR or EINVAL: this file system has none
         }
 #endif
-        std::string pattern = (folder / ".plexo-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        descriptor_ = mkostemp(name.data(), O_CLOEXEC);
-        if (descriptor_ < 0) refuse(system_reason(errno));
-        path_ = name.data();
+        for (int tries = 0; tries < 100; ++tries) {
+            std::string name = fresh_name(folder, target);
+            descriptor_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (descriptor_ < 0 && errno == EEXIST) continue;
+            if (descriptor_ < 0) refuse(system_reason(errno));
+            if (held_by_its_name(name)) {
+                path_ = name;
+                return;
+            }
+            // a removal of killed saves' files took it between the making
+            // and the lock: that removal unlinks it
+            close(descriptor_);
+            descriptor_ = -1;
+        }
+        refuse(system_reason(EEXIST));
     }
     ~NewFile() {
         if (descriptor_ >= 0) close(descriptor_);
@@ -269,7 +365,7 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    // mkstemp makes the file readable by its owner alone; the file takes the
+    // The file is made readable by its owner alone; it takes the
     // mode of the one it replaces, or the mode a new file gets. The owner is
     // kept where the system allows it (a save by root of another's file).
     void keep_mode_of(const Resolved &r) {
@@ -287,11 +383,13 @@ public:
             mode = 0666 & ~mask;
         }
         if (fchmod(descriptor_, mode) != 0) refuse(system_reason(errno));
+        step_done();
     }
 
     void write(const std::string &bytes) {
         std::string reason = write_all(descriptor_, bytes);
         if (!reason.empty()) refuse(reason);
+        step_done();
     }
 
     // The bytes reach the disk before the name does, and the name before
@@ -302,16 +400,31 @@ public:
     // descriptor is closed after: the bytes are on the disk already).
     void move_over(const fs::path &target) {
         if (fsync(descriptor_) != 0) refuse(system_reason(errno));
+        step_done();
         if (path_.empty() && link_in(target.string())) {
+            step_done();
             finish();
             return;
         }
+        step_done();
         if (rename(path_.c_str(), target.c_str()) != 0) refuse(system_reason(errno));
         path_.clear();
+        step_done();
         finish();
     }
 
 private:
+    // Locks the file just made by `name`, which must still give it: true
+    // where the file system has no locks at all, as nothing removes the
+    // file then.
+    bool held_by_its_name(const std::string &name) {
+        if (!hold(descriptor_)) return errno != EWOULDBLOCK;
+        struct stat made {
+        }, named{};
+        return fstat(descriptor_, &made) == 0 && lstat(name.c_str(), &named) == 0 &&
+               made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+    }
+
     // Gives the unnamed file the target's name where no file has it (true),
     // else a fresh name in its folder.
     bool link_in(const std::string &target) {
@@ -320,7 +433,7 @@ private:
             return true;
         if (errno != EEXIST) refuse(system_reason(errno));
         for (int tries = 0; tries < 100; ++tries) {
-            std::string name = fresh_name(folder_);
+            std::string name = fresh_name(folder_, target_);
             if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 path_ = name;
                 return false;
@@ -334,7 +447,9 @@ private:
         int closed = close(descriptor_);
         descriptor_ = -1;
         if (closed != 0) refuse(system_reason(errno));
+        step_done();
         flush_folder();
+        step_done();
     }
 
     // A folder that cannot be flushed (some file systems keep no folders on
@@ -349,6 +464,7 @@ private:
     }
 
     fs::path folder_;
+    fs::path target_;
     int descriptor_ = -1;
     std::string path_;  // the file's name, once it has one
 };
@@ -443,11 +559,29 @@ void replace_file(const std::string &path, const std::string &bytes) {
     std::string reason;
     if (type == fs::file_type::regular && !may_write(target, reason)) refuse(reason);
     fs::path folder = target.path.parent_path();
-    NewFile made(folder.empty() ? fs::path(".") : folder);
+    if (folder.empty()) folder = ".";
+    remove_unheld_hidden_files(folder, target.path);
+    NewFile made(folder, target.path);
+    step_done();
     made.keep_mode_of(target);
     made.write(bytes);
     made.move_over(target.path);
 }
+
+void remove_killed_save_files(const std::string &path) {
+    try {
+        check_name(path);
+        Resolved target = follow_links(path);
+        fs::path folder = target.path.parent_path();
+        remove_unheld_hidden_files(folder.empty() ? fs::path(".") : folder, target.path);
+    } catch (const std::exception &) {
+        // a name that cannot be followed has nothing of its own to remove
+    }
+}
+
+void kill_at_save_step(int step) { steps_before_kill = step; }
+
+void use_unnamed_files(bool use) { unnamed_files_allowed = use; }
 
 std::string read_regular_file(const std::string &path, std::size_t max_bytes, const char *what) {
     check_name(path);
@@ -476,10 +610,10 @@ std::string read_regular_file(const std::string &path, std::size_t max_bytes, co
         close(descriptor);
         refuse("cannot read the file: " + system_reason(error));
     }
-    fs::file_type type = S_ISREG(st.st_mode)                          ? fs::file_type::regular
-                         : S_ISDIR(st.st_mode)                        ? fs::file_type::directory
-                         : S_ISFIFO(st.st_mode)                       ? fs::file_type::fifo
-                         : S_ISSOCK(st.st_mode)                       ? fs::file_type::socket
+    fs::file_type type = S_ISREG(st.st_mode) ? fs::file_type::regular
+                         : S_ISDIR(st.st_mode) ? fs::file_type::directory
+                         : S_ISFIFO(st.st_mode) ? fs::file_type::fifo
+                         : S_ISSOCK(st.st_mode) ? fs::file_type::socket
                          : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? fs::file_type::character
                                                                       : fs::file_type::unknown;
     auto read_some = [&](char *buffer, std::size_t n) {

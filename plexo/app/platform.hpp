@@ -58,15 +58,35 @@ std::string file_name_fault(std::string_view name);
 // its target, which is replaced in its own folder; anything else (a folder,
 // a device, a FIFO, a file that may not be written) is refused and nothing
 // is touched. The bytes go into a new file in the target's folder, written
-// through the one descriptor that made it (never reopened by name): on
-// Linux an unnamed file (O_TMPFILE) where the file system has them, so that
-// a program killed halfway leaves nothing, elsewhere a file of a name no
-// other file has. The file takes the replaced file's mode (a new one the
-// default mode), reaches the disk, and is moved over the target in one
-// step, after which the folder is flushed too, so that the new name
-// outlives a power loss; a write failing halfway leaves the earlier file
-// whole. Throws FileError.
+// through the one descriptor that made it (never reopened by name) and
+// locked by it: on Linux an unnamed file (O_TMPFILE) where the file system
+// has them, so that a program killed halfway leaves nothing, elsewhere a
+// file of a hidden name of the target's (".NAME.plexo-XXXXXX"). The file
+// takes the replaced file's mode (a new one the default mode), reaches the
+// disk, and is moved over the target in one step, after which the folder
+// is flushed too, so that the new name outlives a power loss; a write
+// failing halfway leaves the earlier file whole. What killed saves of the
+// target left is removed first (remove_killed_save_files). Throws
+// FileError.
 void replace_file(const std::string &path, const std::string &bytes);
+
+// Removes the files that saves of `path` (its target, once links are
+// followed) left when they were killed: the target's hidden names that no
+// live writer holds locked, regular files of one link and the saver's own
+// (any, for root). Never throws; what cannot be removed stays. On Windows,
+// whose new files are named for no target, it removes nothing.
+void remove_killed_save_files(const std::string &path);
+
+// For tests of what a killed save leaves: from now on, the step-th step
+// of the replacements that follow (counted across them, from 1: the file
+// made, its mode set, its bytes written, on the disk, linked or named,
+// moved over the target, closed, its folder flushed) ends the program at
+// once, as a kill does; 0 turns it off.
+void kill_at_save_step(int step);
+
+// For tests of file systems without unnamed files: false makes the new
+// file of a replacement named from the start, as it is on them.
+void use_unnamed_files(bool use);
 
 // Reads a regular file whole, refusing it when it holds more than
 // `max_bytes`. A folder, a FIFO or a device is refused without blocking and

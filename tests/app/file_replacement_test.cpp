@@ -270,8 +270,8 @@ TEST_F(FileReplacement, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
 }
 
 // A program killed while it writes a save leaves the earlier file and
-// nothing beside it: a hidden ".plexo-XXXXXX" once stayed behind after most
-// kills. The kill comes from the file size limit, at the first write.
+// nothing beside it: a hidden ".NAME.plexo-XXXXXX" once stayed behind after
+// most kills. The kill comes from the file size limit, at the first write.
 TEST_F(FileReplacement, AProgramKilledDuringASaveLeavesNothingBeside) {
     int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
