@@ -527,9 +527,17 @@ bool is_windows_device_name(std::string_view name) {
         if (stem == d) return true;
     if (stem.rfind("com", 0) != 0 && stem.rfind("lpt", 0) != 0) return false;
     std::string_view digit = std::string_view(stem).substr(3);
-    // the system takes the superscript digits one to three too
-    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xc2\xb9" ||
+    // the system takes 0 and the superscript digits one to three too
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" ||
            digit == "\xc2\xb2" || digit == "\xc2\xb3";
+}
+
+bool ends_in_a_dot_or_a_space(std::string_view name) {
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    // "." and ".." are the folders themselves
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.back() == '.' || name.back() == ' ';
 }
 
 std::string file_name_fault(std::string_view name) {
@@ -537,6 +545,9 @@ std::string file_name_fault(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return "the file name holds a zero byte";
 #ifdef _WIN32
     if (is_windows_device_name(name)) return "the file name names a device on Windows";
+    if (ends_in_a_dot_or_a_space(name))
+        return "the file name ends in a dot or a space, which Windows drops: it would name "
+               "another file";
     std::wstring wide;
     if (!plexo::names::to_wide(name, wide)) return "the file name is not UTF-8 text";
     // a colon past the drive's names a stream of the file, not a file

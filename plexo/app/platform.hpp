@@ -40,17 +40,23 @@ std::string executable_dir();
 std::string system_reason(int error_number);
 
 // Whether the last part of `name` is a Windows device name (nul, con, aux,
-// prn, com1-com9, lpt1-lpt9 and com or lpt with a superscript digit one to
+// prn, com0-com9, lpt0-lpt9 and com or lpt with a superscript digit one to
 // three, conin$, conout$), in any case, with or without an extension. Told
 // on every platform; refused only on Windows, where opening such a name
 // reaches the device.
 bool is_windows_device_name(std::string_view name);
 
+// Whether the last part of `name` ends in a dot or a space (but is not "."
+// or ".."): Windows drops them, so that "a.json." and "b.json " name the
+// files a.json and b.json. Told on every platform; refused only on Windows.
+bool ends_in_a_dot_or_a_space(std::string_view name);
+
 // Why `name` cannot be a file's name here, or "" when it can be: an empty
 // name, a zero byte (the system would see a shorter name than the one
-// checked), and on Windows a device name, a name that is not UTF-8 (every
-// name is UTF-8 text, handed to the system in UTF-16) and a colon other
-// than a drive's (it would name a stream of a file).
+// checked), and on Windows a device name, a last part ending in a dot or a
+// space, a name that is not UTF-8 (every name is UTF-8 text, handed to the
+// system in UTF-16) and a colon other than a drive's (it would name a
+// stream of a file).
 std::string file_name_fault(std::string_view name);
 
 // Replaces the file at `path` whole with `bytes`, or makes it. Only a

@@ -359,12 +359,52 @@ TEST(WindowsDeviceNames, AreToldInAnyCaseWithOrWithoutAnExtension) {
     for (const char *device : {"nul", "NUL.png", "con", "Con.svg", "aux.json", "prn", "com1",
                                "COM9.png", "lpt1", "lpt9.txt.png", "nul .png", "c:\\x\\nul.png",
                                "dir/aux", "conin$", "CONOUT$.png", "nul:", "COM\xc2\xb9",
-                               "lpt\xc2\xb2.png", "Com\xc2\xb3.json"})
+                               "lpt\xc2\xb2.png", "Com\xc2\xb3.json", "com0", "LPT0.json",
+                               "lpt0 .png"})
         EXPECT_TRUE(plexo_app::platform::is_windows_device_name(device)) << device;
-    for (const char *plain : {"null.png", "nul_.png", "com0", "com10", "lpt", "console.png",
+    for (const char *plain : {"null.png", "nul_.png", "com00", "com10", "lpt", "console.png",
                               "auxiliary", "x.nul", "nul/x.png", "cons", "",
                               "com\xe2\x81\xb4", "com\xc2\xb9x"})
         EXPECT_FALSE(plexo_app::platform::is_windows_device_name(plain)) << plain;
+}
+
+TEST(WindowsTrailingDotsAndSpaces, AreToldInTheLastPartOnly) {
+    for (const char *name : {"a.json.", "b.json ", "c.json. . .", "dir/d.png.", "dir\\e. ",
+                             "...", "f "})
+        EXPECT_TRUE(plexo_app::platform::ends_in_a_dot_or_a_space(name)) << '"' << name << '"';
+    for (const char *name : {"a.json", ".", "..", "dir/..", "a./b.json", "a /b.json", ".hidden",
+                             "c:\\x\\..", "", "dir/"})
+        EXPECT_FALSE(plexo_app::platform::ends_in_a_dot_or_a_space(name)) << '"' << name << '"';
+}
+
+// Windows drops a last dot or space: a save to "a.json." overwrote a.json.
+// Such a name is refused there, as picture, patch and script, and the file
+// it would have named is left as it was; elsewhere it is a name of its own.
+TEST_F(FileReplacement, ANameEndingInADotOrASpaceIsRefusedOnWindows) {
+    const std::string fault =
+        "the file name ends in a dot or a space, which Windows drops: it would name another file";
+    const fs::path kept = dir_ / "a.json";
+    std::ofstream(kept) << "earlier";
+    for (const std::string &name : {std::string("a.json."), std::string("a.json "),
+                                    std::string("a.json. . ."), std::string("a.json .")}) {
+        SCOPED_TRACE(name);
+        const std::string quoted = "\"" + utf8(dir_ / name) + "\"";
+        for (const std::string &command : {std::string(".save "), std::string(".load ")}) {
+#ifdef _WIN32
+            EXPECT_EQ(patch_.run(command + quoted), fault) << command;
+#else
+            if (command == ".save ") {
+                EXPECT_EQ(patch_.run(command + quoted), "");
+            }
+#endif
+        }
+#ifdef _WIN32
+        EXPECT_EQ(patch_.run(".paint \"" + utf8(dir_ / name) + ".png.\""), fault);
+        EXPECT_NE(plexo_app::platform::file_name_fault(utf8(dir_ / name)), "");
+#endif
+        EXPECT_EQ(read_file(kept), "earlier");
+    }
+    EXPECT_EQ(plexo_app::platform::file_name_fault(utf8(dir_ / "a.json")), "");
 }
 
 #ifdef _WIN32
@@ -387,7 +427,8 @@ TEST_F(FileReplacement, AFileKeepsItsAttributes) {
 TEST_F(FileReplacement, WindowsDeviceNamesAreRefusedAsPicturesAndPatches) {
     for (const std::string &line : {std::string(".paint nul.png"), std::string(".paint COM1.svg"),
                                     std::string(".save con"), std::string(".load aux.json"),
-                                    ".paint " + (dir_ / "lpt9.png").string()})
+                                    ".paint " + (dir_ / "lpt9.png").string(),
+                                    std::string(".save COM0.json"), std::string(".paint lpt0.png")})
         EXPECT_EQ(patch_.run(line), "the file name names a device on Windows") << line;
     EXPECT_EQ(patch_.run(".save COM\xc2\xb9.json"), "the file name names a device on Windows");
 }
