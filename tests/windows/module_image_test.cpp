@@ -188,11 +188,11 @@ TEST_F(ModuleImage, HoldsNoOtherResources)
     for (const pe::resource &r : module_image().resources)
         keys.push_back(pe::key_text(r.type) + "/" + pe::key_text(r.name));
     std::sort(keys.begin(), keys.end());
-    const std::vector<std::string> expected = {
-        "#10/PITCHSTAFF-DOCS", "#10/PITCHSTAFF-DOUBLESHARP", "#10/PITCHSTAFF-FCLEF",
-        "#10/PITCHSTAFF-FLAT", "#10/PITCHSTAFF-GCLEF", "#10/PITCHSTAFF-NATURAL", "#10/PITCHSTAFF-NOTEHEAD", "#10/PITCHSTAFF-SHARP", "#16/#1",
-        "#24/#2", "ZEBOBJECTPROPERTIES/ZEBOBJECTPROPERTIES",
-    };
+    // the named resources above, the version and the manifest
+    std::vector<std::string> expected = {"#16/#1", "#24/#2"};
+    for (const expected_resource &e : expected_resources)
+        expected.push_back(pe::key_text(e.type) + "/" + e.name);
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
 }
 
