@@ -28,7 +28,7 @@
 namespace {
 
 /* In staff spaces. */
-constexpr double label_height = 0.8;      /* a label's ink, top to bottom */
+constexpr double label_height = 0.88;     /* a label's document, top to bottom */
 constexpr double label_gap = 0.1;         /* between two labels of one column */
 constexpr double step_label_height = 0.4; /* small enough for a second in one column */
 constexpr double label_head_gap = 0.25;   /* between the notes and the first column */

@@ -273,6 +273,36 @@ describe('the patch page', () => {
     await shot(page, 'page-chord-engraved');
   });
 
+  test('labels from the inspector and notes marked from their field', async () => {
+    const page = await begin();
+    await chooseMode(page, 1);
+    await send(page, 'chord 60 100 64 100 67 100');
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-notehead').length === 3);
+    const labels = page.locator('[data-attribute="labels"]');
+    assert.equal(await labels.locator('span').first().textContent(), 'Note Labels');
+    assert.deepEqual(await labels.locator('option').allTextContents(), [
+      'None',
+      'Name',
+      'Name and Octave',
+      'MIDI Number',
+    ]);
+    await labels.locator('select').selectOption('2');
+    // C4 E4 G4: three labels, each a letter and an octave
+    await page.waitForFunction(() => document.querySelectorAll('#box svg use.pitchstaff-label-4').length === 3);
+    assert.equal(await page.locator('#box svg use.pitchstaff-label-G').count(), 1);
+    assert.equal(await page.locator('[data-attribute="hicolor"] input[type=color]').inputValue(), '#e66600');
+    const orange = () => page.evaluate(() => document.querySelector('#box svg').outerHTML.includes('e56600'));
+    assert.equal(await orange(), false, 'nothing is marked yet');
+    await page.fill('#marks', 'C4, 67');
+    await page.click('#marks-form button[type=submit]');
+    await page.waitForFunction(() => document.querySelector('#box svg').outerHTML.includes('e56600'));
+    assert.ok((await logLines(page)).includes('> highlight C4 67'));
+    await shot(page, 'page-labels-marked');
+    await page.click('#clear-marks');
+    await page.waitForFunction(() => !document.querySelector('#box svg').outerHTML.includes('e56600'));
+    assert.equal(await page.inputValue('#marks'), '');
+  });
+
   test('presets store and recall the note, with the stored value shown', async () => {
     const page = await begin();
     await send(page, '62');

@@ -8,6 +8,7 @@ import { fitPicture, pickAgain, redraw, redrawFor, setUpBox, view } from './box.
 import { createHistory } from './history.js';
 import { buildInspector, showAttribute } from './inspector.js';
 import { clearLog, log } from './log.js';
+import { setUpMarks } from './marks.js';
 import { midiOut, setUpMidi } from './midi.js';
 import { setUpPiano } from './piano.js';
 import { createHeldNotes, createPairing, notesOutlets, pressText } from './pitch.js';
@@ -145,6 +146,7 @@ async function start() {
     describePress: (sent) => pressText(sent, page.notes),
   });
   setUpMessages();
+  setUpMarks(log);
   const choices = loadChoices();
   const sound = $('sound');
   sound.checked = Boolean(choices.sound);

@@ -6,7 +6,7 @@
 set(page_dir ${CMAKE_CURRENT_SOURCE_DIR}/page)
 set(page_files ${page_dir}/index.html ${page_dir}/page.css ${page_dir}/favicon.svg)
 foreach(module main api queue stream events-worker box inspector presets midi sound piano
-        keyboard pitch notes colour history log prefs)
+        keyboard pitch notes colour history log prefs marks)
   list(APPEND page_files ${page_dir}/${module}.js)
 endforeach()
 set(page_assets ${CMAKE_CURRENT_BINARY_DIR}/page_assets.cpp)

@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import { hexOfValues, valuesOfHex } from '../../../plexo/app/page/colour.js';
 import { createHistory } from '../../../plexo/app/page/history.js';
 import { keyMap, octaveAfterKey, pitchOfKey } from '../../../plexo/app/page/keyboard.js';
+import { highlightLine } from '../../../plexo/app/page/marks.js';
 import { noteName } from '../../../plexo/app/page/notes.js';
 import {
   createHeldNotes,
@@ -308,4 +309,14 @@ test('the message history walks back and forth and keeps the line being written'
   assert.equal(h.step(1, '62'), '64');
   assert.equal(h.step(1, '64'), 'mode 1');
   assert.equal(h.step(1, 'mode 1'), 'draft');
+});
+
+test('the marks field becomes one highlight message, an empty one clearing the marks', () => {
+  const cases = [
+    ['C4 E4 67', 'highlight C4 E4 67'],
+    ['  60,64 ,  Bb4\t', 'highlight 60 64 Bb4'],
+    ['', 'highlight'],
+    ['  , ', 'highlight'],
+  ];
+  for (const [text, line] of cases) assert.equal(highlightLine(text), line, JSON.stringify(text));
 });
