@@ -249,6 +249,29 @@ TEST_F(label_layout, the_three_forms_spell_the_note_as_the_box_does)
     }
 }
 
+/* A number in a key is spelled by the key, and its label with it. */
+TEST_F(label_layout, labels_follow_the_spelling_of_the_key)
+{
+    const struct {
+        int32_t number;
+        const char *key;
+        const char *text;
+    } cases[] = {
+        {66, "Gb", "Gb4"}, {71, "Gb", "Cb5"}, {65, "C#", "E#4"}, {61, "D", "C#4"}, {70, "F", "Bb4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.number));
+        const int32_t key = note_key_from_name(c.key);
+        ASSERT_GE(key, 0);
+        ASSERT_EQ(note_from_number_in_key(c.number, key, &current), NOTE_OK);
+        view.mode = 0;
+        view.labels = 2;
+        const std::vector<read_label> labels = labels_of(lay_out(150));
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].text, c.text);
+    }
+}
+
 TEST_F(label_layout, marked_notes_have_their_labels_in_the_highlight_colour)
 {
     marks.bits[1] = uint64_t{1} << (64 - 64) | uint64_t{1} << (67 - 64); /* E4 and G4 */
