@@ -423,6 +423,8 @@ t_err pitchstaff_labels_set(pitchstaff_instance *x, t_object *, t_atom_long argc
 {
     if (argc <= 0 || !argv)
         return ERR_NONE;
+    if (!strict_accepts_choice(x, "labels", argc, argv, 4))
+        return ERR_GENERIC;
     const t_atom_long value = atom_getlong(argv);
     x->labels = value < 0 ? 0 : value > 3 ? 3 : static_cast<int32_t>(value);
     return ERR_NONE;

@@ -90,6 +90,10 @@ bool strict_accepts_pairs(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_a
 bool strict_accepts_named_note(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 bool strict_accepts_notes(pitchstaff_instance *x, t_symbol *s, int16_t argc, t_atom *argv);
 bool strict_accepts_color(pitchstaff_instance *x, t_object *attr, t_atom_long argc, t_atom *argv);
+/* A choice of `choices` by its index (`labels`): a word or an index beyond
+ * them, which the setter would read as 0 or the nearest, is refused. */
+bool strict_accepts_choice(pitchstaff_instance *x, const char *name, t_atom_long argc, t_atom *argv,
+                           t_atom_long choices);
 
 /* the left outlet: the box's first outlet */
 t_outlet *pitchstaff_pitch_outlet(pitchstaff_instance *x);

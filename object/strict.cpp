@@ -53,19 +53,27 @@ bool accepts_note_atom(pitchstaff_instance *x, const char *message, const t_atom
     return false;
 }
 
-bool accepts_velocity_atom(pitchstaff_instance *x, const char *message, const t_atom *a)
+/* Whether the atom is a number; if not, the console names the message,
+ * what the atom stands for ("the velocity") and the word it is. */
+bool accepts_number(pitchstaff_instance *x, const char *message, const char *what, const t_atom *a)
 {
     if (atom_is_number(a))
         return true;
     if (a->a_type == ATOM_SYM && a->a_w.w_sym)
-        object_error(&x->box.b_ob, "%s: the velocity \"%s\" is not a number (strict)", message,
+        object_error(&x->box.b_ob, "%s: %s \"%s\" is not a number (strict)", message, what,
                      a->a_w.w_sym->s_name);
     else
-        object_error(&x->box.b_ob, "%s: the velocity is not a number (strict)", message);
+        object_error(&x->box.b_ob, "%s: %s is not a number (strict)", message, what);
     return false;
 }
 
-constexpr std::array<const char *, 4> component_names = {"red", "green", "blue", "alpha"};
+bool accepts_velocity_atom(pitchstaff_instance *x, const char *message, const t_atom *a)
+{
+    return accepts_number(x, message, "the velocity", a);
+}
+
+constexpr std::array<const char *, 4> component_names = {
+    "the red component", "the green component", "the blue component", "the alpha component"};
 
 }  // namespace
 
@@ -136,21 +144,29 @@ bool strict_accepts_color(pitchstaff_instance *x, t_object *attr, t_atom_long ar
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(component_names.size()); ++i) {
         const char *component = component_names[static_cast<std::size_t>(i)];
         const t_atom *a = &argv[i];
-        if (!atom_is_number(a)) {
-            if (a->a_type == ATOM_SYM && a->a_w.w_sym)
-                object_error(&x->box.b_ob, "%s: the %s component \"%s\" is not a number (strict)",
-                             message, component, a->a_w.w_sym->s_name);
-            else
-                object_error(&x->box.b_ob, "%s: the %s component is not a number (strict)", message,
-                             component);
+        if (!accepts_number(x, message, component, a))
             return false;
-        }
         const double value = atom_getfloat(a);
         if (!(value >= 0.0 && value <= 1.0)) {
-            object_error(&x->box.b_ob, "%s: the %s component lies outside 0 to 1 (strict)", message,
-                         component);
+            object_error(&x->box.b_ob, "%s: %s lies outside 0 to 1 (strict)", message, component);
             return false;
         }
     }
     return true;
+}
+
+bool strict_accepts_choice(pitchstaff_instance *x, const char *name, t_atom_long argc, t_atom *argv,
+                           t_atom_long choices)
+{
+    if (!x->strict || usable_count(argc, argv) == 0)
+        return true;
+    const t_atom *a = &argv[0];
+    if (!accepts_number(x, name, "the value", a))
+        return false;
+    const t_atom_long value = atom_getlong(a);
+    if (value >= 0 && value < choices)
+        return true;
+    object_error(&x->box.b_ob, "%s: the value lies outside 0 to %lld (strict)", name,
+                 static_cast<long long>(choices - 1));
+    return false;
 }

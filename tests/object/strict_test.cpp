@@ -199,6 +199,40 @@ TEST_F(strict_box, refuses_a_colour_component_that_is_no_number_or_beyond_0_to_1
     EXPECT_EQ(attribute_value(box, "fgcolor"), "0 1 0 1");
 }
 
+/* The labels' choice takes its four indices; a word or an index beyond them,
+ * which it reads as 0 or the nearest, is refused. */
+TEST_F(strict_box, refuses_a_labels_choice_it_would_read_as_another)
+{
+    struct row {
+        const char *value;
+        const char *lenient;
+        const char *refusal;
+    };
+    const std::vector<row> choices = {
+        {"7", "3", "labels: the value lies outside 0 to 3 (strict)"},
+        {"-1", "0", "labels: the value lies outside 0 to 3 (strict)"},
+        {"names", "0", "labels: the value \"names\" is not a number (strict)"},
+    };
+    for (const row &r : choices) {
+        SCOPED_TRACE(r.value);
+        std::vector<t_atom> value = atoms(r.value);
+        t_object *lenient = make_box({{"labels", "2"}});
+        plexo_attr_set(lenient, gensym("labels"), 1, value.data());
+        EXPECT_EQ(attribute_value(lenient, "labels"), r.lenient);
+        t_object *strict = make_box({{"labels", "2"}, {"strict", "1"}});
+        clear_lines();
+        EXPECT_NE(plexo_attr_set(strict, gensym("labels"), 1, value.data()), 0);
+        EXPECT_EQ(take_lines(), lines_t{error(r.refusal)});
+        EXPECT_EQ(attribute_value(strict, "labels"), "2");
+    }
+    t_object *box = make_box({{"strict", "1"}});
+    for (const char *value : {"0", "3", "1.5"}) {
+        std::vector<t_atom> v = atoms(value);
+        EXPECT_EQ(plexo_attr_set(box, gensym("labels"), 1, v.data()), 0) << value;
+    }
+    EXPECT_EQ(attribute_value(box, "labels"), "1");
+}
+
 /* A stored value written back is input too; it names the host's call. */
 TEST_F(strict_box, refuses_a_loose_stored_value)
 {
