@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -353,6 +354,56 @@ StaticParts &static_parts() {
     return parts;
 }
 
+// The pixels of pictures, kept a while after their view lets them go, so
+// that the next view of a size takes memory the process has touched already
+// (fresh memory costs a page fault for every 4 KiB) and nothing zeroes it
+// first: a paint clears it, or copies a static part over it, before it
+// draws. At most 4 blocks of up to 8 MiB each are kept. The host calls
+// from one thread.
+class PictureMemory {
+public:
+    // Memory for `bytes` of pixels, or null.
+    unsigned char *take(std::size_t bytes) {
+        for (std::size_t i = 0; i < free_.size(); ++i) {
+            if (free_[i].bytes != bytes) continue;
+            unsigned char *pixels = free_[i].pixels;
+            free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+            return pixels;
+        }
+        return static_cast<unsigned char *>(std::malloc(bytes));
+    }
+
+    void give(unsigned char *pixels, std::size_t bytes) {
+        if (!pixels) return;
+        if (bytes > largest || free_.size() >= most) {
+            if (free_.empty() || bytes > largest) {
+                std::free(pixels);
+                return;
+            }
+            std::free(free_.front().pixels);  // the oldest goes
+            free_.erase(free_.begin());
+        }
+        free_.push_back({pixels, bytes});  // room is reserved: cannot throw
+    }
+
+    PictureMemory() { free_.reserve(most); }
+
+private:
+    struct Block {
+        unsigned char *pixels;
+        std::size_t bytes;
+    };
+    static constexpr std::size_t most = 4, largest = 8u << 20;
+    std::vector<Block> free_;
+};
+
+// Never destroyed: a view freed as the process ends still gives its memory
+// back here.
+PictureMemory &picture_memory() {
+    static PictureMemory *memory = new PictureMemory;
+    return *memory;
+}
+
 void set_colour(cairo_t *cr, const t_jrgba &c) {
     cairo_set_source_rgba(cr, colour_unit(c.red), colour_unit(c.green), colour_unit(c.blue),
                           colour_unit(c.alpha));
@@ -374,7 +425,12 @@ public:
         if (!surface_ || w != cairo_image_surface_get_width(surface_) ||
             h != cairo_image_surface_get_height(surface_)) {
             release();
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+            pixel_bytes_ = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+            pixels_ = picture_memory().take(pixel_bytes_);
+            if (!pixels_) return false;
+            surface_ =
+                cairo_image_surface_create_for_data(pixels_, CAIRO_FORMAT_ARGB32, w, h, stride);
             cr_ = cairo_create(surface_);
             if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
                 release();
@@ -766,8 +822,10 @@ private:
     void release() {
         if (cr_) cairo_destroy(cr_);
         if (surface_) cairo_surface_destroy(surface_);
+        picture_memory().give(pixels_, pixel_bytes_);
         cr_ = nullptr;
         surface_ = nullptr;
+        pixels_ = nullptr;
         last_.clear();
         current_.clear();
         candidates_.clear();
@@ -785,6 +843,8 @@ private:
     PictureKey key_;                 // of the paint under way, or the last
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
+    unsigned char *pixels_ = nullptr;  // the surface's, from picture_memory()
+    std::size_t pixel_bytes_ = 0;
     std::vector<Operation> last_;     // what the picture holds (empty: nothing known)
     std::vector<Operation> current_;  // this paint's so far
     // the static parts this paint has begun alike so far, and the longest it
