@@ -5,7 +5,8 @@
 # - a new view of a lone box: one box painted at its size, no glyph
 #   document made in a timed paint;
 # - a new box: glyph documents made in every timed paint;
-# - a kept view: no document made;
+# - a kept view (unchanged, or changed after a first paint): one box, no
+#   document made;
 # - the first paint in a process: two runs are two processes, neither of
 #   which had made a glyph document or painted a box before its paint.
 
@@ -15,7 +16,7 @@ endfunction()
 
 execute_process(
   COMMAND ${OBJECT_BENCH}
-    "--benchmark_filter=^paint_(cairo_(kept|new_view|new_box)/1|svg_new_view/(1|40)|svg_kept/126)(/manual_time)?$"
+    "--benchmark_filter=^paint_(cairo_(kept|kept_change|new_view|new_box)/1|svg_new_view/(1|40)|svg_kept/126)(/manual_time)?$"
     --benchmark_min_time=0.001 --benchmark_format=json
   OUTPUT_VARIABLE out RESULT_VARIABLE status ERROR_QUIET)
 if(NOT status EQUAL 0)
@@ -45,8 +46,8 @@ foreach(i RANGE ${last})
   endif()
 endforeach()
 list(LENGTH seen ran)
-if(NOT ran EQUAL 6)
-  fail("expected the six named cases, ran: ${seen}")
+if(NOT ran EQUAL 7)
+  fail("expected the seven named cases, ran: ${seen}")
 endif()
 
 set(pids "")

@@ -371,6 +371,43 @@ void paint_new_box(benchmark::State &state, int kind)
     plexo_box_free(warm);
 }
 
+// A view opened on a lone box and kept open: after its first paint the
+// note changes (C#4 to E4 and back), and the next paint is timed. Each
+// round opens a view of its own, as a patcher window does, so the timed
+// paint finds nothing of the view warm but what its first paint left.
+void paint_kept_change(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    plexo_pictures_forget_kept();
+    t_object *box = box_with_notes(1);
+    t_symbol *int_selector = gensym("int");
+    std::vector<t_atom> notes[2] = {bench::atoms("64"), bench::atoms("61")};
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        plexo_view_free(view);
+        const t_atom_long documents = plexo_svg_documents_created();
+        int which = 0;
+        allocation_meter meter;
+        for (auto _ : state) {
+            meter.pause();
+            plexo_view *opened = plexo_view_new(kind, 1.0);
+            plexo_box_paint(box, opened);
+            plexo_send(box, 0, int_selector, 1, notes[which].data());
+            meter.resume();
+            const auto start = std::chrono::steady_clock::now();
+            plexo_box_paint(box, opened);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            meter.pause();
+            plexo_view_free(opened);
+            meter.resume();
+            which ^= 1;
+        }
+        meter.report(state);
+        report_reuse(state, box, documents);
+    }
+    plexo_box_free(box);
+}
+
 // A kept view of a box whose 126 notes change between paints (the chord
 // message is not timed): `whole`, every note moves up or down a step (the
 // chords MIDI 1 to 126 and 2 to 127 in turn); otherwise only the note that
@@ -577,6 +614,9 @@ void register_all()
     }
     benchmark::RegisterBenchmark("paint_cairo_kept", paint_kept, PLEXO_VIEW_PNG)->Arg(1);
     benchmark::RegisterBenchmark("paint_cairo_new_view", paint_new_view, PLEXO_VIEW_PNG)->Arg(1);
+    benchmark::RegisterBenchmark("paint_cairo_kept_change", paint_kept_change, PLEXO_VIEW_PNG)
+        ->Arg(1)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("paint_cairo_new_box", paint_new_box, PLEXO_VIEW_PNG)
         ->Arg(1)
         ->UseManualTime();

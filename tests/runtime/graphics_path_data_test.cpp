@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using plexo::graphics::parse_path_data;
 using plexo::graphics::PathData;
@@ -193,5 +196,34 @@ TEST(PathData, LargeArcAndSweepChooseAmongTheFourArcs) {
         }
         EXPECT_NEAR(path.segments.back().p[2].x, 5, 1e-12);
         EXPECT_NEAR(path.segments.back().p[2].y, 5, 1e-12);
+    }
+}
+
+// A number is the double the standard conversion reads from its text, to
+// the last bit, in every form: few digits or many, with a point or an
+// exponent, signed, the glyph documents' usual coordinates among them.
+TEST(PathData, NumbersReadAsTheStandardConversionReadsThem) {
+    std::vector<std::string> texts = {"0",         "-0",          "+7",       "7.",
+                                      ".5",        "-.25",        "0.1",      "123.456",
+                                      "-987.6543", "0.000001",    "1e3",      "-2.5E-2",
+                                      "99999999999999.9", "999999999999999", "1234567890123456",
+                                      "0.30000000000000004", "12345678901234567890", "007.50"};
+    unsigned seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned whole = (seed >> 8) % 100000, fraction = (seed >> 3) % 1000;
+        const int places = static_cast<int>(seed % 4);
+        std::string text = (seed & 1 ? "-" : "") + std::to_string(whole);
+        if (places) text += "." + std::to_string(fraction + 1000).substr(1, places);
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        PathData path = parse_path_data("M " + text + " 0");
+        ASSERT_EQ(path.segments.size(), 1u) << text;
+        const std::string plain = text[0] == '+' ? text.substr(1) : text;
+        double expected = 0;
+        std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+        EXPECT_EQ(std::memcmp(&path.segments[0].p[0].x, &expected, sizeof expected), 0)
+            << text << " read as " << path.segments[0].p[0].x;
     }
 }

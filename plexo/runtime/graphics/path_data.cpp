@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 
@@ -45,14 +46,29 @@ public:
     bool number(double &out) {
         skip_separator();
         std::size_t begin = i_;
+        const bool negative = peek() == '-';
         if (peek() == '+' || peek() == '-') ++i_;
-        std::size_t digits = take_digits();
+        std::uint64_t mantissa = 0;
+        std::size_t digits = take_digits(mantissa);
+        std::size_t decimals = 0;
         if (peek() == '.') {
             ++i_;
-            digits += take_digits();
+            decimals = take_digits(mantissa);
+            digits += decimals;
         }
         if (digits == 0) return fail_at(begin);
+        const std::size_t before_exponent = i_;
         take_exponent();
+        // Most outline numbers have few digits and no exponent: a whole
+        // number below 2^53 divided by an exact power of ten is one
+        // correctly rounded operation, the value from_chars gives.
+        constexpr double tens[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        if (digits <= 15 && i_ == before_exponent) {
+            const double value = static_cast<double>(mantissa) / tens[decimals];
+            out = negative ? -value : value;
+            return true;
+        }
         std::size_t from = s_[begin] == '+' ? begin + 1 : begin;
         auto [end, error] = std::from_chars(s_.data() + from, s_.data() + i_, out);
         if (error != std::errc() || end != s_.data() + i_ || !std::isfinite(out))
@@ -74,6 +90,16 @@ private:
     std::size_t take_digits() {
         std::size_t n = 0;
         while (i_ < s_.size() && is_digit(s_[i_])) ++i_, ++n;
+        return n;
+    }
+    // The same, the digits also added to `value` (which may wrap when there
+    // are too many for it: it is then not used).
+    std::size_t take_digits(std::uint64_t &value) {
+        std::size_t n = 0;
+        while (i_ < s_.size() && is_digit(s_[i_])) {
+            value = value * 10 + static_cast<std::uint64_t>(s_[i_] - '0');
+            ++i_, ++n;
+        }
         return n;
     }
     // An exponent only counts when digits follow it ("2e" is 2 and an "e").
