@@ -264,6 +264,31 @@ void paint_labelled(benchmark::State &state, int kind, int labels)
     time_kept_view_paints(state, box, kind);
 }
 
+// An eight-note chord of thirds in a box 150 wide, in no key or in C-sharp
+// major (a seven-sharp signature on each staff), painted on a kept view
+// (range 0) or on a new view each time (range 1). Without a key the chord
+// is C4 E4 ... C6, in C-sharp major C#4 E#4 ... C#6: the same heads, none
+// with a sign, so that the signature's cost is the difference.
+void paint_keyed(benchmark::State &state, int kind, const char *key)
+{
+    plexo_set_observer(nullptr);
+    t_object *box =
+        bench::make_box({"mode 1", "patching_rect 0 0 150 198", std::string("key ") + key});
+    std::vector<t_atom> a = bench::atoms(key[0] == 'C'
+                                             ? "61 100 65 100 68 100 72 100 75 100 78 100 82 100 85 100"
+                                             : "60 100 64 100 67 100 71 100 74 100 77 100 81 100 84 100");
+    plexo_send(box, 0, gensym("chord"), static_cast<int16_t>(a.size()), a.data());
+    if (state.range(0) == 0) {
+        time_kept_view_paints(state, box, kind);
+        return;
+    }
+    if (plexo_view *view = first_paint(state, box, kind)) {
+        plexo_view_free(view);
+        paint_on_new_views(state, box, kind);
+    }
+    plexo_box_free(box);
+}
+
 // Paints on a view of its own each time, as a newly opened patcher window
 // does: nothing of this box's earlier paints helps, only what the process
 // keeps of pictures of that size (the background, staves and clefs, known
@@ -604,6 +629,12 @@ void register_all()
             benchmark::RegisterBenchmark(
                 (std::string(b.name) + "_chord8_labels" + std::to_string(labels)).c_str(),
                 paint_labelled, b.kind, labels)
+                ->Arg(0)
+                ->Arg(1);
+        for (const char *key : {"none", "C#"})
+            benchmark::RegisterBenchmark(
+                (std::string(b.name) + "_chord8_key_" + (key[0] == 'C' ? "C_sharp" : key)).c_str(),
+                paint_keyed, b.kind, key)
                 ->Arg(0)
                 ->Arg(1);
         benchmark::RegisterBenchmark((std::string(b.name) + "_fresh").c_str(), paint_fresh, b.kind)

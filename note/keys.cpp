@@ -168,27 +168,96 @@ int32_t note_key_fifths(int32_t key)
     return valid_key(key) ? keys[static_cast<std::size_t>(key)].fifths : 0;
 }
 
+namespace {
+
+/* Each key's alteration of each pitch class taken as a letter (the black
+ * keys' entries, never asked for, are 0). */
+constexpr std::array<std::array<int8_t, 12>, NOTE_KEY_COUNT> make_alterations()
+{
+    std::array<std::array<int8_t, 12>, NOTE_KEY_COUNT> all{};
+    for (std::size_t k = 1; k < all.size(); ++k) {
+        const std::array<int32_t, 7> alteration = signature_of(keys[k].fifths);
+        for (std::size_t l = 0; l < letter_classes.size(); ++l)
+            all[k][static_cast<std::size_t>(letter_classes[l])] = static_cast<int8_t>(
+                alteration[l]);
+    }
+    return all;
+}
+
+constexpr std::array<std::array<int8_t, 12>, NOTE_KEY_COUNT> alterations = make_alterations();
+
+}  // namespace
+
 int32_t note_key_alteration(int32_t key, int32_t letter)
 {
-    if (!valid_key(key) || key == NOTE_KEY_NONE)
+    if (!valid_key(key))
         return 0;
-    const int32_t index = ((letter % 12) + 12) % 12;
-    for (std::size_t l = 0; l < letter_classes.size(); ++l)
-        if (letter_classes[l] == index)
-            return signature_of(keys[static_cast<std::size_t>(key)].fifths)[l];
-    return 0;
+    return alterations[static_cast<std::size_t>(key)]
+                      [static_cast<std::size_t>(((letter % 12) + 12) % 12)];
 }
+
+namespace {
+
+/* What a number's spelling in a key needs beyond its pitch class, worked
+ * out once: the letter's pitch class, and how far the octave the record
+ * counts lies from the number's (B# belongs to the octave below, Cb to the
+ * one above). */
+struct class_spelling {
+    int8_t letter;
+    int8_t accidental;
+    int8_t octave_shift;
+};
+using key_classes = std::array<class_spelling, 12>;
+
+constexpr std::array<key_classes, NOTE_KEY_COUNT> make_classes()
+{
+    std::array<key_classes, NOTE_KEY_COUNT> all{};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        for (int32_t pc = 0; pc < 12; ++pc) {
+            const spelled_class c = spellings[k][static_cast<std::size_t>(pc)];
+            const int32_t letter = letter_classes[static_cast<std::size_t>(c.letter)];
+            const int32_t written = letter + c.accidental;
+            all[k][static_cast<std::size_t>(pc)] = {static_cast<int8_t>(letter), c.accidental,
+                                                    static_cast<int8_t>(written < 0    ? 1
+                                                                        : written > 11 ? -1
+                                                                                       : 0)};
+        }
+    }
+    return all;
+}
+
+constexpr std::array<key_classes, NOTE_KEY_COUNT> classes = make_classes();
+
+/* The names of MIDI's numbers in each key, each made on its first use and
+ * kept for the module's life, as note_from_number keeps its own. */
+constexpr int32_t named_numbers = 128;
+std::array<std::array<t_symbol *, named_numbers>, NOTE_KEY_COUNT> key_names{};
+
+}  // namespace
 
 t_err note_from_number_in_key(int32_t n, int32_t key, note_record *out)
 {
-    if (n < 0 || key == NOTE_KEY_NONE || !valid_key(key))
+    if (n < 0 || key <= NOTE_KEY_NONE || key >= NOTE_KEY_COUNT)
         return note_from_number(n, out);
-    const int32_t pc = n % 12;
-    const spelled_class c = spellings[static_cast<std::size_t>(key)][static_cast<std::size_t>(pc)];
-    const int32_t letter = letter_classes[static_cast<std::size_t>(c.letter)];
-    const int32_t pitch_class = letter + c.accidental;
-    /* Cb and B# lie across the octave's edge from their number's octave */
-    const auto octave = static_cast<int32_t>((int64_t{n} - pitch_class) / 12);
-    note_from_spelling(n, letter, c.accidental, octave, out);
+    const class_spelling c =
+        classes[static_cast<std::size_t>(key)][static_cast<std::size_t>(n % 12)];
+    const int32_t octave = n / 12 + c.octave_shift;
+    if (n >= named_numbers) {
+        note_from_spelling(n, c.letter, c.accidental, octave, out);
+        return NOTE_OK;
+    }
+    t_symbol *&name = key_names[static_cast<std::size_t>(key)][static_cast<std::size_t>(n)];
+    if (!name) {
+        note_from_spelling(n, c.letter, c.accidental, octave, out);
+        name = out->name;
+        return NOTE_OK;
+    }
+    out->kind = NOTE_KIND_NUMBER;
+    out->number = n;
+    out->name = name;
+    out->pitch_class = c.letter + c.accidental;
+    out->octave = octave;
+    out->accidental = c.accidental;
+    out->letter = c.letter;
     return NOTE_OK;
 }

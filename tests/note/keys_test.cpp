@@ -3,6 +3,8 @@
 #include "support/note_fixture.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +102,39 @@ TEST(NoteKeys, EveryKeySpellsTheTwelvePitchClassesAsItsRowSays)
             }
         }
     }
+}
+
+// The reference page's table of names in each key is this one, row for
+// row, so that what it promises is what the box spells.
+TEST(NoteKeys, TheReferencePageTableIsTheSpelling)
+{
+    const char *source = std::getenv("PLEXO_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "PLEXO_SOURCE_DIR is not set";
+    std::ifstream page(std::string(source) + "/resources/pitchstaff-docs.md");
+    ASSERT_TRUE(page) << "the reference page's source";
+    std::vector<std::string> table;
+    bool in_table = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind("| Key | C |", 0) == 0)
+            in_table = true;
+        if (!in_table || line.rfind("| Key", 0) == 0 || line.rfind("|---", 0) == 0)
+            continue;
+        if (line.empty() || line[0] != '|')
+            break;
+        std::string row;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '|');) {
+            std::istringstream words(cell);
+            for (std::string w; words >> w;)
+                row += (row.empty() ? "" : " ") + w;
+        }
+        table.push_back(row);
+    }
+    std::vector<std::string> expected;
+    for (const key_row &row : rows)
+        expected.push_back(std::string(row.key) + " " + row.names);
+    EXPECT_EQ(table, expected);
 }
 
 // The examples a reader checks first, with their octaves.

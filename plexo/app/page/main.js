@@ -20,7 +20,20 @@ import { connect } from './stream.js';
 const $ = (id) => document.getElementById(id);
 const synth = createSynth();
 const held = createHeldNotes();
-const page = { lastEvent: 0, server: '', outlets: [], notes: null, pairing: createPairing(null), pitchOut: 60 };
+const page = {
+  lastEvent: 0,
+  server: '',
+  outlets: [],
+  notes: null,
+  pairing: createPairing(null),
+  pitchOut: 60,
+  key: 'none',
+};
+
+// The box's key, when its class has a `key` attribute: notes are named in it.
+function keepKey(name, values) {
+  if (name === 'key') page.key = values && values.length ? String(values[0]) : 'none';
+}
 let showKey = () => {};
 
 // The velocity box holds 0 to 127; an empty box means 64.
@@ -43,7 +56,9 @@ async function loadState() {
   page.outlets = data.outlets || [];
   const notes = notesOutlets(page.outlets);
   page.notes = notes;
-  page.pairing = createPairing(notes);
+  page.pairing = createPairing(notes, () => page.key);
+  page.key = 'none';
+  for (const attr of data.attributes || []) keepKey(attr.name, attr.values);
   document.body.dataset.notes = notes ? 'yes' : 'no';
   labelOutlets(data.outlets || [], data.inlets || []);
   buildInspector(data.attributes);
@@ -104,8 +119,10 @@ function onEvent(event, id) {
   else if (event.kind === 'error') log(event.line, 'error');
   else if (event.kind === 'post') log(event.line, 'post');
   else if (event.kind === 'redraw') redrawFor(id);
-  else if (event.kind === 'attribute') showAttribute(event.name, event.values);
-  else if (event.kind === 'value') showValue(event.value);
+  else if (event.kind === 'attribute') {
+    keepKey(event.name, event.values);
+    showAttribute(event.name, event.values);
+  } else if (event.kind === 'value') showValue(event.value);
   // what a press would pick follows the box's attributes and value
   if (event.kind === 'attribute' || event.kind === 'value') pickAgain();
   else if (event.kind === 'presets') showPresets(event.presets);
@@ -143,7 +160,7 @@ async function start() {
     setPitch: (pitch) => {
       page.pitchOut = pitch;
     },
-    describePress: (sent) => pressText(sent, page.notes),
+    describePress: (sent) => pressText(sent, page.notes, page.key),
   });
   setUpMessages();
   setUpMarks(log);

@@ -16,8 +16,9 @@ export function notesOutlets(outletTexts) {
 }
 
 // Joins outlet values into notes: the velocity comes first, then the
-// pitch completes the pair. Returns the note for a pitch, else null.
-export function createPairing(outlets) {
+// pitch completes the pair. Returns the note for a pitch, else null; its
+// name is spelled in the key `keyOf` gives (the box's `key`, if it has one).
+export function createPairing(outlets, keyOf = () => 'none') {
   let velocity = 0;
   return function take(outlet, value) {
     if (!outlets) return null;
@@ -26,7 +27,7 @@ export function createPairing(outlets) {
       return null;
     }
     if (outlet !== outlets.pitch) return null;
-    return { pitch: value, velocity, name: noteName(value) };
+    return { pitch: value, velocity, name: noteName(value, keyOf()) };
   };
 }
 
@@ -74,9 +75,9 @@ export function noteOfMidi(data, channel = 0) {
 // send: the last note is the one picked (one sounding may end before it),
 // which a chord may lose instead (velocity 0); the values themselves for a
 // class without notes.
-export function pressText(sent, outlets) {
+export function pressText(sent, outlets, key = 'none') {
   if (!sent || !sent.length) return '';
-  const take = createPairing(outlets);
+  const take = createPairing(outlets, () => key);
   let picked = null;
   for (const { outlet, value } of sent) picked = take(outlet, value) || picked;
   if (!picked) {
