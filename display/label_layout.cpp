@@ -220,6 +220,8 @@ void layout_labels(const staff_view *x, const staff_geometry &geo, label_heads *
     };
     double height = 0;
     for (double start : {label_height * space, step_label_height * space}) {
+        if (height >= start)
+            break; /* the full size fits */
         const double width = width_at(start);
         double fitted = width <= room ? start : start * room / width;
         if (fitted < start && width_at(fitted) > room)

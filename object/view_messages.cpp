@@ -76,7 +76,8 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
         glyph_refresh_labels(&x->glyphs, &fgcolor, texts);
     if (pitch_marks_any(&x->marks)) {
         t_jrgba hicolor = x->hicolor;
-        object_attr_getjrgba(x, gensym("hicolor"), &hicolor);
+        static t_symbol *const hicolor_symbol = gensym("hicolor");
+        object_attr_getjrgba(x, hicolor_symbol, &hicolor);
         glyph_refresh_marked(&x->glyphs, &hicolor, texts, x->labels != 0);
     }
 
