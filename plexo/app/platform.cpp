@@ -1,9 +1,9 @@
 // platform.cpp: the program's system calls: the file rules of platform.hpp
 // and where the program lives. Linux makes the new file of a replacement
 // unnamed (O_TMPFILE) where it can, other POSIX systems under a hidden name
-// of the target's, both holding it locked and keeping the replaced file's
-// mode and owner; Windows makes it with
-// CREATE_NEW and moves it with ReplaceFile or MoveFileEx.
+// of the target's, held locked, and both keep the replaced file's mode and
+// owner; Windows makes it under the same name with CREATE_NEW, for itself
+// alone, and moves it with ReplaceFile or MoveFileEx.
 #include "plexo/app/platform.hpp"
 #include "plexo/runtime/utf8_names.hpp"
 
@@ -144,26 +144,73 @@ Resolved follow_links(const std::string &name) {
 
 #endif
 
+// The hidden names a replacement of a target gives its new file: a point,
+// the target's name, ".plexo-" and six letters or digits, so that the
+// files a killed save leaves can be told as this program's and as the
+// target's (a name too long for that is cut, at a character's start). The
+// same on every system.
+constexpr std::size_t hidden_suffix_letters = 6;
+constexpr std::size_t longest_named_part = 200;
+
+std::string hidden_prefix(const fs::path &target) {
+    std::string name = plexo::names::utf8_of(target.filename());
+    if (name.size() > longest_named_part) {
+        std::size_t cut = longest_named_part;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return "." + name + ".plexo-";
+}
+
+bool is_hidden_name(std::string_view entry, std::string_view prefix) {
+    if (entry.size() != prefix.size() + hidden_suffix_letters || entry.rfind(prefix, 0) != 0)
+        return false;
+    for (char c : entry.substr(prefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+constexpr char name_letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 #ifdef _WIN32
 
-// A name for the new file beside the target that no file is likely to
+// A hidden name for the new file of `target` that no file is likely to
 // have; CREATE_NEW still refuses one that is taken.
-fs::path fresh_name(const fs::path &folder) {
+fs::path fresh_name(const fs::path &folder, const fs::path &target) {
     static std::mt19937_64 random{std::random_device{}() ^ GetCurrentProcessId()};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string name = "plx";
-    for (int i = 0; i < 8; ++i) name += digits[random() % 16];
-    return folder / (name + ".tmp");
+    std::string name = hidden_prefix(target);
+    for (std::size_t i = 0; i < hidden_suffix_letters; ++i)
+        name += name_letters[random() % (sizeof name_letters - 1)];
+    return folder / plexo::names::path_of(name);
+}
+
+// The new file of a save is opened for that save alone (no sharing), so
+// that a file of the target's hidden names that can be deleted is no live
+// save's: what a killed save left. Folders and links are left as they are.
+void remove_unheld_hidden_files(const fs::path &folder, const fs::path &target) {
+    const std::string prefix = hidden_prefix(target);
+    WIN32_FIND_DATAW found{};
+    fs::path pattern = fs::absolute(folder) / plexo::names::path_of(prefix + "*");
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        constexpr DWORD not_a_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if (found.dwFileAttributes & not_a_file) continue;
+        if (!is_hidden_name(plexo::names::utf8(found.cFileName), prefix)) continue;
+        DeleteFileW((fs::absolute(folder) / found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 // The new file of a replacement, made and written through one handle, and
 // removed unless it was moved into place.
 class NewFile {
 public:
-    NewFile(const fs::path &folder, const fs::path &) {
+    NewFile(const fs::path &folder, const fs::path &target) {
         fs::path full = fs::absolute(folder);
         for (int tries = 0; tries < 100; ++tries) {
-            path_ = fresh_name(full);
+            path_ = fresh_name(full, target);
             handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle_ != INVALID_HANDLE_VALUE) return;
@@ -227,10 +274,6 @@ private:
     bool replaces_ = false;
 };
 
-// Windows opens the new file of a save for that save alone and names it
-// plx...tmp, of no target: nothing here tells a killed save's file apart.
-void remove_unheld_hidden_files(const fs::path &, const fs::path &) {}
-
 bool may_write(const Resolved &r, std::string &reason) {
     if ((r.status.permissions() & fs::perms::owner_write) != fs::perms::none) return true;
     reason = "it is read-only";
@@ -251,41 +294,13 @@ std::string write_all(int descriptor, const std::string &bytes) {
     return "";
 }
 
-// The hidden names a replacement of a target gives its new file: a point,
-// the target's name, ".plexo-" and six letters or digits, so that the
-// files a killed save leaves can be told as this program's and as the
-// target's (a name too long for that is cut, at a character's start).
-constexpr std::size_t hidden_suffix_letters = 6;
-constexpr std::size_t longest_named_part = 200;
-
-std::string hidden_prefix(const fs::path &target) {
-    std::string name = target.filename().string();
-    if (name.size() > longest_named_part) {
-        std::size_t cut = longest_named_part;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
-        name.resize(cut);
-    }
-    return "." + name + ".plexo-";
-}
-
-bool is_hidden_name(std::string_view entry, std::string_view prefix) {
-    if (entry.size() != prefix.size() + hidden_suffix_letters || entry.rfind(prefix, 0) != 0)
-        return false;
-    for (char c : entry.substr(prefix.size()))
-        if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // A hidden name for the new file of `target` that no file is likely to
 // have; the system still refuses one that is taken.
 std::string fresh_name(const fs::path &folder, const fs::path &target) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid()) << 32};
-    static constexpr char letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string name = hidden_prefix(target);
     for (std::size_t i = 0; i < hidden_suffix_letters; ++i)
-        name += letters[random() % (sizeof letters - 1)];
+        name += name_letters[random() % (sizeof name_letters - 1)];
     return (folder / name).string();
 }
 

@@ -67,7 +67,8 @@ std::string file_name_fault(std::string_view name);
 // through the one descriptor that made it (never reopened by name) and
 // locked by it: on Linux an unnamed file (O_TMPFILE) where the file system
 // has them, so that a program killed halfway leaves nothing, elsewhere a
-// file of a hidden name of the target's (".NAME.plexo-XXXXXX"). The file
+// file of a hidden name of the target's (".NAME.plexo-XXXXXX", on Windows
+// too). The file
 // takes the replaced file's mode (a new one the default mode), reaches the
 // disk, and is moved over the target in one step, after which the folder
 // is flushed too, so that the new name outlives a power loss; a write
@@ -78,13 +79,14 @@ void replace_file(const std::string &path, const std::string &bytes);
 
 // Removes the files that saves of `path` (its target, once links are
 // followed) left when they were killed: the target's hidden names that no
-// live writer holds locked, regular files of one link and the saver's own
-// (any, for root). Never throws; what cannot be removed stays. On Windows,
-// whose new files are named for no target, it removes nothing.
+// live writer holds, regular files (on POSIX systems of one link, locked by
+// no one, the saver's own or any for root; on Windows any that can be
+// deleted, as a live save shares its file with no one). Never throws; what
+// cannot be removed stays.
 void remove_killed_save_files(const std::string &path);
 
 // For tests of what a killed save leaves: from now on, the step-th step
-// of the replacements that follow (counted across them, from 1: the file
+// of the replacements that follow on POSIX systems (counted across them, from 1: the file
 // made, its mode set, its bytes written, on the disk, linked or named,
 // moved over the target, closed, its folder flushed) ends the program at
 // once, as a kill does; 0 turns it off.

@@ -6,13 +6,16 @@
 #include "plexo/app/patch_file.hpp"
 #include "plexo/app/platform.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -22,14 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef _WIN32
-
-TEST(KilledSaves, AreClearedOnPosixSystemsOnly) {
-    GTEST_SKIP() << "a save here names its new file for no target; the kills need fork";
-}
-
-#else
 
 std::string read_file(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
@@ -44,13 +39,6 @@ std::vector<std::string> hidden_files(const fs::path &dir) {
         if (name[0] == '.') names.push_back(name);
     }
     return names;
-}
-
-bool makes_unnamed_files(const fs::path &dir) {
-    int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (probe < 0) return false;
-    close(probe);
-    return true;
 }
 
 class KilledSaves : public ::testing::Test {
@@ -71,6 +59,7 @@ protected:
         fs::remove_all(dir_);
     }
 
+#ifndef _WIN32
     // A save of `session`'s patch in a child that is killed at `step` (or
     // ends the save, when it has fewer steps); true when the kill came.
     bool save_killed_at(app_test::recorded_session &session, int step, bool unnamed) {
@@ -90,6 +79,7 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         return false;
     }
+#endif
 
     // The patch text a save of the session writes.
     std::string saved_text(app_test::recorded_session &session) {
@@ -103,6 +93,48 @@ protected:
     fs::path dir_, target_;
     app_test::recorded_session mono_, poly_;
 };
+
+#ifdef _WIN32
+
+// A live save opens its new file for itself alone, so that what can be
+// deleted of the target's hidden names is what killed saves left; another
+// file's, a folder and the earlier plx....tmp of no file stay.
+TEST_F(KilledSaves, AreClearedUnlessASaveHoldsThemOnWindows) {
+    const std::vector<std::string> others = {".other.json.plexo-abc123", "plxabcdef12.tmp",
+                                             ".song.json.plexo-abc12", ".plexo-abc123"};
+    for (const std::string &name : others) std::ofstream(dir_ / name) << "x";
+    fs::create_directory(dir_ / ".song.json.plexo-dir123");
+    const fs::path held = dir_ / ".song.json.plexo-held12";
+    const fs::path left = dir_ / ".song.json.plexo-left12";
+    std::ofstream(left) << "a killed save";
+    HANDLE writer = CreateFileW(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(mono_.run(".save " + target_.string()), "");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::is_directory(dir_ / ".song.json.plexo-dir123"));
+    for (const std::string &name : others) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    CloseHandle(writer);
+    ASSERT_EQ(mono_.run(".load " + target_.string()), "");
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_EQ(read_file(target_).rfind("{", 0), 0u);
+    std::vector<std::string> kept = {".other.json.plexo-abc123", ".plexo-abc123",
+                                     ".song.json.plexo-abc12", ".song.json.plexo-dir123"};
+    std::vector<std::string> hidden = hidden_files(dir_);
+    std::sort(hidden.begin(), hidden.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(hidden, kept);
+}
+
+#else
+
+bool makes_unnamed_files(const fs::path &dir) {
+    int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) return false;
+    close(probe);
+    return true;
+}
 
 // Sixty kills, cycling over every step of a save with and without unnamed
 // files: after each the file is the earlier patch or the new one, whole;
