@@ -272,6 +272,18 @@ TEST_F(label_layout, labels_follow_the_spelling_of_the_key)
     }
 }
 
+TEST_F(label_layout, a_double_sharp_shows_its_sharp_twice)
+{
+    note_from_spelling(67, 5, 2, 5, &current); /* F##4 */
+    view.mode = 0;
+    for (int32_t form = 1; form <= 3; ++form) {
+        view.labels = form;
+        const std::vector<read_label> labels = labels_of(lay_out(150));
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].text, (std::array<const char *, 3>{"F##", "F##4", "67"}[form - 1]));
+    }
+}
+
 TEST_F(label_layout, marked_notes_have_their_labels_in_the_highlight_colour)
 {
     marks.bits[1] = uint64_t{1} << (64 - 64) | uint64_t{1} << (67 - 64); /* E4 and G4 */
