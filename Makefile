@@ -157,13 +157,15 @@ docs: run-build
 	  && cp $$tmp/chord.png docs/chord.png; status=$$?; rm -rf $$tmp; exit $$status
 
 # A sheet of hard chords, as written and engraved (and beside verovio's
-# engraving when bench/peers has it installed), in out/engrave-sheet.png:
-# a tool for looking at the engraved layout before and after a change.
+# engraving when bench/peers has it installed, and LilyPond's), then the
+# widest in narrow boxes, in out/engrave-sheet.png: a tool for looking at
+# the engraved layout before and after a change.
 .PHONY: engrave-sheet
 engrave-sheet: run-build
 	@/usr/bin/python3 -c 'import PIL' 2>/dev/null || $(MAKE) --no-print-directory deps DEPS="python3-pil"
-	@# verovio's column: its pictures are turned into PNG by rsvg-convert
+	@# the peers' columns: their pictures are turned into PNG by rsvg-convert
 	@command -v rsvg-convert >/dev/null || $(MAKE) --no-print-directory deps DEPS="librsvg2-bin"
+	@command -v lilypond >/dev/null || $(MAKE) --no-print-directory deps DEPS="lilypond"
 	/usr/bin/python3 tools/engrave_sheet.py $(BUILD)
 
 # Benchmarks: ours and the peers' (bench/peers, from the npm registry)
