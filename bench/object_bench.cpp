@@ -289,6 +289,19 @@ void paint_keyed(benchmark::State &state, int kind, const char *key)
     plexo_box_free(box);
 }
 
+// The engraved repaint of the thirteen notes C4 to C5 in a box `range(0)`
+// wide: 75 (the default) draws the chord smaller to fit between the clefs
+// and the staff lines' end, 160 at full size.
+void paint_engraved_cluster(benchmark::State &state, int kind)
+{
+    plexo_set_observer(nullptr);
+    const std::string rect = "patching_rect 0 0 " + std::to_string(state.range(0)) + " 198";
+    t_object *box = bench::make_box({"mode 1", "engrave 1", rect});
+    std::vector<t_atom> a = chord_atoms(60, 13);
+    plexo_send(box, 0, gensym("chord"), static_cast<int16_t>(a.size()), a.data());
+    time_kept_view_paints(state, box, kind);
+}
+
 // Paints on a view of its own each time, as a newly opened patcher window
 // does: nothing of this box's earlier paints helps, only what the process
 // keeps of pictures of that size (the background, staves and clefs, known
@@ -637,6 +650,10 @@ void register_all()
                 paint_keyed, b.kind, key)
                 ->Arg(0)
                 ->Arg(1);
+        benchmark::RegisterBenchmark((std::string(b.name) + "_engraved_cluster").c_str(),
+                                     paint_engraved_cluster, b.kind)
+            ->Arg(75)
+            ->Arg(160);
         benchmark::RegisterBenchmark((std::string(b.name) + "_fresh").c_str(), paint_fresh, b.kind)
             ->Arg(1)
             ->Arg(40)

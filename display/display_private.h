@@ -15,9 +15,13 @@
 
 /* The diatonic step (C 0 ... B 6) of the line or space the note sits on. */
 int32_t diatonic_step(const note_record &note);
-/* The staff position of the note's line or space: diatonic steps above
- * middle C (staff_geometry.h). */
-int64_t staff_position(const note_record &note);
+/* The staff position of a note's line or space (staff_geometry.h), from
+ * its octave and diatonic_step: diatonic steps above middle C, in 64 bits
+ * so that no octave overflows. */
+constexpr int64_t staff_position(int32_t octave, int32_t step)
+{
+    return 7 * (static_cast<int64_t>(octave) - 5) + step;
+}
 
 /* Draws a glyph document with its top-left corner at (x, y), one document
  * unit becoming `unit` in both directions; the context's transform is left

@@ -68,7 +68,7 @@ struct engraved_note {
 engraved_note engraved_from(const note_record *note)
 {
     const int32_t step = diatonic_step(*note);
-    const int64_t position = staff_position(*note);
+    const int64_t position = staff_position(note->octave, step);
     return {note, position, step, note->accidental, 0, -1, none, none, 0, false, 0, 0};
 }
 
@@ -464,12 +464,10 @@ void place_signs_of_place(engraved_note *notes, std::size_t count, std::size_t i
  * rest in the zig-zag. With a `first` (none: no such), the signs of its
  * place come before the others, and with `fifths` the flats a fifth, two
  * fifths ... below it after them: flats a fifth apart nest in one slanting
- * column. */
+ * column. The signs are taken as not placed yet. */
 void place_signs_once(engraved_note *notes, std::size_t count, const ledger_spans &spans,
                       const sign_tables &t, std::size_t first, bool fifths)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        notes[i].placed = false;
     zig_zag(
         notes, count,
         [](const engraved_note &n) { return n.octave_up != none || n.octave_down != none; },
@@ -541,6 +539,8 @@ void place_signs(engraved_note *notes, std::size_t count, const ledger_spans &sp
         if (notes[first].sign < 0 || notes[first].octave_up != none ||
             notes[first].octave_down != none)
             continue;
+        for (std::size_t i = 0; i < count; ++i)
+            notes[i].placed = false;
         place_signs_once(notes, count, spans, t, first, trial % 2 == 1);
         const double left = signs_left(notes, count);
         last_is_best = left > best + 1e-9;
@@ -588,12 +588,6 @@ chord_extent extent_of(const engraved_note *notes, std::size_t count, const ledg
     return e;
 }
 
-/* Whether the chord fits the region at full size. */
-bool fits(const chord_extent &e, const notes_span &region, double unit)
-{
-    return unit <= 0 || e.right - e.left <= (region.right - region.left) / unit;
-}
-
 /* At full size, the chord stays where it stands when it lies within the
  * region, and moves right just far enough when its signs would reach left
  * of it (left when heads in many columns reach past the lines' end); when
@@ -626,8 +620,8 @@ struct layout_context {
 
 /* A head or sign's glyph, its reference line on staff position `position`,
  * its left edge at `left` in document units as laid out. */
-void place_glyph(const layout_context &c, const chord_fit &fit, int slot, int64_t position,
-                 double left, placed_ink ink)
+inline void place_glyph(const layout_context &c, const chord_fit &fit, int slot, int64_t position,
+                        double left, placed_ink ink)
 {
     const double unit = c.geo.glyph_unit * fit.scale;
     const double y = staff_position_y(c.geo, static_cast<double>(position));
@@ -718,15 +712,9 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
     link_octaves(notes, count);
     ledger_spans spans;
     find_ledger_lines(notes, count, c.x->staffs != 0, spans);
-    place_signs(notes, count, spans, full_size);
-    const notes_span region = notes_region(c.x, c.geo);
-    chord_extent extent = extent_of(notes, count, spans);
-    if (!fits(extent, region, c.geo.glyph_unit)) {
-        /* to be drawn smaller: signs placed again, clear at any size */
-        place_signs(notes, count, spans, any_size);
-        extent = extent_of(notes, count, spans);
-    }
-    const chord_fit fit = fit_chord(extent, region, c.geo.glyph_unit);
+    place_signs(notes, count, spans, sign_tables_any_size);
+    const chord_fit fit = fit_chord(extent_of(notes, count, spans), notes_region(c.x, c.geo),
+                                    c.geo.glyph_unit);
     if (!fit.drawn)
         return;
     for (std::size_t i = 0; i < count; ++i)

@@ -148,9 +148,8 @@ constexpr int64_t near_signs = sign_reach();
  * A chord drawn smaller keeps its places' distances while each glyph
  * shrinks towards its own line: bands of two signs that cross (the lower
  * sign's top beside the upper one's foot) draw nearer up and down. So the
- * tables come in two sizes: for the chord at full size, and for a chord
- * drawn at any size from `least` up, where two bands count as near when
- * they come near at any of those sizes. */
+ * tables are made for a chord drawn at any size from `least` to full, two
+ * bands counting as near when they come near at any of those sizes. */
 struct forbidden_stretch {
     bool any;
     double low, high;
@@ -283,10 +282,12 @@ constexpr sign_tables make_sign_tables(double least)
     return {stretches, make_ledger_reach_table(least), stretch_reach(stretches)};
 }
 
-/* At full size, and at any size down to the smallest. */
-constexpr sign_tables full_size = make_sign_tables(1);
-constexpr sign_tables any_size = make_sign_tables(smallest_scale);
-static_assert(full_size.near_stretch <= near_signs && any_size.near_stretch <= near_signs,
+/* The tables the layout reads, valid for a chord drawn at any size from
+ * the smallest to full: it is laid out once, and drawn smaller, when it
+ * must be, as it is laid out. Chords of sharps and naturals come out as
+ * they do at full size alone; flats may stand a little further apart. */
+constexpr sign_tables sign_tables_any_size = make_sign_tables(smallest_scale);
+static_assert(sign_tables_any_size.near_stretch <= near_signs,
               "the tables hold every neighbour that matters");
 
 }  // namespace engraved

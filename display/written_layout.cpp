@@ -125,7 +125,7 @@ void place_note(const staff_view *x, const staff_geometry &geo, const written_fr
 {
     const int32_t step = diatonic_step(note);
     const int32_t displacement = x->mode ? chord_displacement(note.number, step, state) : 0;
-    const int64_t position = staff_position(note);
+    const int64_t position = staff_position(note.octave, step);
     const double y = staff_position_y(geo, static_cast<double>(position));
     const double accidental_left = x->mode ? anchor_chord_accidental : anchor_accidental;
     const double head_units = anchor_head + anchor_head_shift * displacement;
@@ -177,12 +177,6 @@ int32_t diatonic_step(const note_record &note)
 {
     const int32_t index = ((note.letter % 12) + 12) % 12;
     return note.accidental == -1 ? step_flat[index] : step_natural_or_sharp[index];
-}
-
-/* In 64 bits, so that no octave overflows. */
-int64_t staff_position(const note_record &note)
-{
-    return 7 * (static_cast<int64_t>(note.octave) - 5) + diatonic_step(note);
 }
 
 /* Polyphonic: every chord entry in list order, the displacement of seconds

@@ -735,15 +735,16 @@ TEST_F(engraved_layout, a_chord_too_wide_for_its_box_is_drawn_just_as_small_as_i
 
 // Flats nest: the accidental zone (from the leftmost sign's ink to the
 // heads') of three flat chords, against verovio's 3.20, 3.19 and 3.34
-// staff spaces. With these outlines and 0.15 staff space kept between
-// signs, the first two can be no narrower than here in any order of
-// placing (the zig-zag gave 3.89 and 4.44); the third takes three columns.
-// Chords of sharps and naturals stay as wide as the zig-zag sets them.
+// staff spaces. With these outlines, 0.15 staff space kept between signs
+// and the spacing held at every size a chord may be drawn at, the first two
+// can be no narrower than about 3.43 and 4.43 in any order of placing (the
+// zig-zag alone gave 3.89 and 4.44); the third takes three columns. Chords
+// of sharps and naturals stay as wide as the zig-zag sets them.
 TEST_F(engraved_layout, flats_nest_in_as_few_columns_as_their_outlines_allow)
 {
     const std::pair<const char *, double> cases[] = {
-        {"Bb2 Db3 Eb3 Gb3 Ab3", 3.43},
-        {"Bb3 Cb4 Db4 Eb4 Fb4", 4.44},
+        {"Bb2 Db3 Eb3 Gb3 Ab3", 3.45},
+        {"Bb3 Cb4 Db4 Eb4 Fb4", 4.45},
         {"Cb4 Eb4 Gb4 Bb4 Db5 Fb5 Ab5", 3.39},
         {"F#4 G#4 A#4 C#5 D#5", 4.45},
         {"C#4 D#4 E#4 F#4 G#4 A#4 B#4", 5.88},
