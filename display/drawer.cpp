@@ -124,8 +124,13 @@ uint64_t look_of(const staff_view *x, const placed_item *items, std::size_t coun
     b = mixed(b, bits(fgcolor.green));
     c = mixed(c, bits(fgcolor.blue));
     d = mixed(d, bits(fgcolor.alpha));
-    for (int slot = 0; slot < GLYPH_COUNT; ++slot)
+    /* the staves' glyphs: the clefs and the notes' signs, not the labels' */
+    for (int slot = 0; slot + 1 < GLYPH_LABEL_FIRST; slot += 2) {
         a = mixed(a, reinterpret_cast<uintptr_t>(x->glyphs[slot]));
+        b = mixed(b, reinterpret_cast<uintptr_t>(x->glyphs[slot + 1]));
+    }
+    if (GLYPH_LABEL_FIRST % 2)
+        c = mixed(c, reinterpret_cast<uintptr_t>(x->glyphs[GLYPH_LABEL_FIRST - 1]));
     for (std::size_t i = 0; i < count; ++i) {
         const placed_item &item = items[i];
         a = mixed(a, static_cast<uint64_t>(static_cast<uint32_t>(item.kind)) << 40 ^
