@@ -226,3 +226,44 @@ TEST_F(Documents, TheModuleGlyphsParseWithTheirMarker) {
         EXPECT_NE(out.find("fill=\"#" + digits + "\""), std::string::npos);
     }
 }
+
+// A text read again gives the document it gave the first time (copied, not
+// read anew), a document of its own; a text that differs in one character
+// of the same length is not taken for it, nor is the copy for another text.
+TEST_F(Documents, ATextReadAgainGivesTheSameDocument) {
+    const std::string red =
+        "<svg id=\"dot\" viewBox=\"1 2 8 9\"><path style=\"fill:#ff0000\" d=\"M 1 2 h 5 v 6 z\"/>"
+        "<path fill=\"none\" d=\"M 0 0 L 3 3\"/></svg>";
+    std::string blue = red;
+    blue.replace(blue.find("ff0000"), 6, "0000ff");
+    auto same = [](const t_jsvg &a, const t_jsvg &b) {
+        if (a.id != b.id || a.fill_marker != b.fill_marker || a.paths.size() != b.paths.size() ||
+            std::memcmp(&a.view_box, &b.view_box, sizeof a.view_box) != 0)
+            return false;
+        for (std::size_t i = 0; i < a.paths.size(); ++i) {
+            const auto &p = a.paths[i], &q = b.paths[i];
+            if (p.fill.has_value() != q.fill.has_value() ||
+                (p.fill && std::memcmp(&*p.fill, &*q.fill, sizeof *p.fill) != 0) ||
+                p.outline.segments.size() != q.outline.segments.size())
+                return false;
+            for (std::size_t k = 0; k < p.outline.segments.size(); ++k) {
+                const auto &s = p.outline.segments[k], &t = q.outline.segments[k];
+                if (s.kind != t.kind || std::memcmp(s.p, t.p, sizeof s.p) != 0) return false;
+            }
+        }
+        return true;
+    };
+    svg_ptr first = make_svg(red), other = make_svg(blue);
+    first.reset();  // the text's document outlives the first one made of it
+    svg_ptr again = make_svg(red), other_again = make_svg(blue);
+    const svg_ptr read_alone[] = {make_svg(red), make_svg(blue)};
+    ASSERT_TRUE(again && other && other_again);
+    EXPECT_EQ(again->paths[0].fill->r, 255);
+    EXPECT_EQ(other_again->paths[0].fill->b, 255);
+    EXPECT_TRUE(same(*again, *read_alone[0]));
+    EXPECT_TRUE(same(*other_again, *other));
+    EXPECT_FALSE(same(*again, *other_again));
+    EXPECT_NE(again->serial, read_alone[0]->serial) << "each document is one of its own";
+    EXPECT_EQ(again->text_serial, read_alone[0]->text_serial) << "and draws as its text's first";
+    EXPECT_NE(again->text_serial, other_again->text_serial);
+}

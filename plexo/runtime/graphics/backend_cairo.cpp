@@ -131,14 +131,25 @@ std::string drawing_key(const ViewBox &box, const std::vector<CairoOutline> &out
 // ends). The host calls from one thread.
 std::shared_ptr<const DrawnDocument> shared_drawing(const t_jsvg &doc) {
     static std::unordered_map<std::string, std::shared_ptr<const DrawnDocument>> drawings;
+    // documents of one text draw the same: found by it without their key
+    static std::unordered_map<unsigned long long, std::shared_ptr<const DrawnDocument>> by_text;
     static std::size_t bytes = 0;
     static unsigned long long last_content = 0;
+    if (doc.text_serial) {
+        auto known = by_text.find(doc.text_serial);
+        if (known != by_text.end()) return known->second;
+        if (by_text.size() >= 4096) by_text.clear();
+    }
+    auto remember = [&](std::shared_ptr<const DrawnDocument> drawing) {
+        if (doc.text_serial) by_text.emplace(doc.text_serial, drawing);
+        return drawing;
+    };
     auto made = std::make_shared<DrawnDocument>();
     for (const GlyphPath &glyph_path : doc.paths)
         if (glyph_path.fill) made->outlines.push_back(cairo_outline(glyph_path, doc.view_box));
     std::string key = drawing_key(doc.view_box, made->outlines);
     auto found = drawings.find(key);
-    if (found != drawings.end()) return found->second;
+    if (found != drawings.end()) return remember(found->second);
     made->content = ++last_content;
     if (bytes + 2 * key.size() > (4u << 20) || drawings.size() >= 4096) {
         drawings.clear();
@@ -146,7 +157,7 @@ std::shared_ptr<const DrawnDocument> shared_drawing(const t_jsvg &doc) {
     }
     bytes += 2 * key.size();
     drawings.emplace(std::move(key), made);
-    return made;
+    return remember(made);
 }
 
 const DrawnDocument &drawing_of(const t_jsvg &doc) {

@@ -18,25 +18,39 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstring>
+#include <memory>
 
 namespace plexo::graphics {
 namespace {
+
+using LayerOps = std::vector<LayerOp>;
 
 struct Layer {
     const plexo_view *view;
     unsigned long long box;
     t_symbol *name;
     double width, height;
-    std::vector<LayerOp> ops;
+    // shared by the box's layers that hold the same operations (one box
+    // open in many views)
+    std::shared_ptr<const LayerOps> ops;
 };
+
+bool same_ops(const LayerOps &a, const LayerOps &b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const LayerOp &x, const LayerOp &y) {
+               return x.kind == y.kind && x.document == y.document &&
+                      std::memcmp(x.v, y.v, sizeof x.v) == 0;
+           });
+}
 
 constexpr std::size_t most_layers = 1024;
 
-// The valid layers of every view, the oldest first. The host calls from
-// one thread.
-std::deque<Layer> &layers() {
-    static std::deque<Layer> kept;
+// The valid layers of every view, the oldest first (a vector: made without
+// memory, so that a document's destruction, which may not fail, can look
+// at it). The host calls from one thread.
+std::vector<Layer> &layers() {
+    static std::vector<Layer> kept;
     return kept;
 }
 
@@ -53,7 +67,7 @@ Layer *find_layer(const plexo_view *view, unsigned long long box, t_symbol *name
 
 template <typename Match>
 void forget_where(Match match) {
-    std::deque<Layer> &kept = layers();
+    std::vector<Layer> &kept = layers();
     kept.erase(std::remove_if(kept.begin(), kept.end(), match), kept.end());
 }
 
@@ -72,11 +86,19 @@ plexo_view *painting_view(t_object *box, t_object *view) {
     return box && v && v->painting ? v : nullptr;
 }
 
+// The operations as a list to keep: another layer's of the box when it
+// holds the same.
+std::shared_ptr<const LayerOps> kept_ops(unsigned long long box, const LayerOps &ops) {
+    for (const Layer &l : layers())
+        if (l.box == box && same_ops(*l.ops, ops)) return l.ops;
+    return std::make_shared<const LayerOps>(ops);
+}
+
 // Hands the layer's operations to the paint's back-ends, through `at`: the
 // paint's transform moved to where the layer goes.
 void replay(const Layer &layer, t_jgraphics &g, const Transform &at) {
     for (Backend *b : g.backends) b->layer_begin();
-    for (const LayerOp &op : layer.ops) {
+    for (const LayerOp &op : *layer.ops) {
         const double *v = op.v;
         const t_jrgba c{v[4], v[5], v[6], v[7]};
         for (Backend *b : g.backends) {
@@ -127,7 +149,7 @@ void forget_layers_of(const plexo_view *view) {
 
 void forget_layers_drawing(const t_jsvg *document) {
     forget_where([&](const Layer &l) {
-        return std::any_of(l.ops.begin(), l.ops.end(),
+        return std::any_of(l.ops->begin(), l.ops->end(),
                            [&](const LayerOp &op) { return op.document == document; });
     });
 }
@@ -175,8 +197,9 @@ PLEXO_API t_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name) PL
         auto &kept = plexo::graphics::layers();
         plexo::graphics::forget_where(
             [&](const Layer &l) { return l.view == v && l.box == drawing.box && l.name == name; });
-        if (kept.size() >= plexo::graphics::most_layers) kept.pop_front();
-        kept.push_back({v, drawing.box, name, drawing.width, drawing.height, drawing.ops});
+        auto ops = plexo::graphics::kept_ops(drawing.box, drawing.ops);
+        if (kept.size() >= plexo::graphics::most_layers) kept.erase(kept.begin());
+        kept.push_back({v, drawing.box, name, drawing.width, drawing.height, std::move(ops)});
         return ERR_NONE;
     });
     plexo::graphics::end_layer_drawing(*v);

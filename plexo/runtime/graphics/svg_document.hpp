@@ -39,6 +39,9 @@ struct t_jsvg {
     // Which document this is: unique for the host's life (an address may be
     // reused by a later document; a serial number is not).
     unsigned long long serial = 0;
+    // The serial of the first document made from the same text (this one's
+    // when it is the first): documents of one text draw the same.
+    unsigned long long text_serial = 0;
     // What a back-end made of the outlines for its own drawing (the cairo
     // back-end's paths), kept for the document's life so that a paint does
     // it once. Made on first use by a renderer of a const document, hence

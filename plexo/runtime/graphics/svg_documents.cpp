@@ -1,11 +1,17 @@
 // svg_documents.cpp: SVG documents as the object sees them (jsvg_*). A
 // document is parsed once, when it is made, and owns everything it keeps;
 // rendering hands it to the back-ends of the paint with the current
-// transform. Documents come from the C++ heap, not from the plug-in
+// transform. A text read shortly before is not read again: its document is
+// copied. Documents come from the C++ heap, not from the plug-in
 // allocator, and each one made is counted for plexo_svg_documents_created.
 #include "view.hpp"
 
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,6 +24,45 @@ struct HeldDocuments {
 HeldDocuments &held() {
     static HeldDocuments h;
     return h;
+}
+
+// The documents of the texts read last, copied for another document of
+// the same text: a box builds its glyphs from the module's texts, the same
+// for every box of a colour, so most documents are made again from a text
+// read before. At most 32 texts and 1 MiB of them are kept, the oldest
+// given up first.
+struct Template {
+    std::string text;
+    std::unique_ptr<const t_jsvg> document;
+};
+
+std::deque<Template> &templates() {
+    static std::deque<Template> kept;
+    return kept;
+}
+
+std::unique_ptr<t_jsvg> copy_of_template(std::string_view text) {
+    for (const Template &t : templates()) {
+        if (t.text.size() != text.size() || std::memcmp(t.text.data(), text.data(), text.size()))
+            continue;
+        auto copy = std::make_unique<t_jsvg>(*t.document);
+        copy->renderer_cache = nullptr;  // a renderer makes its own, or finds the text's
+        return copy;
+    }
+    return nullptr;
+}
+
+void keep_template(std::string_view text, const t_jsvg &document) {
+    constexpr std::size_t most = 32, most_bytes = 1u << 20;
+    if (text.size() > most_bytes) return;
+    std::deque<Template> &kept = templates();
+    std::size_t bytes = text.size();
+    for (const Template &t : kept) bytes += t.text.size();
+    while (!kept.empty() && (kept.size() >= most || bytes > most_bytes)) {
+        bytes -= kept.front().text.size();
+        kept.pop_front();
+    }
+    kept.push_back({std::string(text), std::make_unique<const t_jsvg>(document)});
 }
 
 }  // namespace
@@ -44,10 +89,21 @@ extern "C" {
 PLEXO_API t_jsvg *jsvg_create_from_xmlstring(const char *text) PLEXO_NOEXCEPT {
     if (!text) return nullptr;
     return plexo::guarded(nullptr, [&]() -> t_jsvg * {
-        std::unique_ptr<t_jsvg> doc = plexo::graphics::parse_svg_document(text);
+        const std::string_view source(text);
+        std::unique_ptr<t_jsvg> doc = copy_of_template(source);
+        const bool copied = doc != nullptr;
+        if (!copied) doc = plexo::graphics::parse_svg_document(source);
         if (!doc) return nullptr;
         plexo::count_svg_document();
         doc->serial = static_cast<unsigned long long>(plexo::svg_documents_counted());
+        if (!copied) {
+            doc->text_serial = doc->serial;
+            try {
+                keep_template(source, *doc);
+            } catch (const std::bad_alloc &) {
+                // not kept: the next document of this text is read again
+            }
+        }
         return doc.release();
     });
 }
