@@ -482,6 +482,30 @@ TEST_F(PageRequests, ThePageServesTheClassItIsGivenOrTheOnlyOne) {
     EXPECT_EQ(state["server"], named.instance());
 }
 
+// The inspector's menu of keys sets the key; a value that is no key's is
+// refused as the box refuses it anywhere, with its console line, and the
+// key stays as it was.
+TEST_F(PageRequests, TheKeyIsSetFromItsMenuAndAValueOfNoKeyRefused) {
+    HttpResponse r = ask(post("/api/attribute", R"({"name":"key","values":["Eb"]})"));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["values"], json::parse(R"(["Eb"])"));
+    const uint64_t mark = pages_->last_event();
+    r = ask(post("/api/attribute", R"({"name":"key","values":["H"]})"));
+    EXPECT_EQ(r.status, 422) << r.body;
+    EXPECT_EQ(json::parse(r.body)["error"], "the box refused the value of key");
+    for (const json &a : json::parse(ask(get("/api/state")).body)["attributes"])
+        if (a["name"] == "key") {
+            EXPECT_EQ(a["values"], json::parse(R"(["Eb"])"));
+        }
+    bool refused = false;
+    for (const json &e : events_after(mark))
+        refused = refused || (e["kind"] == "error" &&
+                              e["line"].get<std::string>().find("key: no key H") != std::string::npos);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(json::parse(ask(post("/api/attribute", R"({"name":"key","text":"G#m"})")).body)["values"],
+              json::parse(R"(["G#m"])"));
+}
+
 // A field of the inspector is sent as text, read by the host's grammar; the
 // answer of a request that made the box repaint names the repaint's event.
 TEST_F(PageRequests, AttributesAsTextAndTheRepaintInTheAnswer) {
