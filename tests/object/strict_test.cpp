@@ -244,6 +244,10 @@ TEST_F(strict_box, refuses_a_loose_stored_value)
     EXPECT_EQ(pitchstaff_setvalueof(x, 2, value.data()), 0);
     EXPECT_EQ(take_lines(), lines_t{error("setvalueof: \"Cx4\"" + refused_name)});
     EXPECT_EQ(state_text(box), "D4 62 v90 [] 0 0");
+    t_object *lenient = make_box();
+    clear_lines();
+    EXPECT_EQ(pitchstaff_setvalueof(instance(lenient), 2, value.data()), 0);
+    EXPECT_EQ(take_lines(), (lines_t{out(1, 100), out(0, 12), R}));
 }
 
 }  // namespace
