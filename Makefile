@@ -262,7 +262,7 @@ page-deps:
 
 # eslint and prettier (npm packages of tests/page) over the page's modules
 # and its tests; `make format-page` lays them out.
-PAGE_JS := 'plexo/app/page/*.js' '$(PAGE_DIR)/*.mjs' '$(PAGE_DIR)/unit/*.mjs'
+PAGE_JS := 'plexo/app/page/*.js' 'plexo/app/page/*.mjs' '$(PAGE_DIR)/*.mjs'
 .PHONY: lint-page format-page
 lint-page: page-deps
 	$(PAGE_DIR)/node_modules/.bin/eslint -c $(PAGE_DIR)/eslint.config.mjs plexo/app/page $(PAGE_DIR)
@@ -271,11 +271,11 @@ lint-page: page-deps
 format-page: page-deps
 	$(PAGE_DIR)/node_modules/.bin/prettier --config $(PAGE_DIR)/.prettierrc.json --write $(PAGE_JS)
 
-# the unit tests of the page's pure modules (tests/page/unit) and the page in
-# the browser, both by node --test
+# the unit tests of the page's pure modules (beside them, plexo/app/page/
+# *.test.mjs) and the page in the browser, both by node --test
 test-page: build page-deps lint-page
 	cd $(PAGE_DIR) && PLEXO=$(abspath $(BUILD))/bin/plexo \
-	  PAGE_SCREENSHOTS=$(abspath $(BUILD))/page-screenshots node --test </dev/null
+	  PAGE_SCREENSHOTS=$(abspath $(BUILD))/page-screenshots node --test . $(abspath plexo/app/page) </dev/null
 
 # ---- Formatting: a .clang-format per dialect, the top one for the object's
 # rooms (note/, object/, display/, host/), plexo/'s for the stand-in host.

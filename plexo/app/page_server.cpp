@@ -628,6 +628,8 @@ HttpResponse PageServer::get_state() {
                                   {"type", plexo_attr_type(attr)->s_name},
                                   {"size", plexo_attr_size(attr)},
                                   {"enum", property_of(attr, "enumvals")},
+                                  {"min", property_of(attr, "min")},
+                                  {"max", property_of(attr, "max")},
                                   {"values", attribute_values(box, name)}});
     }
     Json help = Json::object();
@@ -643,10 +645,19 @@ HttpResponse PageServer::get_state() {
         help[which == 1 ? "inlets" : "outlets"] = texts;
     }
     Json rect = attribute_values(box, "patching_rect");
+    // the size a new box of the class has, as the class declares it
+    Json declared = Json::array();
+    if (t_object *attr = class_attr_get(c, gensym("patching_rect"))) {
+        Json values = property_of(attr, "default");
+        if (values.size() == 4) declared = Json{values[2], values[3]};
+    }
     Json slots = Json::parse(preset_slots_json());
     return answer(200, Json{{"class", plexo_box_class_name(box)},
                             {"server", instance_},
                             {"size", rect.size() == 4 ? Json{rect[2], rect[3]} : Json::array()},
+                            {"defaultSize", declared},
+                            {"notes", note_outlets()},
+                            {"taken", taken_},
                             {"attributes", attributes},
                             {"inlets", help["inlets"]},
                             {"outlets", help["outlets"]},
@@ -710,7 +721,15 @@ HttpResponse PageServer::post_message(const HttpRequest &request) {
     std::string bad;
     if (!atoms_from_words(words, 0, atoms, bad))
         refuse(400, "integer out of the 64-bit range: " + bad);
-    return carry_out([&] { patch_->send(inlet, atoms); });
+    HttpResponse r = carry_out([&] { patch_->send(inlet, atoms); });
+    // what an inlet but the first took stays there (a velocity, say): every
+    // page shows it
+    if (inlet > 0) {
+        Json values = json_of_atoms(static_cast<t_atom_long>(atoms.size()), atoms.data());
+        taken_[std::to_string(inlet)] = values;
+        push_event(json_text(Json{{"kind", "taken"}, {"inlet", inlet}, {"values", values}}));
+    }
+    return r;
 }
 
 namespace {
@@ -753,8 +772,18 @@ HttpResponse PageServer::post_mouse(const HttpRequest &request) {
 // and the answer agrees with a press because it is one.
 HttpResponse PageServer::post_pick(const HttpRequest &request) {
     Pointer p = pointer_of(body_object(request));
-    Json sent = Json::array();
-    // a session of its own, whose subscriber alone hears the copy
+    Json sent;
+    bool pressed = try_on_copy(
+        sent, [&](Session &trial) { trial.mouse(PointerEvent::down, p.x, p.y, p.keys); });
+    if (!pressed) refuse(422, "the box takes no press");
+    return answer(200, Json{{"sent", sent}});
+}
+
+// A copy of the current box (its saved attributes and stored value), in a
+// session of its own whose subscriber alone hears it, `what` done to it,
+// and freed again: `sent` is what its outlets sent meanwhile. False when
+// the box refused it.
+bool PageServer::try_on_copy(Json &sent, const std::function<void(Session &)> &what) {
     SessionEvents heard;
     heard.subscribe([&](const SessionEvent &event) {
         if (const auto *e = std::get_if<OutletRecord>(&event))
@@ -766,15 +795,36 @@ HttpResponse PageServer::post_pick(const HttpRequest &request) {
         SessionEvents::Reporting quiet(heard);
         copy = copy_box(patch_->current_box());
     }
-    if (!copy) refuse(507, "the host could not make a copy of the box to try the press on");
+    if (!copy) refuse(507, "the host could not make a copy of the box to try it out");
     trial.replace_patch({copy});
-    sent = Json::array();  // what the copy sent as it was made is no press's
+    sent = Json::array();  // what the copy sent as it was made is not the trial's
     try {
-        trial.mouse(PointerEvent::down, p.x, p.y, p.keys);
+        what(trial);
     } catch (const BadLine &) {
-        refuse(422, "the box takes no press");
+        return false;
     }
-    return answer(200, Json{{"sent", sent}});
+    return true;
+}
+
+// Which outlets carry a note's pitch and velocity, found as a MIDI input
+// object would find them: a copy is sent a note (`list 61 99`), and the
+// outlets that send 61 and 99 carry them; null when none does (a class that
+// sends no notes).
+Json PageServer::note_outlets() {
+    Json sent;
+    std::vector<t_atom> note(3);
+    atom_setsym(&note[0], gensym("list"));
+    atom_setlong(&note[1], probe_pitch);
+    atom_setlong(&note[2], probe_velocity);
+    if (!try_on_copy(sent, [&](Session &trial) { trial.send(0, note); })) return nullptr;
+    Json found = Json::object();
+    for (const Json &s : sent) {
+        if (s["value"] == probe_pitch && !found.contains("pitch")) found["pitch"] = s["outlet"];
+        if (s["value"] == probe_velocity && !found.contains("velocity"))
+            found["velocity"] = s["outlet"];
+    }
+    if (found.size() != 2 || found["pitch"] == found["velocity"]) return nullptr;
+    return found;
 }
 
 // {"name": an attribute of the inspector, "values": [numbers or texts],
@@ -866,6 +916,7 @@ HttpResponse PageServer::post_patch(const HttpRequest &request) {
             reject("the box is more than " + std::to_string(static_cast<int>(max_box_side)) +
                    " units a side, or less than 1");
     patch_->replace_patch(boxes);
+    taken_ = Json::object();  // a new box holds what it was saved with
     push_event(json_text(Json{{"kind", "patch"}}));
     push_redraw();
     return answer(200, Json{{"value", stored_value()}});

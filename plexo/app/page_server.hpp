@@ -128,6 +128,8 @@ private:
     HttpResponse post_size(const HttpRequest &request);
     HttpResponse post_preset(const HttpRequest &request);
     HttpResponse post_patch(const HttpRequest &request);
+    bool try_on_copy(nlohmann::ordered_json &sent, const std::function<void(Session &)> &what);
+    nlohmann::ordered_json note_outlets();
 
     // Carries out a typed operation of the session for the page; the answer
     // holds what it did (the outlets' values, the console lines, preset
@@ -155,8 +157,12 @@ private:
     std::unique_ptr<Transcript> echo_;  // what `plexo run --trace` would print
     std::unique_ptr<Session> patch_;
     nlohmann::ordered_json did_;  // what the request did, for its answer
-    std::string last_value_;      // the stored value as the pages last heard it
-    uint64_t redraw_event_ = 0;   // the repaint this request asked for, if any
+    // the last message each inlet but the first took from a page, by inlet
+    nlohmann::ordered_json taken_ = nlohmann::ordered_json::object();
+    // the note a copy of the box is sent to find the outlets of notes
+    static constexpr t_atom_long probe_pitch = 61, probe_velocity = 99;
+    std::string last_value_;     // the stored value as the pages last heard it
+    uint64_t redraw_event_ = 0;  // the repaint this request asked for, if any
     std::function<void()> on_events_;
 
     mutable std::mutex events_mutex_;

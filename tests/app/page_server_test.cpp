@@ -149,6 +149,24 @@ TEST_F(PageRequests, TheStateListsTheInspectorsAttributesFromTheClass) {
     EXPECT_EQ(by_name["engrave"]["style"], "onoff");
 }
 
+// What the page learns of the box from its class: the outlets that carry a
+// note (found by sending a copy one, which no page hears), the size a new
+// box has, and what the right inlet last took, for every page.
+TEST_F(PageRequests, TheStateTellsTheNotesOutletsTheDeclaredSizeAndWhatAnInletTook) {
+    ASSERT_EQ(ask(post("/api/size", R"({"width":90,"height":264})")).status, 200);
+    uint64_t mark = pages_->last_event();
+    json state = json::parse(ask(get("/api/state")).body);
+    EXPECT_EQ(state["notes"], json::parse(R"({"pitch": 0, "velocity": 1})"));
+    EXPECT_EQ(state["defaultSize"], json::parse("[75, 198]"));
+    EXPECT_EQ(state["size"], json::parse("[90.0, 264.0]"));
+    EXPECT_EQ(state["taken"], json::object());
+    EXPECT_EQ(events_after(mark), std::vector<json>{});
+    EXPECT_EQ(state["value"], "60 64");
+    ASSERT_EQ(ask(message("100", 1)).status, 200);
+    EXPECT_EQ(events_after(mark)[0], json::parse(R"({"kind":"taken","inlet":1,"values":[100]})"));
+    EXPECT_EQ(json::parse(ask(get("/api/state")).body)["taken"], json::parse(R"({"1": [100]})"));
+}
+
 TEST_F(PageRequests, AMessageLineReachesTheBoxAndItsOutletsComeBackAsEvents) {
     uint64_t mark = pages_->last_event();
     HttpResponse r = ask(message("C#4 100"));

@@ -38,7 +38,7 @@ export default [
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: browser },
   },
   {
-    files: ['tests/page/**/*.mjs'],
+    files: ['tests/page/**/*.mjs', 'plexo/app/page/**/*.test.mjs'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...node, ...browser } },
   },
   { ignores: ['**/node_modules/**'] },

@@ -7,35 +7,21 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { afterEach, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import * as support from './support.mjs';
 
-const { boxGeometry, logLines, fakeMidi, openPage, screenPoint, send, shot, startServer, state, waitForLog } = support;
+const { boxGeometry, logLines, fakeMidi, screenPoint, send, shot, state, waitForLog } = support;
 
 const require = createRequire(import.meta.url);
 
-const held = support.sharedBrowser();
+const pages = support.pagesFixture();
+const { open } = pages;
 let server;
-let contexts = [];
-
-afterEach(async () => {
-  for (const c of contexts) await c.close();
-  contexts = [];
-  const ran = server;
-  server = null;
-  if (ran) assert.equal(await ran.stop(), 0, 'plexo serve ends cleanly on SIGTERM');
-});
-
-async function open(options = {}) {
-  const opened = await openPage(held.browser, server, options);
-  if (!options.context) contexts.push(opened.context);
-  return opened;
-}
 
 describe('pages that follow the box', () => {
   test('two pages show every change either makes, and the message field’s too', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const a = await open();
     const b = await open();
     // the message field of one, the inspector of the other
@@ -89,7 +75,7 @@ describe('pages that follow the box', () => {
   });
 
   test('twelve tabs of one browser stay live and answer', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const first = await open();
     const tabs = [first];
     for (let i = 1; i < 12; i += 1) tabs.push(await open({ context: first.context }));
@@ -104,14 +90,14 @@ describe('pages that follow the box', () => {
   });
 
   test('a server started again on the same port is noticed and its patch shown', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const port = Number(new URL(server.url).port);
     const { page } = await open();
     await send(page, 'mode 1');
     await page.waitForFunction(() => document.querySelector('[data-attribute="mode"] select').value === '1');
     assert.equal(await server.stop(), 0);
     await page.waitForFunction(() => document.getElementById('connection').textContent !== 'live');
-    server = await startServer(undefined, { port });
+    server = await pages.serve(undefined, { port });
     await page.waitForFunction(() => document.getElementById('connection').textContent === 'live', null, {
       timeout: 15000,
     });
@@ -123,7 +109,7 @@ describe('pages that follow the box', () => {
   });
 
   test('a size beyond the limits is refused from the message field', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const { page } = await open();
     for (const line of ['patching_rect 0 0 100000 100000', 'patching_rect 0 0 75 0', 'patching_rect 0 0 75 nan']) {
       const errors = await page.locator('#log .error').count();
@@ -140,7 +126,7 @@ describe('pages that follow the box', () => {
 
 describe('playing the box', () => {
   test('the computer keyboard plays notes and shifts octaves; the keys on screen play and light up', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const { page } = await open();
     let start = (await logLines(page)).length;
     await page.keyboard.down('a');
@@ -165,12 +151,15 @@ describe('playing the box', () => {
   });
 
   test('the staff takes focus; Up, Down and Space send notes; the velocity box holds 0 to 127', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const { page } = await open();
     const p = screenPoint(await boxGeometry(page), 40, 99);
+    let start = (await logLines(page)).length;
     await page.mouse.click(p.x, p.y);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'box');
-    let start = (await logLines(page)).length;
+    // Up steps from the note the box sent last: the press's, once it is in
+    await waitForLog(page, ['out 0 61'], start);
+    start = (await logLines(page)).length;
     await page.keyboard.press('ArrowUp');
     await waitForLog(page, ['out 0 62'], start);
     await page.keyboard.press('ArrowDown');
@@ -181,6 +170,11 @@ describe('playing the box', () => {
     await waitForLog(page, ['out 1 64', 'out 0 60'], start);
     // Space on the staff recalls no preset
     assert.equal(await page.isEnabled('#presets [data-slot="1"] .recall'), false);
+    // and the staff keeps only its own keys: the others play
+    start = (await logLines(page)).length;
+    await page.keyboard.press('d');
+    await waitForLog(page, ['out 0 64', 'out 0 64'], start);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'box');
     for (const [typed, held] of [
       ['300', '127'],
       ['-5', '0'],
@@ -196,7 +190,7 @@ describe('playing the box', () => {
   });
 
   test('the message field remembers what was sent', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const { page } = await open();
     await send(page, '60');
     await send(page, 'C#4 100');
@@ -213,7 +207,7 @@ describe('playing the box', () => {
 
 describe('MIDI channels, panic and remembered choices', () => {
   test('channels in and out, a panic that ends every held note, and choices kept for the next visit', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const { page } = await open({ initScript: fakeMidi });
     await page.waitForFunction(() => document.querySelectorAll('#midi-input option').length === 2);
     await page.selectOption('#midi-input', 'in-1');
@@ -265,7 +259,7 @@ describe('accessibility', () => {
 
   for (const scheme of ['light', 'dark']) {
     test(`no serious or critical violation, monophonic and polyphonic with a chord (${scheme})`, async () => {
-      server = await startServer();
+      server = await pages.serve();
       // axe is put into the page by the test, which the page's own policy would refuse
       const { page } = await open({ contextOptions: { bypassCSP: true, colorScheme: scheme } });
       assert.deepEqual(await seriousViolations(page), [], 'monophonic');
@@ -278,7 +272,7 @@ describe('accessibility', () => {
   }
 
   test('everything can be reached with Tab, the staff and "Load patch" among it', async () => {
-    server = await startServer();
+    server = await pages.serve();
     const { page } = await open();
     const reached = new Set();
     for (let i = 0; i < 120; i += 1) {

@@ -1,11 +1,12 @@
 // Helpers of the page tests: a `plexo serve` of the build on a free port,
 // and Debian's chromium (the one on PATH) driven by playwright-core. No
 // browser is ever downloaded.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -182,6 +183,41 @@ export function sharedBrowser() {
   return held;
 }
 
+// The pages of a test file: one browser, the servers a test starts (each
+// stopped after it, and found to end cleanly) and the browser contexts it
+// opens (closed after it). `open` opens a page on the server started last.
+export function pagesFixture() {
+  const held = sharedBrowser();
+  let servers = [];
+  let contexts = [];
+  afterEach(async () => {
+    for (const c of contexts) await c.close();
+    contexts = [];
+    const ran = servers;
+    servers = [];
+    for (const s of ran) assert.equal(await s.stop(), 0, 'plexo serve ends cleanly on SIGTERM');
+  });
+  return {
+    held,
+    async serve(script, options) {
+      const server = await startServer(script, options);
+      servers.push(server);
+      return server;
+    },
+    async open(options = {}) {
+      const opened = await openPage(held.browser, servers[servers.length - 1], options);
+      if (!options.context) contexts.push(opened.context);
+      return opened;
+    },
+    // a context of the test's own, closed after it
+    async context(options = {}) {
+      const context = await held.browser.newContext(options);
+      contexts.push(context);
+      return context;
+    },
+  };
+}
+
 // Web MIDI without a device: a stand-in MIDI access installed before the
 // page's own script, with one input the test plays and one output that
 // records what it is sent.
@@ -195,6 +231,9 @@ export const fakeMidi = () => {
     sent: [],
     send(data) {
       this.sent.push([...data]);
+      // kept across a reload of the tab too: what a page sent as it went
+      const kept = JSON.parse(localStorage.getItem('test-midi-sent') || '[]');
+      localStorage.setItem('test-midi-sent', JSON.stringify([...kept, [...data]]));
     },
   };
   window.__midi = {

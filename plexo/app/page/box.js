@@ -7,7 +7,8 @@
 import * as api from './api.js';
 import { createLatest } from './queue.js';
 
-export const view = { boxWidth: 75, boxHeight: 198, zoom: 2 };
+// the box's size in its own units, from the state and then each picture
+export const view = { boxWidth: 0, boxHeight: 0, zoom: 2 };
 const $ = (id) => document.getElementById(id);
 
 // The repaint events the pictures asked for and shown cover, by id.

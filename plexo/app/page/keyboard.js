@@ -42,3 +42,12 @@ export function keyLabel(code) {
   if (code.startsWith('Key')) return code.slice(3);
   return { Semicolon: ';', Quote: "'" }[code] || code;
 }
+
+// Where keys are typed, not played: a text field (a switch, a menu, a
+// button or the staff leaves them to the keyboard).
+const textTypes = new Set(['text', 'search', 'number', 'email', 'url', 'tel', 'password']);
+export function typing(target) {
+  if (!target) return false;
+  if (target.isContentEditable || target.tagName === 'TEXTAREA') return true;
+  return target.tagName === 'INPUT' && textTypes.has(target.type || 'text');
+}

@@ -9,24 +9,37 @@ import { createHistory } from './history.js';
 import { buildInspector, showAttribute } from './inspector.js';
 import { clearLog, log } from './log.js';
 import { setUpMarks } from './marks.js';
-import { midiOut, setUpMidi } from './midi.js';
+import { midiAllNotesOff, midiOut, setUpMidi } from './midi.js';
 import { setUpPiano } from './piano.js';
-import { createHeldNotes, createPairing, notesOutlets, pressText } from './pitch.js';
+import {
+  createEchoes,
+  createHeldNotes,
+  createPairing,
+  midiHighest,
+  midiLowest,
+  notesInValue,
+  pressText,
+} from './pitch.js';
 import { loadChoices, saveChoice } from './prefs.js';
 import { buildPresets, showPresets } from './presets.js';
 import { createSynth } from './sound.js';
 import { connect } from './stream.js';
+import { createSustain } from './sustain.js';
 
 const $ = (id) => document.getElementById(id);
-const synth = createSynth();
-const held = createHeldNotes();
+
+// What the page holds of the box and of what it plays, in one store.
 const page = {
   lastEvent: 0,
   server: '',
   outlets: [],
-  notes: null,
+  notes: null, // the outlets of a note's pitch and velocity, or null
   pairing: createPairing(null),
   pitchOut: 60,
+  synth: createSynth(),
+  held: createHeldNotes(), // what sounds: sent to MIDI out and the synth
+  echoes: createEchoes(), // notes the synth started before the box answered
+  showKey: () => {},
   key: 'none',
 };
 
@@ -34,18 +47,54 @@ const page = {
 function keepKey(name, values) {
   if (name === 'key') page.key = values && values.length ? String(values[0]) : 'none';
 }
-let showKey = () => {};
 
-// The velocity box holds 0 to 127; an empty box means 64.
+// The velocity box holds MIDI's range; an empty box means 64.
 function velocity() {
   const text = $('velocity').value.trim();
   const v = text === '' ? 64 : Math.round(Number(text));
-  return Number.isFinite(v) ? Math.max(0, Math.min(127, v)) : 64;
+  return Number.isFinite(v) ? Math.max(midiLowest, Math.min(midiHighest, v)) : 64;
+}
+
+// A note the page ends itself, on MIDI out, in the synth and on the keys.
+function endNote(pitch) {
+  const off = { pitch, velocity: 0 };
+  midiOut(off);
+  page.synth.play(pitch, 0);
+  page.showKey(off);
+}
+
+// Every note the page has sounding ends: a panic, a patch loaded, plexo
+// started again, the tab closed.
+function endAll() {
+  for (const pitch of page.held.ended()) endNote(pitch);
+  page.synth.silence();
 }
 
 function showValue(value) {
   $('stored-value').value = value;
+  // a box that holds one note has only that one sounding
+  if (page.notes) for (const pitch of page.held.held(notesInValue(value))) endNote(pitch);
 }
+
+// What an inlet but the first last took, from whichever tab: the velocity
+// box shows the right inlet's.
+function showTaken(inlet, values) {
+  const box = $('velocity');
+  // not over what is being typed into it
+  if (document.activeElement === box) return;
+  if (inlet === 1 && values && values.length === 1 && typeof values[0] === 'number') box.value = String(values[0]);
+}
+
+// A key played (on screen, typed, from a MIDI input): the synth starts it
+// at once, and the box is sent it as a MIDI input object would.
+function playKey(pitch, v) {
+  if (page.notes && page.synth.context) {
+    page.synth.play(pitch, v);
+    page.echoes.expect(pitch, v);
+  }
+  api.sendMessage(0, `list ${pitch} ${v}`);
+}
+const sustain = createSustain(playKey);
 
 async function loadState() {
   const data = await api.get('/api/state');
@@ -54,16 +103,17 @@ async function loadState() {
   document.title = `${data.class}: patch page`;
   page.server = data.server;
   page.outlets = data.outlets || [];
-  const notes = notesOutlets(page.outlets);
-  page.notes = notes;
-  page.pairing = createPairing(notes, () => page.key);
+  page.notes = data.notes || null;
+  page.pairing = createPairing(page.notes, () => page.key);
   page.key = 'none';
   for (const attr of data.attributes || []) keepKey(attr.name, attr.values);
-  document.body.dataset.notes = notes ? 'yes' : 'no';
+  document.body.dataset.notes = page.notes ? 'yes' : 'no';
+  if (data.size && data.size.length === 2) [view.boxWidth, view.boxHeight] = data.size;
   labelOutlets(data.outlets || [], data.inlets || []);
   buildInspector(data.attributes);
   showPresets(data.presets || {});
   showValue(data.value);
+  showTaken(1, (data.taken || {})['1']);
   return data;
 }
 
@@ -97,20 +147,19 @@ function onOutlet(outlet, value, line) {
   const name = $(`out-${outlet}-name`);
   if (name) name.textContent = note.name ? ` ${note.name}` : '';
   page.pitchOut = note.pitch;
-  held.note(note);
+  page.held.note(note);
   midiOut(note);
-  synth.play(note.pitch, note.velocity);
-  showKey(note);
+  // a key's note is sounding already; the box's answer is only shown
+  if (!page.echoes.heard(note)) page.synth.play(note.pitch, note.velocity);
+  page.showKey(note);
 }
 
-// A note-off for every note sent and not ended, to MIDI out and the synth.
+// A note-off for every note sent and not ended, to MIDI out and the synth,
+// the pedal up and All Notes Off on MIDI out.
 function panic() {
-  for (const pitch of held.ended()) {
-    const off = { pitch, velocity: 0 };
-    midiOut(off);
-    synth.play(pitch, 0);
-    showKey(off);
-  }
+  sustain.pedal(false);
+  endAll();
+  midiAllNotesOff();
   log('all notes off', 'sent');
 }
 
@@ -126,7 +175,12 @@ function onEvent(event, id) {
   // what a press would pick follows the box's attributes and value
   if (event.kind === 'attribute' || event.kind === 'value') pickAgain();
   else if (event.kind === 'presets') showPresets(event.presets);
-  else if (event.kind === 'patch') loadState();
+  else if (event.kind === 'taken') showTaken(event.inlet, event.values);
+  else if (event.kind === 'patch') {
+    // the box that sent them is gone
+    endAll();
+    loadState();
+  }
 }
 
 function setUpMessages() {
@@ -169,13 +223,28 @@ async function start() {
   sound.checked = Boolean(choices.sound);
   sound.addEventListener('change', () => {
     saveChoice('sound', sound.checked);
-    synth.switchOn(sound.checked);
+    page.synth.switchOn(sound.checked);
   });
-  if (sound.checked) synth.switchOn(true).catch(() => {});
-  showKey = setUpPiano({
-    play: (pitch, v) => api.sendMessage(0, `list ${pitch} ${v}`),
+  if (sound.checked) page.synth.switchOn(true).catch(() => {});
+  // the pedal on screen: held down as long as the pointer is
+  const pedalButton = $('sustain');
+  const pedalDown = (down) => () => {
+    sustain.pedal(down);
+    pedalButton.dataset.down = down ? 'yes' : 'no';
+  };
+  pedalButton.addEventListener('pointerdown', pedalDown(true));
+  for (const kind of ['pointerup', 'pointercancel', 'pointerleave'])
+    pedalButton.addEventListener(kind, pedalDown(false));
+  page.showKey = setUpPiano({
+    noteOn: (pitch, v) => sustain.noteOn(pitch, v),
+    noteOff: (pitch) => sustain.noteOff(pitch),
+    pedal: (down) => pedalDown(down)(),
     velocity,
   });
+  $('velocity').min = String(midiLowest);
+  $('velocity').max = String(midiHighest);
+  // a closed tab leaves nothing sounding on MIDI out
+  addEventListener('pagehide', endAll);
   $('panic').addEventListener('click', panic);
   $('zoom').addEventListener('change', (event) => {
     view.zoom = Number(event.target.value);
@@ -202,6 +271,7 @@ async function start() {
     },
     // plexo was started again: what this tab showed is of the old run
     onRestart: async () => {
+      endAll();
       const fresh = await loadState();
       if (fresh) stream.setLast(fresh.event);
       log('plexo was started again: the page shows its new patch', 'post');
@@ -209,7 +279,10 @@ async function start() {
     },
   });
   await redraw();
-  await setUpMidi((note) => api.sendMessage(0, `list ${note.pitch} ${note.velocity}`));
+  await setUpMidi({
+    note: (note) => (note.velocity > 0 ? sustain.noteOn(note.pitch, note.velocity) : sustain.noteOff(note.pitch)),
+    pedal: (down) => pedalDown(down)(),
+  });
   document.body.dataset.ready = 'yes';
 }
 

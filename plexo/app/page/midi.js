@@ -1,9 +1,10 @@
 // midi.js: Web MIDI in and out, where the browser offers it. A note from
-// the input (on the chosen channel, or any) becomes `list pitch velocity`
-// at the left inlet, as a MIDI input object feeding the box would send it;
-// notes from the outlets go to the output on the chosen channel.
+// the input (on the chosen channel, or any) is played as a key is (so
+// `list pitch velocity` at the left inlet, as a MIDI input object feeding
+// the box would send it), and its sustain pedal (controller 64) is the
+// page's; notes from the outlets go to the output on the chosen channel.
 
-import { midiBytes, noteOfMidi } from './pitch.js';
+import { allNotesOffBytes, midiBytes, noteOfMidi, pedalOfMidi } from './pitch.js';
 import { loadChoices, saveChoice } from './prefs.js';
 
 const $ = (id) => document.getElementById(id);
@@ -11,6 +12,12 @@ const midi = { access: null, input: null, output: null, inChannel: 0, outChannel
 
 export function midiOut(note) {
   const bytes = midiBytes(note, midi.outChannel);
+  if (midi.output && bytes) midi.output.send(bytes);
+}
+
+// All Notes Off on the output's channel (a panic).
+export function midiAllNotesOff() {
+  const bytes = allNotesOffBytes(midi.outChannel);
   if (midi.output && bytes) midi.output.send(bytes);
 }
 
@@ -28,7 +35,8 @@ function fillChannels(select, withAny, chosen) {
   select.value = String(chosen);
 }
 
-export async function setUpMidi(sendNote) {
+// `note` hears the notes of the input, `pedal` its sustain pedal.
+export async function setUpMidi({ note: sendNote, pedal }) {
   const choices = loadChoices();
   midi.inChannel = Number(choices.midiInChannel ?? 0);
   midi.outChannel = Number(choices.midiOutChannel ?? 1);
@@ -52,6 +60,8 @@ export async function setUpMidi(sendNote) {
   const onMessage = (event) => {
     const note = noteOfMidi(event.data, midi.inChannel);
     if (note) sendNote(note);
+    const down = pedalOfMidi(event.data, midi.inChannel);
+    if (down !== null) pedal(down);
   };
   const chooseInput = (id) => {
     if (midi.input) midi.input.onmidimessage = null;

@@ -4,11 +4,9 @@
 # only) and so is built natively only; elsewhere `plexo serve` says the
 # build has no page server.
 set(page_dir ${CMAKE_CURRENT_SOURCE_DIR}/page)
-set(page_files ${page_dir}/index.html ${page_dir}/page.css ${page_dir}/favicon.svg)
-foreach(module main api queue stream events-worker box inspector presets midi sound piano
-        keyboard pitch notes colour history log prefs marks)
-  list(APPEND page_files ${page_dir}/${module}.js)
-endforeach()
+# every module of the folder (its unit tests, *.test.mjs, stay out)
+file(GLOB page_modules CONFIGURE_DEPENDS ${page_dir}/*.js)
+set(page_files ${page_dir}/index.html ${page_dir}/page.css ${page_dir}/favicon.svg ${page_modules})
 set(page_assets ${CMAKE_CURRENT_BINARY_DIR}/page_assets.cpp)
 add_custom_command(OUTPUT ${page_assets}
   COMMAND ${CMAKE_COMMAND} "-DFILES=${page_files}" -DOUTPUT=${page_assets}

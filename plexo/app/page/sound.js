@@ -54,9 +54,19 @@ export function createSynth() {
         voices.delete(pitch);
       }
       if (velocity > 0) voices.set(pitch, synth.voice(context, context.destination, pitch, velocity, now));
+      // when the last note started, for the page's measurements
+      if (velocity > 0) synth.started = performance.now();
       // what is sounding, for whoever looks (the page tests)
       const shown = document.getElementById('sound');
       if (shown) shown.dataset.voices = String(voices.size);
+    },
+    // every voice released (a panic, a load, a restart)
+    silence() {
+      const context = synth.context;
+      if (context) for (const voice of voices.values()) voice.release(context.currentTime);
+      voices.clear();
+      const shown = document.getElementById('sound');
+      if (shown) shown.dataset.voices = '0';
     },
     async switchOn(on) {
       if (on) {

@@ -1,12 +1,13 @@
-// press-to-redraw.mjs: how long a press on the staff takes to show its new
-// picture, from the pointer going down to the picture replaced and laid
-// out, over 50
-// presses alternating between two notes; prints the median and the
-// quartiles, and where the time goes: from the press to its request sent,
-// the server's answer (from the request sent to the first byte back), the
+// timings.mjs: how long the page takes, in chromium, over 50 of each: a
+// key of the computer keyboard to its note starting in the synth (the page
+// starts it itself) and to the pitch shown in the outlet (the box's answer
+// through the server and the event stream), and a press on the staff to its
+// new picture in place and laid out, presses alternating between two notes,
+// with where that time goes: from the press to its request sent, the
+// server's answer (from the request sent to the first byte back), the
 // answer's arrival, and the page's reading of it and of the picture until
-// it is in place. A measurement, not a test:
-// `node tests/page/press-to-redraw.mjs` with PLEXO naming the program
+// it is in place. Prints medians and 90th percentiles. A measurement, not a
+// test: `node tests/page/timings.mjs` with PLEXO naming the program
 // (default build/bin/plexo).
 import { boxGeometry, launchBrowser, openPage, screenPoint, startServer } from './support.mjs';
 
@@ -54,13 +55,53 @@ try {
     await page.waitForTimeout(30);
   }
   const at = (list, q) => [...list].sort((a, b) => a - b)[Math.floor(q * (list.length - 1))].toFixed(1);
-  console.log(
-    `press to redraw over ${times.length} presses: median ${at(times, 0.5)} ms (quartiles ${at(times, 0.25)}, ${at(times, 0.75)})`,
-  );
+  const report = (what, list) =>
+    console.log(`${what} over ${list.length}: median ${at(list, 0.5)} ms, 90th percentile ${at(list, 0.9)} ms`);
+  report('press to redraw', times);
   console.log(
     `medians of its parts: to the request ${at(parts.before, 0.5)} ms, the server ${at(parts.server, 0.5)} ms, ` +
       `the answer's arrival ${at(parts.arrival, 0.5)} ms, the page ${at(parts.page, 0.5)} ms`,
   );
+
+  // a key: from the page's own keydown to the synth's note and to the
+  // pitch in the outlet's box
+  await page.check('#sound');
+  await page.waitForFunction(() => document.getElementById('sound').checked);
+  await page.evaluate(() => document.activeElement.blur());
+  const synth = [];
+  const shown = [];
+  for (let i = 0; i < 50; i += 1) {
+    const key = i % 2 ? 'a' : 's';
+    const pitch = i % 2 ? '60' : '62';
+    await page.evaluate((want) => {
+      let start = 0;
+      addEventListener('keydown', () => (start = performance.now()), { once: true, capture: true });
+      const out = document.getElementById('out-0');
+      window.__key = new Promise((resolve) => {
+        const heard = { synth: NaN, shown: NaN };
+        const sound = document.getElementById('sound');
+        new MutationObserver((_, o) => {
+          if (!start || sound.dataset.voices === '0') return;
+          o.disconnect();
+          heard.synth = performance.now() - start;
+        }).observe(sound, { attributes: true });
+        new MutationObserver((_, o) => {
+          if (!start || out.value !== want) return;
+          o.disconnect();
+          heard.shown = performance.now() - start;
+          resolve(heard);
+        }).observe(out, { childList: true, characterData: true, subtree: true });
+      });
+    }, pitch);
+    await page.keyboard.down(key);
+    const t = await page.evaluate(() => window.__key);
+    synth.push(t.synth);
+    shown.push(t.shown);
+    await page.keyboard.up(key);
+    await page.waitForTimeout(60);
+  }
+  report('key to synth note', synth);
+  report('key to outlet shown', shown);
   await context.close();
 } finally {
   await server.stop();
