@@ -1,9 +1,12 @@
 // Painting a box: the background, the twenty staff lines in their order,
 // the clefs at their anchors, what the staffs and clefs switches leave out,
-// missing clef glyphs, and the geometry at other box heights.
+// missing clef glyphs, the geometry at other box heights, and the engrave
+// attribute's wiring. Where the notes go is read on the layout's list, in
+// written_layout_test.cpp and the engraved tests.
 #include "display_test_support.h"
 
 #include <algorithm>
+#include <sstream>
 
 using namespace box_test;
 
@@ -229,6 +232,64 @@ TEST_F(drawer, polyphonic_mode_draws_the_chord_and_monophonic_the_current_note)
     const std::vector<drawn_glyph> heads = glyphs(notehead_id);
     ASSERT_EQ(heads.size(), 1u) << "only the current note, though the chord holds two";
     EXPECT_NEAR(heads[0].y, glyph_top(GLYPH_NOTEHEAD, 99 - 9 * 3), coordinate_tolerance) << "E5";
+}
+
+
+/* The drawing operations of the last paint as text, to compare paints. */
+std::string operations_of(const std::vector<plexo_draw_op> &all)
+{
+    std::ostringstream out;
+    for (const plexo_draw_op &op : all) {
+        out << op.kind << " " << op.id;
+        for (double v : op.v)
+            out << " " << v;
+        out << "\n";
+    }
+    return out.str();
+}
+
+TEST_F(drawer, engrave_is_off_by_default_and_draws_as_written_then)
+{
+    for (const char *mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        t_object *written = make_box({{"mode", mode}});
+        t_object *off = make_box({{"mode", mode}, {"engrave", "0"}});
+        for (t_object *box : {written, off}) {
+            send(box, "chord 67 100 65 100 64 100 62 100 60 100");
+            send(box, "-70");
+        }
+        ASSERT_EQ(paint(written), 0);
+        const std::string expected = operations_of(ops());
+        ASSERT_EQ(paint(off), 0);
+        EXPECT_EQ(operations_of(ops()), expected);
+    }
+}
+
+// Engraved, the chord is drawn by staff position: notes clicked from the
+// top down draw as the chord sent from the bottom up, while the chord
+// itself keeps its order.
+TEST_F(drawer, an_engraved_chord_draws_alike_however_its_notes_came_and_keeps_its_order)
+{
+    t_object *sent = make_box({{"mode", "1"}, {"engrave", "1"}});
+    send(sent, "chord 60 100 62 100 64 100 65 100 67 100");
+    ASSERT_EQ(paint(sent), 0);
+    const std::string expected = operations_of(ops());
+    t_object *clicked = make_box({{"mode", "1"}, {"engrave", "1"}});
+    for (int n : {67, 65, 64, 62, 60})
+        send(clicked, std::to_string(n));
+    ASSERT_EQ(paint(clicked), 0);
+    EXPECT_EQ(operations_of(ops()), expected);
+
+    t_object *box = make_box({{"mode", "1"}, {"engrave", "1"}});
+    send(box, "chord 64 100 60 100 62 100");
+    ASSERT_EQ(paint(box), 0);
+    clear_lines();
+    send(box, "flush");
+    lines_t out;
+    for (const std::string &line : lines())
+        if (line.rfind("out ", 0) == 0)
+            out.push_back(line);
+    EXPECT_EQ(out, (lines_t{"out 1 0", "out 0 64", "out 1 0", "out 0 60", "out 1 0", "out 0 62"}));
 }
 
 }  // namespace

@@ -96,14 +96,8 @@ int letter_step(int32_t letter)
                             std::begin(classes));
 }
 
-class engraved_layout : public layout_test::layout_fixture {
+class engraved_layout : public layout_test::engraved_fixture {
 protected:
-    void SetUp() override
-    {
-        layout_fixture::SetUp();
-        view.mode = 1;
-        view.engrave = 1;
-    }
 
     void set_chord(const std::vector<std::string> &names)
     {

@@ -40,7 +40,6 @@ protected:
         return items;
     }
 
-    layout_report report{};
 
     static std::vector<placed_item> of_kind(const std::vector<placed_item> &items, int kind,
                                             int slot = -2)

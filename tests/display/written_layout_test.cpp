@@ -1,20 +1,26 @@
-// Painting notes: where the head and its sharp or flat go, which ledger
-// lines each note gets with the staves shown and hidden, and how chord
-// notes a second apart are moved sideways.
-#include "display_test_support.h"
+// The written layout (engrave 0), read on the layout's list: where the
+// head and its sharp or flat go, which ledger lines each note gets with the
+// staves shown and hidden, and how chord notes a second apart are moved
+// sideways. The notes are given as a box's inlet takes them.
+#include "layout_test_support.h"
 
 #include <algorithm>
 #include <climits>
 
-using namespace box_test;
-
 namespace {
 
-using written_layout = display_fixture;
+using written_layout = layout_test::layout_fixture;
 
-constexpr double unit = default_unit;
+constexpr double unit = glyph_unit_for_space(6);
 constexpr double ledger_x1 = anchor_ledger_left * unit;
 constexpr double ledger_x2 = anchor_ledger_right * unit;
+constexpr double coordinate_tolerance = 1e-9;
+
+/* The y of a glyph's top-left corner when its reference line lies at y. */
+constexpr double glyph_top(int slot, double y, double u = unit)
+{
+    return y - glyph_table[slot].line_y * u;
+}
 
 struct head_case {
     const char *message;
@@ -38,30 +44,29 @@ TEST_F(written_layout, a_single_note_places_head_accidental_and_ledger_lines)
     };
     for (const head_case &c : cases) {
         SCOPED_TRACE(c.message);
-        t_object *box = make_box();
-        send(box, c.message);
-        ASSERT_EQ(paint(box), 0);
-        const std::vector<drawn_glyph> heads = glyphs(notehead_id);
+        current = note_of(c.message);
+        const std::vector<placed_item> items = box_items();
+        const std::vector<placed_item> heads = glyphs_of(items, GLYPH_NOTEHEAD);
         ASSERT_EQ(heads.size(), 1u);
-        EXPECT_NEAR(heads[0].x, anchor_head * unit, coordinate_tolerance);
-        EXPECT_NEAR(heads[0].y, glyph_top(GLYPH_NOTEHEAD, c.line_y), coordinate_tolerance);
+        EXPECT_NEAR(heads[0].x1, anchor_head * unit, coordinate_tolerance);
+        EXPECT_NEAR(heads[0].y1, glyph_top(GLYPH_NOTEHEAD, c.line_y), coordinate_tolerance);
         EXPECT_NEAR(heads[0].scale, unit, coordinate_tolerance);
-        const std::vector<drawn_glyph> sharps = glyphs(sharp_id);
-        const std::vector<drawn_glyph> flats = glyphs(flat_id);
+        const std::vector<placed_item> sharps = glyphs_of(items, GLYPH_SHARP);
+        const std::vector<placed_item> flats = glyphs_of(items, GLYPH_FLAT);
         if (c.accidental_slot < 0) {
             EXPECT_TRUE(sharps.empty());
             EXPECT_TRUE(flats.empty());
         } else {
-            const std::vector<drawn_glyph> &signs = c.accidental_slot == GLYPH_SHARP ? sharps : flats;
+            const std::vector<placed_item> &signs = c.accidental_slot == GLYPH_SHARP ? sharps : flats;
             EXPECT_EQ(sharps.size() + flats.size(), 1u);
             ASSERT_EQ(signs.size(), 1u);
-            EXPECT_NEAR(signs[0].x, anchor_accidental * unit, coordinate_tolerance);
-            EXPECT_NEAR(signs[0].y, glyph_top(c.accidental_slot, c.line_y), coordinate_tolerance);
+            EXPECT_NEAR(signs[0].x1, anchor_accidental * unit, coordinate_tolerance);
+            EXPECT_NEAR(signs[0].y1, glyph_top(c.accidental_slot, c.line_y), coordinate_tolerance);
         }
-        std::vector<double> ys = line_ys(ledger_x1);
+        std::vector<double> ys = line_ys(items, ledger_x1);
         std::sort(ys.begin(), ys.end());
         EXPECT_EQ(ys, c.ledger_ys);
-        for (const drawn_line &l : lines_starting_at(ledger_x1))
+        for (const placed_item &l : lines_from(items, ledger_x1))
             EXPECT_NEAR(l.x2, ledger_x2, coordinate_tolerance);
     }
 }
@@ -89,29 +94,30 @@ TEST_F(written_layout, notes_follow_the_geometry_of_the_box_height)
     for (const sized_note_case &c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " " + c.notes.back());
         const double u = glyph_unit_for_space(c.staff_space);
-        saved_entries saved;
-        if (c.polyphonic)
-            saved.push_back({"mode", "1"});
-        t_object *box = make_sized_box(c.height, saved);
-        for (const char *n : c.notes)
-            send(box, n);
-        ASSERT_EQ(paint(box), 0);
+        view.mode = c.polyphonic;
+        linklist_clear(chord);
+        for (const char *n : c.notes) {
+            if (c.polyphonic)
+                add_note(n);
+            current = note_of(n);
+        }
+        const std::vector<placed_item> items = box_items(75, c.height);
         const double y = c.staff_mid - c.position * c.staff_space / 2;
-        const std::vector<drawn_glyph> heads = glyphs(notehead_id);
+        const std::vector<placed_item> heads = glyphs_of(items, GLYPH_NOTEHEAD);
         ASSERT_FALSE(heads.empty());
-        EXPECT_NEAR(heads.back().x, (anchor_head + anchor_head_shift * c.displacement) * u,
+        EXPECT_NEAR(heads.back().x1, (anchor_head + anchor_head_shift * c.displacement) * u,
                     coordinate_tolerance);
-        EXPECT_NEAR(heads.back().y, glyph_top(GLYPH_NOTEHEAD, y, u), coordinate_tolerance);
+        EXPECT_NEAR(heads.back().y1, glyph_top(GLYPH_NOTEHEAD, y, u), coordinate_tolerance);
         EXPECT_NEAR(heads.back().scale, u, coordinate_tolerance);
         const int sign = c.notes.back()[0] == '-' ? GLYPH_FLAT : GLYPH_SHARP;
         const double sign_left = c.polyphonic ? anchor_chord_accidental : anchor_accidental;
-        for (const drawn_glyph &g : glyphs(glyph_table[sign].id)) {
-            EXPECT_NEAR(g.x, (sign_left + anchor_accidental_shift * c.displacement) * u,
+        for (const placed_item &g : glyphs_of(items, sign)) {
+            EXPECT_NEAR(g.x1, (sign_left + anchor_accidental_shift * c.displacement) * u,
                         coordinate_tolerance);
-            EXPECT_NEAR(g.y, glyph_top(sign, y, u), coordinate_tolerance);
+            EXPECT_NEAR(g.y1, glyph_top(sign, y, u), coordinate_tolerance);
         }
         std::vector<int> places;
-        for (const drawn_line &l : lines_starting_at(anchor_ledger_left * u)) {
+        for (const placed_item &l : lines_from(items, anchor_ledger_left * u)) {
             EXPECT_NEAR(l.x2, anchor_ledger_right * u, coordinate_tolerance);
             places.push_back(static_cast<int>(std::lround((l.y1 - c.staff_mid) / c.staff_space)));
         }
@@ -122,16 +128,14 @@ TEST_F(written_layout, notes_follow_the_geometry_of_the_box_height)
 
 TEST_F(written_layout, ledger_lines_come_after_and_so_over_the_glyphs)
 {
-    t_object *box = make_box({{"clefs", "0"}, {"staffs", "0"}});
-    send(box, "61");
-    ASSERT_EQ(paint(box), 0);
-    const std::vector<plexo_draw_op> all = ops();
-    std::vector<int> kinds;
-    for (const plexo_draw_op &op : all)
-        if (op.kind == PLEXO_OP_GLYPH || op.kind == PLEXO_OP_LINE)
-            kinds.push_back(op.kind);
-    EXPECT_EQ(kinds, (std::vector<int>{PLEXO_OP_GLYPH, PLEXO_OP_GLYPH, PLEXO_OP_LINE}));
-    EXPECT_EQ(glyphs()[0].id, notehead_id) << "the head before its sharp";
+    view.clefs = 0;
+    view.staffs = 0;
+    current = note_of("61");
+    const std::vector<placed_item> items = box_items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].slot, GLYPH_NOTEHEAD) << "the head before its sharp";
+    EXPECT_EQ(items[1].slot, GLYPH_SHARP);
+    EXPECT_EQ(items[2].kind, PLACED_LINE);
 }
 
 /* m values of the ledger lines for a natural number, staves shown/hidden. */
@@ -185,10 +189,10 @@ TEST_F(written_layout, ledger_lines_by_natural_number_with_staves_shown_and_hidd
     for (const ledger_case &c : cases) {
         for (bool shown : {true, false}) {
             SCOPED_TRACE(std::to_string(c.natural) + (shown ? " staves shown" : " staves hidden"));
-            t_object *box = make_box({{"staffs", shown ? "1" : "0"}});
-            send(box, std::to_string(c.natural));
-            ASSERT_EQ(paint(box), 0);
-            EXPECT_EQ(ledger_places_drawn(line_ys(ledger_x1)), shown ? c.shown : c.hidden);
+            view.staffs = shown;
+            current = note_of(std::to_string(c.natural));
+            EXPECT_EQ(ledger_places_drawn(line_ys(box_items(), ledger_x1)),
+                      shown ? c.shown : c.hidden);
         }
     }
 }
@@ -202,10 +206,9 @@ TEST_F(written_layout, a_sharp_or_flat_stands_on_the_natural_of_its_letter)
     };
     for (const auto &[message, places] : cases) {
         SCOPED_TRACE(message);
-        t_object *box = make_box({{"staffs", "0"}});
-        send(box, message);
-        ASSERT_EQ(paint(box), 0);
-        EXPECT_EQ(ledger_places_drawn(line_ys(ledger_x1)), places);
+        view.staffs = 0;
+        current = note_of(message);
+        EXPECT_EQ(ledger_places_drawn(line_ys(box_items(), ledger_x1)), places);
     }
 }
 
@@ -238,55 +241,59 @@ TEST_F(written_layout, chord_notes_a_second_apart_are_moved_sideways)
         for (const char *n : c.chord)
             title += std::string(n) + " ";
         SCOPED_TRACE(title);
-        t_object *box = make_box({{"mode", "1"}});
+        view.mode = 1;
+        linklist_clear(chord);
         for (const char *n : c.chord)
-            send(box, n);
-        for (int round = 0; round < 2; ++round) {   // the state starts afresh each paint
-            ASSERT_EQ(paint(box), 0);
+            add_note(n);
+        for (int round = 0; round < 2; ++round) {   // the state starts afresh each layout
             std::vector<int> found;
-            for (const drawn_glyph &head : glyphs(notehead_id))
+            for (const placed_item &head : glyphs_of(box_items(), GLYPH_NOTEHEAD))
                 found.push_back(static_cast<int>(
-                    std::lround((head.x / unit - anchor_head) / anchor_head_shift)));
-            EXPECT_EQ(found, c.displacements) << "paint " << round;
+                    std::lround((head.x1 / unit - anchor_head) / anchor_head_shift)));
+            EXPECT_EQ(found, c.displacements) << "layout " << round;
         }
     }
 }
 
 TEST_F(written_layout, chord_accidentals_sit_further_left_and_move_with_their_head)
 {
-    t_object *box = make_box({{"mode", "1"}});
-    send(box, "60");
-    send(box, "61");   // displacement 2
-    send(box, "-70");  // Bb4, far above: displacement 0
-    ASSERT_EQ(paint(box), 0);
-    const std::vector<drawn_glyph> sharps = glyphs(sharp_id);
-    const std::vector<drawn_glyph> flats = glyphs(flat_id);
+    view.mode = 1;
+    add_note("60");
+    add_note("61");   // displacement 2
+    add_note("-70");  // Bb4, far above: displacement 0
+    const std::vector<placed_item> items = box_items();
+    const std::vector<placed_item> sharps = glyphs_of(items, GLYPH_SHARP);
+    const std::vector<placed_item> flats = glyphs_of(items, GLYPH_FLAT);
     ASSERT_EQ(sharps.size(), 1u);
     ASSERT_EQ(flats.size(), 1u);
-    EXPECT_NEAR(sharps[0].x, (anchor_chord_accidental + anchor_accidental_shift * 2) * unit,
+    EXPECT_NEAR(sharps[0].x1, (anchor_chord_accidental + anchor_accidental_shift * 2) * unit,
                 coordinate_tolerance);
-    EXPECT_NEAR(sharps[0].y, glyph_top(GLYPH_SHARP, 99), coordinate_tolerance);
-    EXPECT_NEAR(flats[0].x, anchor_chord_accidental * unit, coordinate_tolerance);
-    EXPECT_NEAR(flats[0].y, glyph_top(GLYPH_FLAT, 99 - 6 * 3), coordinate_tolerance);
-    EXPECT_EQ(line_ys(ledger_x1), (std::vector<double>{99, 99})) << "ledger lines do not move";
+    EXPECT_NEAR(sharps[0].y1, glyph_top(GLYPH_SHARP, 99), coordinate_tolerance);
+    EXPECT_NEAR(flats[0].x1, anchor_chord_accidental * unit, coordinate_tolerance);
+    EXPECT_NEAR(flats[0].y1, glyph_top(GLYPH_FLAT, 99 - 6 * 3), coordinate_tolerance);
+    EXPECT_EQ(line_ys(items, ledger_x1), (std::vector<double>{99, 99}))
+        << "ledger lines do not move";
 }
 
 TEST_F(written_layout, missing_note_glyphs_are_left_out_silently)
 {
     const int slots[] = {GLYPH_NOTEHEAD, GLYPH_SHARP, GLYPH_FLAT};
+    view.mode = 1;
+    add_note("61");
+    add_note("-63");
     for (int slot : slots) {
         SCOPED_TRACE(slot);
-        missing_glyph_text missing(slot);
-        t_object *box = make_box({{"mode", "1"}});
-        send(box, "61");
-        send(box, "-63");
-        clear_lines();
-        ASSERT_EQ(paint(box), 0);
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(glyphs(notehead_id).size(), slot == GLYPH_NOTEHEAD ? 0u : 2u);
-        EXPECT_EQ(glyphs(sharp_id).size(), slot == GLYPH_SHARP ? 0u : 1u);
-        EXPECT_EQ(glyphs(flat_id).size(), slot == GLYPH_FLAT ? 0u : 1u);
-        EXPECT_EQ(line_ys(ledger_x1), std::vector<double>{99}) << "C#4 keeps its ledger line";
+        t_jsvg *document = documents[slot];
+        documents[slot] = nullptr;
+        const std::vector<placed_item> items = box_items();
+        documents[slot] = document;
+        EXPECT_FALSE(report.missing_clef[GLYPH_TREBLE_CLEF] || report.missing_clef[GLYPH_BASS_CLEF])
+            << "nothing to report";
+        EXPECT_EQ(glyphs_of(items, GLYPH_NOTEHEAD).size(), slot == GLYPH_NOTEHEAD ? 0u : 2u);
+        EXPECT_EQ(glyphs_of(items, GLYPH_SHARP).size(), slot == GLYPH_SHARP ? 0u : 1u);
+        EXPECT_EQ(glyphs_of(items, GLYPH_FLAT).size(), slot == GLYPH_FLAT ? 0u : 1u);
+        EXPECT_EQ(line_ys(items, ledger_x1), std::vector<double>{99})
+            << "C#4 keeps its ledger line";
     }
 }
 
@@ -301,16 +308,15 @@ TEST_F(written_layout, notes_of_extreme_octaves_are_placed_without_overflow)
     };
     for (const auto &[octave, places] : cases) {
         SCOPED_TRACE(octave);
-        t_object *box = make_box();
-        pitchstaff_instance *x = instance(box);
-        x->note.octave = octave;
-        ASSERT_EQ(paint(box), 0);
-        const std::vector<drawn_glyph> heads = glyphs(notehead_id);
+        current = note_of("60");
+        current.octave = octave;
+        const std::vector<placed_item> items = box_items();
+        const std::vector<placed_item> heads = glyphs_of(items, GLYPH_NOTEHEAD);
         ASSERT_EQ(heads.size(), 1u);
         const double expected_y =
             glyph_top(GLYPH_NOTEHEAD, 99 - (static_cast<double>(octave) - 5) * 3 * 7);
-        EXPECT_DOUBLE_EQ(heads[0].y, expected_y);
-        EXPECT_EQ(ledger_places_drawn(line_ys(ledger_x1)), places);
+        EXPECT_DOUBLE_EQ(heads[0].y1, expected_y);
+        EXPECT_EQ(ledger_places_drawn(line_ys(items, ledger_x1)), places);
     }
 }
 
