@@ -25,6 +25,17 @@ protected:
         return items;
     }
 
+    /* What the notes place, without the staves, clefs and signatures. */
+    std::vector<placed_item> notes_only(double width)
+    {
+        std::vector<placed_item> items;
+        std::array<placed_item, 16> room{};
+        placed_list list{room.data(), 0, room.size(), collect, &items};
+        layout_notes(&view, staff_geometry_for({0, 0, width, 198}), {0, 0, width, 198}, &list);
+        placed_flush(&list);
+        return items;
+    }
+
     void set_key(const char *name)
     {
         view.key = note_key_from_name(name);
@@ -241,7 +252,7 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
 {
     set_key("C#");
     view.mode = 1;
-    for (int32_t n : {61, 65, 68, 48})
+    for (int32_t n : {61, 65, 68, 48, 62})
         add_number(n);
     for (char engrave : {char{0}, char{1}}) {
         for (double width : {100.0, 90.0, 75.0, 150.0}) {
@@ -252,19 +263,22 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
             const notes_span region = notes_region(&view, geo);
             bool full_size = true;
             std::size_t heads = 0;
-            for (const placed_item &item : lay_out(width)) {
-                if (item.kind == PLACED_LINE && item.y1 == item.y2 && item.x2 - item.x1 < 20) {
+            std::size_t signs = 0;
+            for (const placed_item &item : notes_only(width)) {
+                if (item.kind == PLACED_LINE) {
                     EXPECT_GE(item.x1, region.left - 1e-9);
                     EXPECT_LE(item.x2, region.right + 1e-9);
                 }
-                if (item.kind != PLACED_GLYPH || item.slot != GLYPH_NOTEHEAD)
+                if (item.kind != PLACED_GLYPH)
                     continue;
-                ++heads;
                 EXPECT_GE(ink_left(item), region.left - 1e-9);
                 EXPECT_LE(ink_right(item), width);
+                signs += is_sign(item);
+                heads += item.slot == GLYPH_NOTEHEAD;
                 full_size = full_size && item.scale == geo.glyph_unit;
             }
-            EXPECT_EQ(heads, engrave && width < 80 ? 0u : 4u);
+            EXPECT_EQ(heads, engrave && width < 80 ? 0u : 5u);
+            EXPECT_EQ(signs, engrave && width < 80 ? 0u : 1u) << "D4's natural";
             if (width >= 100 || !engrave) {
                 EXPECT_EQ(full_size, width >= 100) << "scale";
             }
