@@ -114,7 +114,11 @@ protected:
         box = {0, 0, width, height};
         geo = staff_geometry_for(box);
         region = notes_region(&view, geo);
-        layout_box(&view, geo, box, &list);
+        layout_fixed(&view, geo, box, &list);
+        placed_flush(&list);
+        notes_begin = items.size();
+        layout_notes(&view, geo, box, &list);
+        placed_flush(&list);
         return items;
     }
 
@@ -170,6 +174,7 @@ protected:
     t_rect box{};
     staff_geometry geo{};
     notes_span region{};
+    std::size_t notes_begin = 0; /* the notes' items follow the box's fixed part */
 };
 
 /* The y of a glyph's reference line, to a millionth of a pixel, so that
@@ -299,7 +304,9 @@ std::vector<std::string> engraved_layout::box_faults(const std::vector<placed_it
         fault("drawn at " + std::to_string(scale) + " of its size");
     const std::vector<placed_item> clefs = of(items, clef_slot);
     auto note_glyph = [](int slot) { return slot == GLYPH_NOTEHEAD || is_sign(slot); };
-    for (const placed_item &g : of(items, note_glyph)) {
+    const std::vector<placed_item> notes(items.begin() + static_cast<std::ptrdiff_t>(notes_begin),
+                                         items.end());
+    for (const placed_item &g : of(notes, note_glyph)) {
         const rect ink = ink_box(g);
         if (ink.left < -tolerance || ink.right > box.width + tolerance || ink.top < -tolerance ||
             ink.bottom > box.height + tolerance)
@@ -515,6 +522,29 @@ TEST_F(engraved_layout, chords_in_boxes_of_any_size_read_as_engraved_and_stay_in
     EXPECT_GT(shrunk, 30u);
     EXPECT_GT(moved, 30u);
     EXPECT_GT(left_out, 20u);
+}
+
+// In a key the signature takes room after the clefs: chords keep right
+// of it as they keep right of the clefs, fit or drawn smaller.
+TEST_F(engraved_layout, chords_in_a_key_keep_clear_of_its_signature)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> width(30, 400);
+    for (const char *key : {"C#", "Cb", "D"}) {
+        view.key = note_key_from_name(key);
+        ASSERT_GE(view.key, 0) << key;
+        for (int round = 0; round < 150; ++round) {
+            const std::vector<std::string> names = random_chord(random);
+            const double w = std::floor(width(random));
+            set_chord(names);
+            const std::vector<placed_item> items = lay_out(w);
+            SCOPED_TRACE(joined(names) + " in " + key + ", " + std::to_string(w) + " wide");
+            staff_view without = view;
+            without.key = NOTE_KEY_NONE;
+            EXPECT_GT(region.left, notes_region(&without, geo).left) << "the signature's room";
+            EXPECT_EQ(box_faults(items), std::vector<std::string>{});
+        }
+    }
 }
 
 struct named_chord {
