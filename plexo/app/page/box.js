@@ -11,9 +11,17 @@ import { createLatest } from './queue.js';
 export const view = { boxWidth: 0, boxHeight: 0, zoom: 2 };
 const $ = (id) => document.getElementById(id);
 
-// The repaint events the pictures asked for and shown cover, by id.
-let drawnThrough = 0;
-let shownThrough = 0;
+// What this part holds, in one store: the repaint events the pictures
+// asked for and shown cover, by id; the pointer hovering over the box
+// (its event and the keys held) and the questions of what a press there
+// would pick.
+const held = {
+  drawnThrough: 0,
+  shownThrough: 0,
+  hover: null,
+  picks: { ask: () => {}, cancel: () => {} },
+  repicking: false,
+};
 
 // A repaint asked for by event `id`: by the event itself, or by the answer
 // of the request that caused it, with the picture. Whichever comes second
@@ -23,17 +31,17 @@ let shownThrough = 0;
 // picture newer than the event, and nothing is fetched then.
 export async function redrawFor(id, picture) {
   if (picture !== undefined) {
-    drawnThrough = Math.max(drawnThrough, id);
+    held.drawnThrough = Math.max(held.drawnThrough, id);
     showPicture(picture, id);
     return;
   }
-  if (id && id <= drawnThrough) return;
+  if (id && id <= held.drawnThrough) return;
   if (id && api.busy()) {
     await api.idle();
-    if (id <= drawnThrough) return;
+    if (id <= held.drawnThrough) return;
   }
-  drawnThrough = Math.max(drawnThrough, id || 0);
-  fetchPicture(drawnThrough);
+  held.drawnThrough = Math.max(held.drawnThrough, id || 0);
+  fetchPicture(held.drawnThrough);
 }
 
 // One fetch on its way at a time; those asked meanwhile become one, which
@@ -60,8 +68,8 @@ const reader = document.createElement('template');
 // A picture no newer than the one shown (a fetch overtaken by an answer)
 // is passed over; `covers` null shows it whatever was shown.
 function showPicture(text, covers) {
-  if (covers !== null && covers <= shownThrough) return;
-  if (covers !== null) shownThrough = covers;
+  if (covers !== null && covers <= held.shownThrough) return;
+  if (covers !== null) held.shownThrough = covers;
   reader.innerHTML = text.replace(/^<\?xml[^>]*>\s*/, '');
   const svg = reader.content.querySelector('svg');
   if (!svg) return;
@@ -104,20 +112,17 @@ function boxPoint(event, keys = event) {
 // The pointer hovering over the box, unpressed: the readout says what a
 // press there would pick, as the host finds it (a press on a copy of the
 // box), again when the pointer moves, a key changes or the box repaints.
-let hover = null;
-let picks = { ask: () => {}, cancel: () => {} };
 function pickHere() {
-  if (hover && $('box').querySelector('svg')) picks.ask(boxPoint(hover.at, hover.keys));
+  if (held.hover && $('box').querySelector('svg')) held.picks.ask(boxPoint(held.hover.at, held.hover.keys));
 }
 
 // After a change of the box, a little later: a press's own picture and
 // lines come first, and one question covers all its events.
-let repicking = false;
 export function pickAgain() {
-  if (repicking || !hover) return;
-  repicking = true;
+  if (held.repicking || !held.hover) return;
+  held.repicking = true;
   setTimeout(() => {
-    repicking = false;
+    held.repicking = false;
     pickHere();
   }, 30);
 }
@@ -126,24 +131,24 @@ export function setUpBox({ currentPitch, setPitch, describePress }) {
   const box = $('box');
   let pressed = false;
   const readout = $('pick');
-  picks = api.pickAsker(({ point, sent }) => {
-    readout.value = hover ? describePress(sent) : '';
+  held.picks = api.pickAsker(({ point, sent }) => {
+    readout.value = held.hover ? describePress(sent) : '';
     // the height and keys it answers for, in box units
-    readout.dataset.at = hover ? `${point.y.toFixed(1)} ${point.modifiers}` : '';
+    readout.dataset.at = held.hover ? `${point.y.toFixed(1)} ${point.modifiers}` : '';
   });
   box.addEventListener('pointermove', (event) => {
     if (pressed || event.pointerType === 'touch') return;
-    hover = { at: event, keys: event };
+    held.hover = { at: event, keys: event };
     pickHere();
   });
   box.addEventListener('pointerleave', () => {
-    hover = null;
+    held.hover = null;
     readout.value = '';
     readout.dataset.at = '';
   });
   const keysChanged = (event) => {
-    if (!hover || !['Shift', 'Alt', 'Control', 'Meta'].includes(event.key)) return;
-    hover = { at: hover.at, keys: event };
+    if (!held.hover || !['Shift', 'Alt', 'Control', 'Meta'].includes(event.key)) return;
+    held.hover = { at: held.hover.at, keys: event };
     pickHere();
   };
   window.addEventListener('keydown', keysChanged);
@@ -153,7 +158,7 @@ export function setUpBox({ currentPitch, setPitch, describePress }) {
     pressed = true;
     // an answer of before the press would only stand in the way of its
     // picture; the box's change asks again
-    picks.cancel();
+    held.picks.cancel();
     // the staff takes focus, so that a later key is the staff's, not a button's
     box.focus({ preventScroll: true });
     box.setPointerCapture(event.pointerId);

@@ -108,7 +108,9 @@ async function loadState() {
   page.key = 'none';
   for (const attr of data.attributes || []) keepKey(attr.name, attr.values);
   document.body.dataset.notes = page.notes ? 'yes' : 'no';
-  if (data.size && data.size.length === 2) [view.boxWidth, view.boxHeight] = data.size;
+  // the box's size, else the one its class declares for a new box
+  const size = data.size && data.size.length === 2 ? data.size : data.defaultSize;
+  if (size && size.length === 2) [view.boxWidth, view.boxHeight] = size;
   labelOutlets(data.outlets || [], data.inlets || []);
   buildInspector(data.attributes);
   showPresets(data.presets || {});
