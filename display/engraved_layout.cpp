@@ -657,6 +657,29 @@ void place_ledger_lines(const layout_context &c, const ledger_spans &spans, cons
     }
 }
 
+/* With labels shown, the chord leaves room right of it for its labels (a
+ * column of its widest, two when notes a second apart or on one place
+ * alternate) when it can at the size it is drawn: it moves left within the
+ * region rather than its labels being drawn smaller. */
+notes_span labelled_region(const layout_context &c, const engraved_note *notes, std::size_t count,
+                           const chord_extent &extent, const notes_span &region)
+{
+    if (!c.x->labels)
+        return region;
+    double widest = 0;
+    int columns = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest = std::max(widest, label_units(*notes[i].note, c.x->labels));
+        if (i > 0 && notes[i].position - notes[i - 1].position <= 1)
+            columns = 2; /* the notes are sorted */
+    }
+    const notes_span narrower{region.left, region.right - label_room(c.geo, widest, columns)};
+    const double unit = c.geo.glyph_unit;
+    const bool fits = unit <= 0 ||
+                      extent.right - extent.left <= (narrower.right - narrower.left) / unit;
+    return fits ? narrower : region;
+}
+
 /* Each head's label, right of every head column and ledger line. */
 void place_labels(const layout_context &c, const engraved_note *notes, std::size_t count,
                   const ledger_spans &spans, const chord_fit &fit)
@@ -713,8 +736,10 @@ void engrave(const layout_context &c, engraved_note *notes, std::size_t count)
     ledger_spans spans;
     find_ledger_lines(notes, count, c.x->staffs != 0, spans);
     place_signs(notes, count, spans, sign_tables_any_size);
-    const chord_fit fit = fit_chord(extent_of(notes, count, spans), notes_region(c.x, c.geo),
-                                    c.geo.glyph_unit);
+    const chord_extent extent = extent_of(notes, count, spans);
+    const chord_fit fit = fit_chord(
+        extent, labelled_region(c, notes, count, extent, notes_region(c.x, c.geo)),
+        c.geo.glyph_unit);
     if (!fit.drawn)
         return;
     for (std::size_t i = 0; i < count; ++i)

@@ -35,6 +35,7 @@ constexpr double label_head_gap = 0.25;   /* between the notes and the first col
 constexpr double label_column_gap = 0.3;  /* between two columns */
 constexpr double smallest_label = 0.15;   /* below this, no labels at all */
 constexpr double clear_margin = 0.08;     /* the background kept clear beside a label */
+constexpr double ledger_room = 0.4;       /* a ledger line past the heads, as engraved */
 
 /* Between two characters of a label, in document units. */
 constexpr double character_gap = 1.5;
@@ -153,6 +154,22 @@ label_columns assign_columns(const label_head *heads, std::size_t count, double 
 }
 
 }  // namespace
+
+double label_units(const note_record &note, int32_t labels)
+{
+    return text_of(note, labels).units;
+}
+
+/* `columns` columns of labels `widest_units` wide at full size, with the
+ * gaps before and between them and room for ledger lines overhanging the
+ * heads. */
+double label_room(const staff_geometry &geo, double widest_units, int columns)
+{
+    const double space = geo.staff_space;
+    const double n = static_cast<double>(columns);
+    return n * widest_units * label_height * space / label_ink_units +
+           (label_head_gap + ledger_room + (n - 1) * label_column_gap) * space;
+}
 
 void label_heads_begin(label_heads *h, std::size_t count)
 {

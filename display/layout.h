@@ -130,6 +130,11 @@ void label_heads_add(label_heads *h, const note_record *note, double y, double r
 void layout_labels(const staff_view *x, const staff_geometry &geo, label_heads *h,
                    placed_list *list);
 void label_heads_end(label_heads *h);
+/* The width of a note's label, in its characters' document units. */
+double label_units(const note_record &note, int32_t labels);
+/* How much room, in the box, `columns` columns of labels that wide take
+ * beside the heads at full size. */
+double label_room(const staff_geometry &geo, double widest_units, int columns);
 
 /* The ink of a note's head and sign: the highlight colour when it is marked. */
 inline placed_ink note_ink(const staff_view *x, const note_record &note)

@@ -192,6 +192,33 @@ TEST_F(label_layout, every_head_has_a_label_clear_of_everything)
     }
 }
 
+/* An engraved chord moves left, within the notes' region, to leave its
+ * labels room at full size where it can; the written one keeps its place. */
+TEST_F(label_layout, an_engraved_chord_makes_room_for_its_labels)
+{
+    set_chord({"C4", "D4", "E4", "F4"});
+    auto label_scales_and_head_left = [&](int engrave, int32_t labels) {
+        view.engrave = static_cast<char>(engrave);
+        view.labels = labels;
+        std::vector<double> scales;
+        double head_left = 1e300;
+        for (const placed_item &i : lay_out()) {
+            if (i.kind == PLACED_GLYPH && label_slot(i.slot))
+                scales.push_back(i.scale);
+            if (i.kind == PLACED_GLYPH && i.slot == GLYPH_NOTEHEAD)
+                head_left = std::min(head_left, i.x1);
+        }
+        return std::make_pair(scales, head_left);
+    };
+    const double full = 0.88 * 6 / glyph_table[GLYPH_LABEL_FIRST].height;
+    const auto [engraved_scales, engraved_left] = label_scales_and_head_left(1, 1);
+    ASSERT_EQ(engraved_scales.size(), 4u);
+    for (double scale : engraved_scales)
+        EXPECT_NEAR(scale, full, 1e-12);
+    EXPECT_LT(engraved_left, label_scales_and_head_left(1, 0).second) << "moved left";
+    EXPECT_EQ(label_scales_and_head_left(0, 1).second, label_scales_and_head_left(0, 0).second);
+}
+
 /* A label is centred on its head's line or space unless the box's edge
  * moves it, and labels read from the lowest up as the heads do. */
 TEST_F(label_layout, labels_stand_beside_their_heads_in_order)
