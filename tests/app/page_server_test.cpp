@@ -511,7 +511,8 @@ TEST_F(PageRequests, TheKeyIsSetFromItsMenuAndAValueOfNoKeyRefused) {
     r = ask(post("/api/attribute", R"({"name":"key","values":["H"]})"));
     EXPECT_EQ(r.status, 422) << r.body;
     EXPECT_EQ(json::parse(r.body)["error"], "the box refused the value of key");
-    for (const json &a : json::parse(ask(get("/api/state")).body)["attributes"])
+    const json state = json::parse(ask(get("/api/state")).body);
+    for (const json &a : state["attributes"])
         if (a["name"] == "key") {
             EXPECT_EQ(a["values"], json::parse(R"(["Eb"])"));
         }
