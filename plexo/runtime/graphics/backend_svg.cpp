@@ -216,7 +216,7 @@ public:
     }
 
     void fill(double x, double y, double w, double h, const t_jrgba &c) override {
-        const Noted op{Noted::fill, {x, y, w, h, c.red, c.green, c.blue, c.alpha}, 0};
+        const Noted op{Noted::fill_op, {x, y, w, h, c.red, c.green, c.blue, c.alpha}, 0};
         if (repeated(op)) return;
         in_step_ = true;
         if (all_finite({x, y, w, h})) {
@@ -229,7 +229,7 @@ public:
     }
 
     void line(Point a, Point b, const t_jrgba &c) override {
-        const Noted op{Noted::line, {a.x, a.y, b.x, b.y, c.red, c.green, c.blue, c.alpha}, 0};
+        const Noted op{Noted::line_op, {a.x, a.y, b.x, b.y, c.red, c.green, c.blue, c.alpha}, 0};
         if (repeated(op)) return;
         in_step_ = true;
         if (all_finite({a.x, a.y, b.x, b.y})) {
@@ -243,7 +243,7 @@ public:
 
     void glyph(const t_jsvg &doc, const Transform &t) override {
         const bool drawn = all_finite({t.sx, t.sy, t.tx, t.ty});
-        const Noted op{Noted::glyph, {t.sx, t.sy, t.tx, t.ty}, doc.serial};
+        const Noted op{Noted::glyph_op, {t.sx, t.sy, t.tx, t.ty}, doc.serial};
         if (repeated(op)) {
             if (drawn) group_of(doc);  // numbered in the same order as in the text kept
             return;
@@ -345,7 +345,7 @@ private:
     // An operation as it was handed over, compared bit for bit: the same
     // bits give the same text.
     struct Noted {
-        enum : std::uint64_t { fill, line, glyph } kind;
+        enum : std::uint64_t { fill_op, line_op, glyph_op } kind;
         double v[8];
         unsigned long long serial;  // a glyph's document
     };
