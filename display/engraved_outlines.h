@@ -157,22 +157,39 @@ struct forbidden_stretch {
 
 constexpr std::size_t place_offsets = static_cast<std::size_t>(2 * near_signs + 1);
 
-/* Whether two bands come nearer than `gap` staff spaces up and down at
- * some size from `least` to 1: the second lies `offset` bands below the
- * first by their glyphs' own grids, and its glyph's line `apart` places
- * above the first's. At a chord's size s the places lie apart by 1/s of
- * the glyphs' own measure. */
-constexpr bool bands_near(int64_t offset, int64_t apart, double least, double gap)
+/* The offsets (by their glyphs' own grids, how many bands the second lies
+ * below the first) at which two bands come nearer than `gap` staff spaces
+ * up and down at some size from `least` to 1, their glyphs' lines `apart`
+ * places apart (the second's above): from `low` to `high`. At a chord's
+ * size s the places lie apart by 1/s of the glyphs' own measure, so the
+ * bands' distance runs from offset - 4 apart to offset - 4 apart / least,
+ * and they are near when some distance d of these has |d| - 1 bands less
+ * than the gap. Worked out once for each distance of places, so that the
+ * tables below look only at the bands that can be near. */
+struct near_offsets {
+    int64_t low, high;
+};
+
+/* The largest whole number below v, and the smallest above (v within a
+ * few hundred of 0). */
+constexpr int64_t whole_below(double v)
 {
-    const double at_full = static_cast<double>(offset - apart * bands_per_step);
-    const double at_least = static_cast<double>(offset) -
-                            static_cast<double>(apart * bands_per_step) / least;
-    const double low = std::min(at_full, at_least);
-    const double high = std::max(at_full, at_least);
-    const double nearest = low <= 0 && high >= 0
-                               ? 0
-                               : std::min(low < 0 ? -low : low, high < 0 ? -high : high);
-    return (nearest - 1) * ink_band_spaces < gap;
+    const auto t = static_cast<int64_t>(v);
+    return static_cast<double>(t) < v ? t : t - 1;
+}
+constexpr int64_t whole_above(double v)
+{
+    const auto t = static_cast<int64_t>(v);
+    return static_cast<double>(t) > v ? t : t + 1;
+}
+
+constexpr near_offsets offsets_near(int64_t apart, double least, double gap)
+{
+    const double limit = 1 + gap / ink_band_spaces;
+    const double at_full = static_cast<double>(apart * bands_per_step);
+    const double at_least = at_full / least;
+    return {whole_above(std::min(at_full, at_least) - limit),
+            whole_below(std::max(at_full, at_least) + limit)};
 }
 
 /* The sign `a` at place 0, the sign `b` `apart` places above it. */
@@ -180,13 +197,16 @@ constexpr forbidden_stretch stretch_between(const sign_outline &a, const sign_ou
                                             int64_t apart, double least)
 {
     constexpr double gap = sign_gap * space_units;
+    const near_offsets near = offsets_near(apart, least, sign_gap);
     forbidden_stretch f{false, 0, 0};
     for (int i = 0; i < a.count; ++i) {
         if (!a.inked[static_cast<std::size_t>(i)])
             continue;
-        for (int j = 0; j < b.count; ++j) {
-            if (!b.inked[static_cast<std::size_t>(j)] ||
-                !bands_near((b.first + j) - (a.first + i), apart, least, sign_gap))
+        const int64_t shift = a.first + i - b.first;
+        const int64_t first = std::max<int64_t>(0, near.low + shift);
+        const int64_t end = std::min<int64_t>(b.count, near.high + shift + 1);
+        for (int64_t j = first; j < end; ++j) {
+            if (!b.inked[static_cast<std::size_t>(j)])
                 continue;
             const double low = b.left[static_cast<std::size_t>(j)] - gap -
                                a.right[static_cast<std::size_t>(i)];
