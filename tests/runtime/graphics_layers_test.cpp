@@ -114,15 +114,17 @@ TEST_F(Layers, PicturesWithALayerAreThoseDrawnDirectly) {
         paint_direct(direct.view);
         const std::string expected = picture(direct.view);
         plexo_pictures_forget_kept();
-        // the first view draws the layer, the second paints it, the third is
-        // new and finds the layer's picture kept from the first
-        view_holder first(kind), second(kind);
+        // the first view draws the layer and paints it again; the second,
+        // new, draws its picture once more and keeps it; the third copies it
+        view_holder first(kind), second(kind), third(kind);
         paint_layered(first.view);
         EXPECT_EQ(picture(first.view), expected) << kind;
         paint_layered(first.view);
         EXPECT_EQ(picture(first.view), expected) << kind;
         paint_layered(second.view);
         EXPECT_EQ(picture(second.view), expected) << kind;
+        paint_layered(third.view);
+        EXPECT_EQ(picture(third.view), expected) << kind;
     }
 }
 

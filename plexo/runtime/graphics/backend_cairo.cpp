@@ -29,7 +29,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -261,6 +263,35 @@ public:
         return false;
     }
 
+    // Whether a paint of `key` drew exactly these first `count` operations
+    // from nothing before: the picture after a layer is kept the second
+    // time, so that a process that paints a box once (or a box in one view
+    // only) does not pay for a copy no other view takes. Notes them
+    // otherwise (the last 64 such beginnings are told apart).
+    bool drawn_before(const PictureKey &key, const Operations &ops, std::size_t count) {
+        std::uint64_t h = 0x9e3779b97f4a7c15u;
+        auto mix = [&](const void *bytes, std::size_t size) {
+            for (std::size_t i = 0; i < size; i += sizeof(std::uint64_t)) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, static_cast<const char *>(bytes) + i,
+                            std::min(sizeof word, size - i));
+                h = (h ^ word) * 0xff51afd7ed558ccdu;
+            }
+        };
+        mix(&key, sizeof key);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int kind = ops[i].kind;
+            mix(&kind, sizeof kind);
+            mix(ops[i].v, sizeof ops[i].v);
+            mix(&ops[i].content, sizeof ops[i].content);
+        }
+        h = h ? h : 1;
+        for (std::uint64_t seen : drawn_)
+            if (seen == h) return true;
+        drawn_[next_drawn_++ % drawn_.size()] = h;
+        return false;
+    }
+
     // Keeps the picture `pixels` after `ops` and gives its serial (0: not
     // kept, too large); may throw std::bad_alloc, leaving the parts as they
     // were.
@@ -348,6 +379,7 @@ public:
     void forget() {
         parts_.clear();
         references_.clear();
+        drawn_.fill(0);
     }
 
 private:
@@ -356,6 +388,8 @@ private:
     static constexpr std::size_t largest_bytes = 32u << 20;
     std::vector<std::shared_ptr<StaticPart>> parts_;
     std::vector<Reference> references_;
+    std::array<std::uint64_t, 64> drawn_{};  // see drawn_before; 0: none
+    std::size_t next_drawn_ = 0;
     unsigned long long clock_ = 0;
     unsigned long long serials_ = 0;
 };
@@ -492,7 +526,8 @@ public:
 
     // A layer painted first in the paint is what the box keeps the same
     // while its notes change (background, staves, clefs): the picture
-    // after it is kept for every view, unless one is kept already.
+    // after it is kept for every view, unless one is kept already, from the
+    // second paint that draws it from nothing (see drawn_before).
     void layer_begin() override {
         if (painting_) layer_from_ = current_.size();
     }
@@ -501,7 +536,8 @@ public:
         if (!cr_ || !painting_ || layer_from_ != 0 || current_.empty()) return;
         layer_from_ = no_layer;
         fixed_ = current_.size();
-        if (!noting_ && !damaged_ && !static_parts().holds(key_, current_, fixed_))
+        if (!noting_ && !damaged_ && !static_parts().holds(key_, current_, fixed_) &&
+            static_parts().drawn_before(key_, current_, fixed_))
             keep_static_part(fixed_);
     }
 
@@ -692,7 +728,8 @@ private:
         // the paint's first layer is kept where none is (learnt at the same
         // place, it is kept once)
         const bool keep_fixed = fixed_ > from && !(learn && differs == fixed_) &&
-                                !static_parts().holds(key_, current_, fixed_);
+                                !static_parts().holds(key_, current_, fixed_) &&
+                                static_parts().drawn_before(key_, current_, fixed_);
         for (std::size_t i = from; i < count; ++i) {
             if (learn && i == differs) keep_static_part(differs);
             if (keep_fixed && i == fixed_) keep_static_part(fixed_);
