@@ -17,6 +17,7 @@ const browser = Object.fromEntries(
     'DOMParser',
     'Option',
     'Blob',
+    'Response',
     'URL',
     'AudioContext',
     'OfflineAudioContext',

@@ -247,6 +247,36 @@ describe('a player’s instrument', () => {
   });
 });
 
+describe('what the class declares', () => {
+  // a class with a numeric attribute of a declared range (pitchstaff has
+  // none): the state as such a class's would read, the rest the box's own
+  const rangedClass = () => {
+    const real = window.fetch;
+    window.fetch = async (...args) => {
+      const answer = await real(...args);
+      if (!String(args[0]).endsWith('/api/state')) return answer;
+      const data = await answer.json();
+      data.attributes.push({ name: 'spread', label: 'Spread', category: 'Value', style: '', type: 'long', size: 1 });
+      Object.assign(data.attributes.at(-1), { enum: [], min: [1], max: [12], values: [3] });
+      return new Response(JSON.stringify(data), { headers: { 'Content-Type': 'application/json' } });
+    };
+  };
+
+  test('a number within a declared range is a number field held to it, and the box its size', async () => {
+    server = await pages.serve();
+    const { page } = await open({ initScript: rangedClass });
+    const field = await page.$eval('[data-attribute="spread"] input', (f) => [f.type, f.min, f.max, f.step, f.value]);
+    assert.deepEqual(field, ['number', '1', '12', '1', '3']);
+    // the size the page first lays out is the state's, not a number of its own
+    const size = await page.evaluate(async () => (await (await fetch('/api/state')).json()).size);
+    const shown = await page.$eval('#box svg', (svg) => [svg.getAttribute('width'), svg.getAttribute('height')]);
+    assert.deepEqual(
+      shown.map(Number),
+      size.map((side) => side * 2),
+    );
+  });
+});
+
 describe('a link from another site', () => {
   test('opens the page, and again on a reload; the API stays closed to that site', async () => {
     server = await pages.serve();

@@ -81,6 +81,15 @@ function control(attr) {
   }
   const field = document.createElement('input');
   field.type = 'text';
+  // one number within the range the class declares: a number field held to it
+  const bound = (v) => (Array.isArray(v) && v.length === 1 && typeof v[0] === 'number' ? v[0] : null);
+  const [low, high] = [bound(attr.min), bound(attr.max)];
+  if (attr.size === 1 && (low !== null || high !== null)) {
+    field.type = 'number';
+    if (low !== null) field.min = String(low);
+    if (high !== null) field.max = String(high);
+    field.step = attr.type === 'long' || attr.type === 'char' ? '1' : 'any';
+  }
   field.setAttribute('aria-label', label);
   field.addEventListener('change', () => setAttributeText(attr.name, field.value));
   return { element: field, show: (v) => (field.value = v.join(' ')) };
