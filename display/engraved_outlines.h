@@ -11,6 +11,7 @@
 
 #include "display.h"
 #include "glyph_metrics.h"
+#include "staff_geometry.h"
 
 #include <algorithm>
 #include <array>
@@ -285,7 +286,7 @@ constexpr ledger_reach_table make_ledger_reach_table(double least)
 
 /* A chord is drawn no smaller than this: below it heads and signs no
  * longer read. */
-constexpr double smallest_scale = 0.5;
+constexpr double smallest_scale = smallest_notes_scale;
 
 /* What placing signs reads: the stretches between signs, how far signs
  * may reach beside ledger lines, and how far apart two signs' places

@@ -63,6 +63,11 @@ constexpr int32_t bass_clef_position = -4;
 /* How near, in staff spaces, the notes' ink may come to a clef's. */
 constexpr double clef_clearance = 0.2;
 
+/* Notes are drawn no smaller than this, in either layout, when they are
+ * drawn smaller to fit: below it heads and signs no longer read, and the
+ * notes are left out. */
+constexpr double smallest_notes_scale = 0.5;
+
 /* ---- key signatures ---- */
 
 /* The staff positions of a signature's signs on the treble staff around
@@ -88,7 +93,7 @@ constexpr std::array<signature_staff, 4> signature_staves = {{
 constexpr double signature_gap = 0.15;
 /* How near the notes' ink comes to a signature's, in staff spaces: more
  * than to a clef, so that the last sign is not read as a note's. */
-constexpr double signature_clearance = 0.4;
+constexpr double signature_clearance = 0.75;
 
 /* ---- ledger lines ----
  *

@@ -8,7 +8,7 @@
  * natural where the key alters its letter, nothing where it agrees), and
  * when the signature leaves the notes too little room at their usual place
  * they move right to the start of the notes' region, drawn smaller as far
- * as they must to end within the staff lines.
+ * as they must (down to half size) to end within the staff lines.
  */
 #include "display_private.h"
 #include "layout.h"
@@ -152,23 +152,68 @@ void place_note(const staff_view *x, const staff_geometry &geo, const written_fr
         label_heads_add(labels, &note, y, ledger ? std::max(head_right, ledger_right) : head_right);
 }
 
+/* The ink across of what the notes place at their usual place, in
+ * document units: the leftmost sign or head to the rightmost head or
+ * ledger line. */
+struct written_extent {
+    double left = 1e300, right = -1e300;
+};
+
+void extend(written_extent &e, const staff_view *x, const note_record &note,
+            displacement_state &state)
+{
+    const int32_t step = diatonic_step(note);
+    const int32_t displacement = x->mode ? chord_displacement(note.number, step, state) : 0;
+    const double head_units = anchor_head + anchor_head_shift * displacement;
+    e.left = std::min(e.left, head_units + glyph_ink_table[GLYPH_NOTEHEAD].left);
+    e.right = std::max(e.right, head_units + glyph_ink_table[GLYPH_NOTEHEAD].right);
+    const int slot = accidental_slot(x, note);
+    if (slot >= 0)
+        e.left = std::min(e.left, (x->mode ? anchor_chord_accidental : anchor_accidental) +
+                                      anchor_accidental_shift * displacement +
+                                      glyph_ink_table[static_cast<std::size_t>(slot)].left);
+    const int64_t position = staff_position(note.octave, step);
+    for (const ledger_place &place : written_ledger_places) {
+        if (ledger_line_needed(place, position, x->staffs != 0)) {
+            e.left = std::min(e.left, anchor_ledger_left);
+            e.right = std::max(e.right, anchor_ledger_right);
+            break;
+        }
+    }
+}
+
+written_extent extent_of(const staff_view *x)
+{
+    written_extent e;
+    displacement_state state;
+    if (!x->mode) {
+        extend(e, x, *x->note, state);
+        return e;
+    }
+    for (chord_entry *entry = chord_first(x->chord); entry; entry = chord_next(x->chord, entry))
+        extend(e, x, entry->note, state);
+    return e;
+}
+
 /* Without a signature, or with room for the notes at their usual place,
- * they stay there; otherwise their leftmost sign's ink starts the notes'
- * region and, where the rest would pass the staff lines' end, everything
- * across is drawn smaller. */
+ * they stay there; otherwise the leftmost ink of what they place starts
+ * the notes' region and, where the rest would pass the staff lines' end,
+ * everything across is drawn smaller, down to half its size; where even
+ * that does not fit, the notes are left out, as the engraved layout leaves
+ * a chord out. */
 written_frame frame_for(const staff_view *x, const staff_geometry &geo)
 {
     const written_frame usual{false, 0, 0, geo.glyph_unit};
-    if (x->key == NOTE_KEY_NONE || geo.glyph_unit <= 0)
+    if (note_key_fifths(x->key) == 0 || geo.glyph_unit <= 0)
         return usual;
-    const double from = (x->mode ? anchor_chord_accidental : anchor_accidental) +
-                        glyph_ink_table[GLYPH_SHARP].left;
+    const written_extent e = extent_of(x);
     const notes_span region = notes_region(x, geo);
-    if (region.left <= from * geo.glyph_unit)
+    if (e.left > e.right || region.left <= e.left * geo.glyph_unit)
         return usual;
-    const double needed = anchor_ledger_right - from;
-    const double unit = std::min(geo.glyph_unit, (region.right - region.left) / needed);
-    return {true, region.left, from, unit};
+    const double unit = std::min(geo.glyph_unit, (region.right - region.left) / (e.right - e.left));
+    if (!(unit >= smallest_notes_scale * geo.glyph_unit))
+        return {true, region.left, e.left, 0}; /* too little room: left out */
+    return {true, region.left, e.left, unit};
 }
 
 }  // namespace
@@ -187,7 +232,7 @@ void layout_written_notes(const staff_view *x, const staff_geometry &geo, placed
     displacement_state state;
     const written_frame f = frame_for(x, geo);
     if (f.moved && f.unit <= 0)
-        return; /* no room at all beside the signature */
+        return; /* no room beside the signature */
     label_heads heads_for_labels;
     label_heads *labels = nullptr;
     if (x->labels) {

@@ -245,9 +245,9 @@ TEST_F(key_signature, notes_are_signed_against_the_key_in_both_layouts)
 }
 
 // Beside a seven-sharp signature the notes keep to the region, in both
-// layouts: at full size from a box 100 wide, drawn smaller below it, never
-// left of the region or past the box; the engraved layout leaves them out
-// where they would need less than half their size (the default width).
+// layouts: at full size from a box 101 wide, drawn smaller below it, never
+// left of the region or past the box, and left out where they would need
+// less than half their size (the default width).
 TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
 {
     set_key("C#");
@@ -255,7 +255,7 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
     for (int32_t n : {61, 65, 68, 48, 62})
         add_number(n);
     for (char engrave : {char{0}, char{1}}) {
-        for (double width : {100.0, 90.0, 75.0, 150.0}) {
+        for (double width : {101.0, 100.0, 90.0, 75.0, 150.0}) {
             SCOPED_TRACE(std::string(engrave ? "engraved" : "written") + " width " +
                          std::to_string(width));
             view.engrave = engrave;
@@ -277,10 +277,10 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
                 heads += item.slot == GLYPH_NOTEHEAD;
                 full_size = full_size && item.scale == geo.glyph_unit;
             }
-            EXPECT_EQ(heads, engrave && width < 80 ? 0u : 5u);
-            EXPECT_EQ(signs, engrave && width < 80 ? 0u : 1u) << "D4's natural";
-            if (width >= 100 || !engrave) {
-                EXPECT_EQ(full_size, width >= 100) << "scale";
+            EXPECT_EQ(heads, width < 80 ? 0u : 5u);
+            EXPECT_EQ(signs, width < 80 ? 0u : 1u) << "D4's natural";
+            if (heads > 0 && (width >= 101 || !engrave)) {
+                EXPECT_EQ(full_size, width >= 101) << "scale";
             }
         }
     }
@@ -290,22 +290,39 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
 
 namespace {
 
-// In the default box a written chord keeps its size beside up to three
-// sharps or flats and is drawn smaller beside four.
-TEST_F(key_signature, the_default_box_holds_a_written_chord_beside_three_signs)
+// In the default box the written notes keep their size as long as what
+// they draw fits beside the signature: a lone head beside up to five signs,
+// a head with its sign beside up to three.
+TEST_F(key_signature, the_default_box_holds_what_fits_beside_the_signature)
 {
+    const struct {
+        const char *key;
+        std::vector<int32_t> numbers;
+        bool full_size;
+    } cases[] = {
+        {"A", {64}, true},       {"E", {64}, true},       {"B", {64}, true},
+        {"F#", {66}, false},     {"Db", {65}, true},      {"Gb", {65}, false},
+        {"A", {69, 65}, true},   {"E", {69, 65}, false},  {"Eb", {69, 74}, true},
+        {"Ab", {69, 74}, false},
+    };
     view.mode = 1;
-    add_number(64);
     const staff_geometry geo = staff_geometry_for({0, 0, 75, 198});
-    for (const char *key : {"A", "Eb", "E", "Ab"}) {
-        SCOPED_TRACE(key);
-        set_key(key);
-        double scale = 0;
-        for (const placed_item &item : lay_out())
-            if (item.kind == PLACED_GLYPH && item.slot == GLYPH_NOTEHEAD)
-                scale = item.scale;
-        EXPECT_EQ(scale == geo.glyph_unit, std::abs(note_key_fifths(view.key)) <= 3);
-        EXPECT_GT(scale, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.numbers.back()));
+        set_key(c.key);
+        linklist_clear(chord);
+        for (int32_t n : c.numbers)
+            add_number(n);
+        std::size_t heads = 0;
+        for (const placed_item &item : notes_only(75)) {
+            if (item.kind != PLACED_GLYPH)
+                continue;
+            heads += item.slot == GLYPH_NOTEHEAD;
+            EXPECT_EQ(item.scale == geo.glyph_unit, c.full_size);
+            EXPECT_GE(item.scale, geo.glyph_unit / 2);
+            EXPECT_GE(ink_left(item), notes_region(&view, geo).left - 1e-9);
+        }
+        EXPECT_EQ(heads, c.numbers.size());
     }
 }
 
