@@ -167,42 +167,6 @@ void link_octaves(engraved_note *notes, std::size_t count)
 
 /* ---- ledger lines, in staff positions ---- */
 
-/* The even positions from `low` to `high` a note at `position` needs
- * ledger lines on: those between it and the nearest staff that counts (the
- * main ones always, the outer ones while shown), a main staff winning a tie.
- * False when it needs none. */
-bool ledger_range(int64_t position, bool staffs_shown, int64_t *low, int64_t *high)
-{
-    /* from the bass staff's bottom line to the treble's top, only middle C
-     * needs one: most notes of a chord are told at once */
-    if (position != 0 && position >= staff_spans[1].bottom && position <= staff_spans[0].top)
-        return false;
-    const staff_span *nearest = nullptr;
-    int64_t distance = 0;
-    for (const staff_span &staff : staff_spans) {
-        if (!staff.main && !staffs_shown)
-            continue;
-        const int64_t d = position > staff.top      ? position - staff.top
-                          : position < staff.bottom ? staff.bottom - position
-                                                    : 0;
-        if (!nearest || d < distance) {
-            nearest = &staff;
-            distance = d;
-        }
-    }
-    const int64_t even = position - (((position % 2) + 2) % 2); /* rounded down */
-    if (position > nearest->top) {
-        *low = nearest->top + 2;
-        *high = even;
-    } else if (position < nearest->bottom) {
-        *low = even == position ? position : even + 2;
-        *high = nearest->bottom - 2;
-    } else {
-        return false;
-    }
-    return *low <= *high;
-}
-
 /* One ledger place's line: across the heads that need it. */
 struct ledger_span {
     bool needed;
@@ -256,7 +220,7 @@ void add_ledger_lines(int64_t position, int column, bool staffs_shown, ledger_sp
     constexpr double overhang = ledger_overhang * space_units;
     int64_t low = 0;
     int64_t high = 0;
-    if (!ledger_range(position, staffs_shown, &low, &high))
+    if (!engraved_ledger_range(position, staffs_shown, &low, &high))
         return;
     const double left = head_left(column) + head_ink.left - overhang;
     const double right = head_left(column) + head_ink.right + overhang;

@@ -98,9 +98,10 @@ constexpr double signature_clearance = 0.75;
 /* ---- ledger lines ----
  *
  * A ledger line lies on an even staff position off every staff. Both
- * layouts read the places from the spans above: the engraved one draws the
- * lines between a head and its nearest staff; the written one draws, as it
- * always has, the lines of the places below. */
+ * layouts read the places from the spans above, by one of the two rules
+ * here: the written layout draws, as it always has, the lines of the places
+ * in written_ledger_places; the engraved one the lines between a head and
+ * its nearest staff (engraved_ledger_range). */
 
 /* The written layout's places: middle C's, the two of each gap between a
  * main staff and its outer one, and four beyond each outer staff. A place
@@ -171,6 +172,43 @@ constexpr std::array<ledger_place, 13> written_ledger_places = make_written_ledg
 
 static_assert(written_ledger_places[6].position == 32 && written_ledger_places[12].position == -32,
               "six places above middle C's, six below");
+
+/* The engraved layout's places: the even positions from `low` to `high` a
+ * note at `position` needs ledger lines on, those between it and the
+ * nearest staff that counts (the main ones always, the outer ones while
+ * shown), a main staff winning a tie. False when it needs none. */
+constexpr bool engraved_ledger_range(int64_t position, bool staffs_shown, int64_t *low,
+                                     int64_t *high)
+{
+    /* from the bass staff's bottom line to the treble's top, only middle C
+     * needs one: most notes of a chord are told at once */
+    if (position != 0 && position >= staff_spans[1].bottom && position <= staff_spans[0].top)
+        return false;
+    const staff_span *nearest = nullptr;
+    int64_t distance = 0;
+    for (const staff_span &staff : staff_spans) {
+        if (!staff.main && !staffs_shown)
+            continue;
+        const int64_t d = position > staff.top      ? position - staff.top
+                          : position < staff.bottom ? staff.bottom - position
+                                                    : 0;
+        if (!nearest || d < distance) {
+            nearest = &staff;
+            distance = d;
+        }
+    }
+    const int64_t even = position - (((position % 2) + 2) % 2); /* rounded down */
+    if (position > nearest->top) {
+        *low = nearest->top + 2;
+        *high = even;
+    } else if (position < nearest->bottom) {
+        *low = even == position ? position : even + 2;
+        *high = nearest->bottom - 2;
+    } else {
+        return false;
+    }
+    return *low <= *high;
+}
 
 /* ---- what a box can show ---- */
 
