@@ -11,22 +11,29 @@
  *
  * Signs: a natural note that shares its line or space with an altered one
  * gets a natural. Signs are spaced by the ink of their outlines (the bands
- * in glyph_metrics.h), not their documents: first the octaves with the same
- * sign, each set of them in one column, then the others in the zig-zag
- * from the outside in (highest, lowest, next highest ...). Each goes as far
- * right as its ink keeps sign_gap from every sign placed before it and
- * head_gap from the heads and their ledger lines; flats nest. The signs of
- * one place, which stay out of the octave sets, are placed together and
- * stand in the order of their heads. When the signs then come nearer a
- * clef's ink than clef_clearance, the whole chord moves right, as far as the
- * staff lines reach; heads too many for the staff end with its lines.
+ * and tables of engraved_outlines.h), not their documents: first the
+ * octaves with the same sign, each set of them in one column, then the
+ * others in the zig-zag from the outside in (highest, lowest, next highest
+ * ...). Each goes as far right as its ink keeps sign_gap from every sign
+ * placed before it and head_gap from the heads and their ledger lines;
+ * flats nest, and a chord of a few signs with flats among them is tried
+ * with each sign first, the narrowest kept. The signs of one place, which
+ * stay out of the octave sets, are placed together and stand in the order
+ * of their heads.
  *
  * Ledger lines go where a head needs them, each across every head on it
  * and overhanging the outer heads alike on both sides.
  *
+ * Fitting: the chord keeps to the notes' region (notes_region: after the
+ * clefs and the signature, to the staff lines' end). Where it fits it
+ * stands where it is laid out, or moves right (left) just as far as its
+ * ink asks; where it does not, it is drawn smaller to fill the region,
+ * but never below smallest_scale, below which its notes are left out.
+ *
  * Across, everything is worked out in document units and, up and down, in
  * staff positions and outline bands, so that a chord is laid out alike at
- * every box size; only the placing turns both into the box's coordinates.
+ * every box size and every size it is drawn at; only the placing turns
+ * both into the box's coordinates.
  * Every step costs n log n at most: neighbours are found in the sorted
  * chord, and only a few can stand near enough to matter.
  */
