@@ -35,7 +35,8 @@ const step steps[] = {
     {"61"},        {"61"},          {"-61"},         {"mode 1"},       {"60 100"},
     {"64 100"},    {"67 100"},      {"64 0"},        {".attr fgcolor 0.8 0.1 0.1 1."},
     {"62 100"},    {".attr staffs 0"}, {".attr staffs 1"}, {".size 90 240"},
-    {"72 100"},    {".size 75 198"}, {"clear"},       {"mode 0"},       {"E4 100"},
+    {"72 100"},    {".attr key Eb"}, {"63 100"},      {".attr key C#"}, {".attr key none"},
+    {".size 75 198"}, {"clear"},     {"mode 0"},       {"E4 100"},
 };
 
 class repaint : public box_fixture {};
@@ -79,6 +80,38 @@ TEST_F(repaint, a_kept_view_paints_what_a_fresh_view_paints)
             << "the kept view's picture differs after: " << what;
     }
     plexo_view_free(kept);
+}
+
+// A box taken into a key and back paints, at every step, the picture of a
+// box that was never in one: the notes that came as numbers are spelled
+// again without the key, and nothing of the signature stays.
+TEST_F(repaint, a_key_taken_back_leaves_the_picture_of_no_key)
+{
+    t_object *keyed = make_box({{"mode", "1"}, {"key", "Eb"}});
+    t_object *plain = make_box({{"mode", "1"}});
+    for (t_object *box : {keyed, plain})
+        for (const char *note : {"63 100", "-68 100", "70 100", "Gb4 100"})
+            send(box, note);
+    plexo_view *kept = plexo_view_new(PLEXO_VIEW_PNG, 1.0);
+    if (plexo_box_paint(keyed, kept) == PLEXO_ERR_NO_BACKEND) {
+        plexo_view_free(kept);
+        GTEST_SKIP() << "this build has no raster pictures";
+    }
+    plexo_view *fresh = plexo_view_new(PLEXO_VIEW_PNG, 1.0);
+    ASSERT_EQ(plexo_box_paint(plain, fresh), 0);
+    ASSERT_EQ(plexo_view_write(kept, picture_path("kept").c_str()), 0);
+    ASSERT_EQ(plexo_view_write(fresh, picture_path("fresh").c_str()), 0);
+    EXPECT_FALSE(read_file(picture_path("kept")) == read_file(picture_path("fresh")))
+        << "in E-flat major the picture differs";
+    std::vector<t_atom> none = atoms("none");
+    ASSERT_EQ(plexo_attr_set(keyed, gensym("key"), 1, none.data()), 0);
+    ASSERT_EQ(plexo_box_paint(keyed, kept), 0);
+    ASSERT_EQ(plexo_box_paint(plain, fresh), 0);
+    ASSERT_EQ(plexo_view_write(kept, picture_path("kept").c_str()), 0);
+    ASSERT_EQ(plexo_view_write(fresh, picture_path("fresh").c_str()), 0);
+    plexo_view_free(fresh);
+    plexo_view_free(kept);
+    EXPECT_TRUE(read_file(picture_path("kept")) == read_file(picture_path("fresh")));
 }
 
 // The same picture twice on a kept view, then a paint that differs only at
