@@ -94,6 +94,17 @@ constexpr double signature_gap = 0.15;
 /* How near the notes' ink comes to a signature's, in staff spaces: more
  * than to a clef, so that the last sign is not read as a note's. */
 constexpr double signature_clearance = 0.75;
+/* In a box too narrow for a signature and its notes at full size, the
+ * signature gives way first: it is drawn smaller (its signs, their gaps and
+ * its clearance alike, its start kept after the clefs) so that the notes
+ * keep notes_reserve_units of width at notes_reserve_scale of their size,
+ * the room of a chord with signs in a column, a second and a ledger line,
+ * at two thirds of its size. It is drawn no smaller than
+ * smallest_signature_scale, and left out where even then its ink would pass
+ * the staff lines' end. */
+constexpr double notes_reserve_units = 112;
+constexpr double notes_reserve_scale = 0.65;
+constexpr double smallest_signature_scale = 0.5;
 
 /* ---- ledger lines ----
  *

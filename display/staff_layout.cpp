@@ -81,7 +81,8 @@ int signature_count(int32_t key)
     return fifths < 0 ? -fifths : fifths;
 }
 
-/* The width of a sign's ink and the step from one sign to the next. */
+/* The width of a sign's ink and the step from one sign to the next, at
+ * full size. */
 double sign_ink_width(int slot, const staff_geometry &geo)
 {
     const glyph_ink &ink = glyph_ink_table[static_cast<std::size_t>(slot)];
@@ -93,14 +94,44 @@ double sign_step(int slot, const staff_geometry &geo)
     return sign_ink_width(slot, geo) + signature_gap * geo.staff_space;
 }
 
+/* The signature's ink width at full size. */
+double signature_ink_width(int32_t key, const staff_geometry &geo)
+{
+    const int slot = signature_slot(key);
+    return (signature_count(key) - 1) * sign_step(slot, geo) + sign_ink_width(slot, geo);
+}
+
+/* The size the signature is drawn at, 1 for full size; 0 where it is left
+ * out. See notes_reserve_units. */
+double signature_scale(const staff_view *x, const staff_geometry &geo)
+{
+    if (signature_count(x->key) == 0 || geo.glyph_unit <= 0)
+        return 1;
+    const double room = geo.right - after_clefs(x, geo);
+    const double ink = signature_ink_width(x->key, geo);
+    const double full = ink + signature_clearance * geo.staff_space;
+    const double reserve = notes_reserve_scale * notes_reserve_units * geo.glyph_unit;
+    if (full + reserve <= room)
+        return 1;
+    const double scale = (room - reserve) / full;
+    if (scale >= smallest_signature_scale)
+        return scale;
+    return ink * smallest_signature_scale <= room ? smallest_signature_scale : 0;
+}
+
 void layout_signature(const staff_view *x, const staff_geometry &geo, placed_list *list)
 {
     const int count = signature_count(x->key);
     const int slot = signature_slot(x->key);
     if (count == 0 || !x->glyphs[slot])
         return;
+    const double scale = signature_scale(x, geo);
+    if (scale <= 0)
+        return;
     const auto &positions = slot == GLYPH_FLAT ? treble_flat_positions : treble_sharp_positions;
-    const double unit = geo.glyph_unit;
+    /* at full size, every product as it always was */
+    const double unit = scale == 1 ? geo.glyph_unit : geo.glyph_unit * scale;
+    const double step = scale == 1 ? sign_step(slot, geo) : sign_step(slot, geo) * scale;
     const double first_left = after_clefs(x, geo) -
                               glyph_ink_table[static_cast<std::size_t>(slot)].left * unit;
     for (const signature_staff &staff : signature_staves) {
@@ -109,7 +140,7 @@ void layout_signature(const staff_view *x, const staff_geometry &geo, placed_lis
         for (int i = 0; i < count; ++i) {
             const double y = staff_position_y(
                 geo, static_cast<double>(positions[static_cast<std::size_t>(i)] + staff.offset));
-            placed_glyph(list, slot, first_left + i * sign_step(slot, geo),
+            placed_glyph(list, slot, first_left + i * step,
                          y - glyph_table[static_cast<std::size_t>(slot)].line_y * unit, unit);
         }
     }
@@ -118,16 +149,16 @@ void layout_signature(const staff_view *x, const staff_geometry &geo, placed_lis
 }  // namespace
 
 /* With a signature the notes start signature_clearance after its last
- * sign's ink. */
+ * sign's ink, both as large as the signature is drawn. */
 notes_span notes_region(const staff_view *x, const staff_geometry &geo)
 {
-    const int count = signature_count(x->key);
-    if (count == 0)
+    if (signature_count(x->key) == 0)
         return {after_clefs(x, geo), geo.right};
-    const int slot = signature_slot(x->key);
-    const double signature_right = after_clefs(x, geo) + (count - 1) * sign_step(slot, geo) +
-                                   sign_ink_width(slot, geo);
-    return {signature_right + signature_clearance * geo.staff_space, geo.right};
+    const double scale = signature_scale(x, geo);
+    if (scale <= 0)
+        return {after_clefs(x, geo), geo.right};
+    const double signature_right = after_clefs(x, geo) + signature_ink_width(x->key, geo) * scale;
+    return {signature_right + signature_clearance * geo.staff_space * scale, geo.right};
 }
 
 /* The outer staves first, then the inner ones; for each the line below

@@ -245,9 +245,10 @@ TEST_F(key_signature, notes_are_signed_against_the_key_in_both_layouts)
 }
 
 // Beside a seven-sharp signature the notes keep to the region, in both
-// layouts: at full size from a box 101 wide, drawn smaller below it, never
-// left of the region or past the box, and left out where they would need
-// less than half their size (the default width).
+// layouts: at full size from a box 101 wide (written; 98 engraved), drawn
+// smaller below it, never left of the region or past the box; the
+// signature keeps its size from a box 96 wide, where it leaves the notes
+// their reserve, and gives way below that.
 TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
 {
     set_key("C#");
@@ -273,14 +274,22 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
                     continue;
                 EXPECT_GE(ink_left(item), region.left - 1e-9);
                 EXPECT_LE(ink_right(item), width);
+                EXPECT_GE(item.scale, geo.glyph_unit / 2);
                 signs += is_sign(item);
                 heads += item.slot == GLYPH_NOTEHEAD;
                 full_size = full_size && item.scale == geo.glyph_unit;
             }
-            EXPECT_EQ(heads, width < 80 ? 0u : 5u);
-            EXPECT_EQ(signs, width < 80 ? 0u : 1u) << "D4's natural";
-            if (heads > 0 && (width >= 101 || !engrave)) {
+            EXPECT_EQ(heads, 5u);
+            EXPECT_EQ(signs, 1u) << "D4's natural";
+            if (width >= 101 || !engrave) {
                 EXPECT_EQ(full_size, width >= 101) << "scale";
+            }
+            const std::vector<placed_item> signature = signature_signs(lay_out(width), region.left);
+            ASSERT_EQ(signature.size(), 28u);
+            for (const placed_item &sign : signature) {
+                EXPECT_EQ(sign.scale == geo.glyph_unit, width >= 96);
+                EXPECT_GE(sign.scale, geo.glyph_unit / 2);
+                EXPECT_LE(ink_right(sign), region.left);
             }
         }
     }
@@ -290,39 +299,38 @@ TEST_F(key_signature, notes_beside_a_long_signature_keep_to_the_room_left)
 
 namespace {
 
-// In the default box the written notes keep their size as long as what
-// they draw fits beside the signature: a lone head beside up to five signs,
-// a head with its sign beside up to three.
-TEST_F(key_signature, the_default_box_holds_what_fits_beside_the_signature)
+// In the default box, in every key, a written chord as wide as the
+// notes' reserve (a sign, a second, a ledger line: C4 D4 E4 and its signs)
+// keeps at least notes_reserve_scale of its size, the signature giving way
+// as far as it must, no smaller than half size and inside the box; the
+// engraved chord is drawn too.
+TEST_F(key_signature, the_default_box_keeps_the_notes_readable_in_every_key)
 {
-    const struct {
-        const char *key;
-        std::vector<int32_t> numbers;
-        bool full_size;
-    } cases[] = {
-        {"A", {64}, true},       {"E", {64}, true},       {"B", {64}, true},
-        {"F#", {66}, false},     {"Db", {65}, true},      {"Gb", {65}, false},
-        {"A", {69, 65}, true},   {"E", {69, 65}, false},  {"Eb", {69, 74}, true},
-        {"Ab", {69, 74}, false},
-    };
     view.mode = 1;
     const staff_geometry geo = staff_geometry_for({0, 0, 75, 198});
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.numbers.back()));
-        set_key(c.key);
-        linklist_clear(chord);
-        for (int32_t n : c.numbers)
-            add_number(n);
-        std::size_t heads = 0;
-        for (const placed_item &item : notes_only(75)) {
-            if (item.kind != PLACED_GLYPH)
-                continue;
-            heads += item.slot == GLYPH_NOTEHEAD;
-            EXPECT_EQ(item.scale == geo.glyph_unit, c.full_size);
-            EXPECT_GE(item.scale, geo.glyph_unit / 2);
-            EXPECT_GE(ink_left(item), notes_region(&view, geo).left - 1e-9);
+    for (int32_t key = 1; key < NOTE_KEY_COUNT; ++key) {
+        for (char engrave : {char{0}, char{1}}) {
+            SCOPED_TRACE(std::string(note_key_name(key)) + (engrave ? " engraved" : " written"));
+            view.key = key;
+            view.engrave = engrave;
+            linklist_clear(chord);
+            for (int32_t n : {60, 62, 64})
+                add_number(n);
+            std::size_t heads = 0;
+            for (const placed_item &item : notes_only(75)) {
+                if (item.kind != PLACED_GLYPH)
+                    continue;
+                heads += item.slot == GLYPH_NOTEHEAD;
+                EXPECT_GE(item.scale, (engrave ? 0.5 : notes_reserve_scale) * geo.glyph_unit - 1e-12);
+                EXPECT_GE(ink_left(item), notes_region(&view, geo).left - 1e-9);
+                EXPECT_LE(ink_right(item), 75);
+            }
+            EXPECT_EQ(heads, 3u);
+            for (const placed_item &sign : signature_signs(lay_out(), notes_region(&view, geo).left)) {
+                EXPECT_GE(sign.scale, smallest_signature_scale * geo.glyph_unit - 1e-12);
+                EXPECT_LE(ink_right(sign), geo.right);
+            }
         }
-        EXPECT_EQ(heads, c.numbers.size());
     }
 }
 
