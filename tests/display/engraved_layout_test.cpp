@@ -8,6 +8,7 @@
 #include "layout_test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -525,7 +526,9 @@ TEST_F(engraved_layout, chords_in_boxes_of_any_size_read_as_engraved_and_stay_in
 }
 
 // In a key the signature takes room after the clefs: chords keep right
-// of it as they keep right of the clefs, fit or drawn smaller.
+// of it as they keep right of the clefs, fit or drawn smaller; a box too
+// narrow for the signature at half size (under 51 wide for seven signs)
+// draws none.
 TEST_F(engraved_layout, chords_in_a_key_keep_clear_of_its_signature)
 {
     std::mt19937 random(5);
@@ -541,7 +544,17 @@ TEST_F(engraved_layout, chords_in_a_key_keep_clear_of_its_signature)
             SCOPED_TRACE(joined(names) + " in " + key + ", " + std::to_string(w) + " wide");
             staff_view without = view;
             without.key = NOTE_KEY_NONE;
-            EXPECT_GT(region.left, notes_region(&without, geo).left) << "the signature's room";
+            // a box too narrow for the signature at half size draws none
+            bool signature = false;
+            for (const placed_item &item : items)
+                signature |= item.kind == PLACED_GLYPH &&
+                             (item.slot == GLYPH_SHARP || item.slot == GLYPH_FLAT) &&
+                             ink_box(item).right <= region.left;
+            EXPECT_EQ(signature, region.left > notes_region(&without, geo).left)
+                << "the signature's room";
+            if (std::abs(note_key_fifths(view.key)) == 7) {
+                EXPECT_EQ(signature, w >= 51) << "the signature drawn";
+            }
             EXPECT_EQ(box_faults(items), std::vector<std::string>{});
         }
     }

@@ -6,6 +6,8 @@
 #include "layout_test_support.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
