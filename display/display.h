@@ -94,6 +94,9 @@ struct staff_view {
 
 /* glyphs */
 char *glyph_load_resource(void *module, const char *name);
+/* Readies a set of no documents: each part is built at the first paint
+ * that needs it, whatever the colour. */
+void glyph_set_init(glyph_set *set);
 void glyph_recolor(glyph_set *set, int slot, const char *text);
 void glyph_refresh(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);
 void glyph_refresh_labels(glyph_set *set, const t_jrgba *fgcolor, char *const *texts);

@@ -144,6 +144,17 @@ void glyph_recolor(glyph_set *set, int slot, const char *text)
     rebuild_glyph(set, slot, text);
 }
 
+/* A new box's set: nothing built yet. Each part's colour is no number,
+ * which equals no colour, so that the first paint builds it whatever the
+ * colour is: a colour of all zeros (transparent black) too. */
+void glyph_set_init(glyph_set *set)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (t_jrgba *built :
+         {&set->color, &set->marked_color, &set->label_color, &set->marked_label_color})
+        *built = t_jrgba{none, none, none, none};
+}
+
 /* Destroys every document; the set is left empty. */
 void glyph_set_free(glyph_set *set)
 {

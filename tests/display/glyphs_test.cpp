@@ -112,6 +112,51 @@ TEST_F(glyphs_test, the_glyphs_are_rebuilt_only_when_the_foreground_colour_chang
     EXPECT_EQ(glyphs(notehead_id).at(0).fill, "ff0000");
 }
 
+/* A new box has built nothing: its first paint builds what it shows in
+ * whatever colour it has, transparent black (all zeros) too. */
+struct first_build_case {
+    const char *title;
+    saved_entries saved;
+    const char *message;
+    const char *id;
+    const char *fill;
+};
+
+TEST_F(glyphs_test, the_first_paint_builds_every_part_whatever_its_colour)
+{
+    const first_build_case cases[] = {
+        {"clefs and head in transparent black", {{"fgcolor", "0 0 0 0"}}, "61", treble_clef_id,
+         "000000"},
+        {"the head too", {{"fgcolor", "0 0 0 0"}}, "61", notehead_id, "000000"},
+        {"labels in transparent black", {{"fgcolor", "0 0 0 0"}, {"labels", "1"}}, "61",
+         glyph_table[GLYPH_LABEL_A + 2].id, "000000"},
+        {"a head marked in transparent black beside red",
+         {{"fgcolor", "1 0 0 1"}, {"hicolor", "0 0 0 0"}},
+         "highlight 61",
+         notehead_id,
+         "000000"},
+        {"a label marked in transparent black beside red",
+         {{"fgcolor", "1 0 0 1"}, {"hicolor", "0 0 0 0"}, {"labels", "1"}},
+         "highlight 61",
+         glyph_table[GLYPH_LABEL_SHARP].id,
+         "000000"},
+    };
+    for (const first_build_case &c : cases) {
+        SCOPED_TRACE(c.title);
+        clear_lines();
+        t_object *box = make_box(c.saved);
+        send(box, "set 61");
+        send(box, c.message);
+        ASSERT_EQ(paint(box), 0);
+        EXPECT_EQ(errors(), lines_t{});
+        const std::vector<drawn_glyph> drawn = glyphs(c.id);
+        EXPECT_EQ(drawn.size(), 1u);
+        if (!drawn.empty()) {
+            EXPECT_EQ(drawn[0].fill, c.fill);
+        }
+    }
+}
+
 TEST_F(glyphs_test, a_colour_that_is_no_number_never_equals_the_last_one)
 {
     // The exact comparison treats not-a-number as unequal to itself, so

@@ -3,6 +3,7 @@
 #include "object_test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace box_test;
@@ -319,7 +320,9 @@ TEST_F(class_setup, a_new_box_has_the_defaults)
     EXPECT_EQ(linklist_getsize(x->chord), 0);
     EXPECT_EQ(x->last_note.kind, 0);
     EXPECT_EQ(x->last_note.name, nullptr);
-    EXPECT_EQ(x->glyphs.color.alpha, 0.0);
+    for (const t_jrgba &built : {x->glyphs.color, x->glyphs.marked_color, x->glyphs.label_color,
+                                 x->glyphs.marked_label_color})
+        EXPECT_TRUE(std::isnan(built.alpha)) << "nothing built yet, in any colour";
     for (t_jsvg *glyph : x->glyphs.documents)
         EXPECT_EQ(glyph, nullptr);
     EXPECT_EQ(x->box.b_firstin, box);
