@@ -95,6 +95,13 @@ TEST_F(Layers, APaintedLayerRecordsWhatDrawingItDirectlyWould) {
         }
     }
     EXPECT_EQ(drawn_, 2) << "each view's layer drawn once";
+    // one view painting the layer at one place, then another, then the first
+    view_holder moved(PLEXO_VIEW_RECORDING), direct(PLEXO_VIEW_RECORDING);
+    for (auto [x, y] : {std::pair{0.0, 0.0}, std::pair{3.0, -4.5}, std::pair{0.0, 0.0}}) {
+        paint_layered(moved.view, x, y);
+        paint_direct(direct.view, x, y);
+        EXPECT_EQ(op_lines(moved.view), op_lines(direct.view)) << "moved to " << x << " " << y;
+    }
     view_holder v(PLEXO_VIEW_RECORDING);
     paint_layered(v.view);
     const std::vector<std::string> expected = {
@@ -111,6 +118,8 @@ TEST_F(Layers, APaintedLayerRecordsWhatDrawingItDirectlyWould) {
 TEST_F(Layers, PicturesWithALayerAreThoseDrawnDirectly) {
     for (int kind : {PLEXO_VIEW_PNG, PLEXO_VIEW_SVG}) {
         view_holder direct(kind);
+        paint_direct(direct.view, 3, -4.5);
+        const std::string moved = picture(direct.view);
         paint_direct(direct.view);
         const std::string expected = picture(direct.view);
         plexo_pictures_forget_kept();
@@ -125,6 +134,11 @@ TEST_F(Layers, PicturesWithALayerAreThoseDrawnDirectly) {
         EXPECT_EQ(picture(second.view), expected) << kind;
         paint_layered(third.view);
         EXPECT_EQ(picture(third.view), expected) << kind;
+        // a kept view whose layer moves, and comes back
+        paint_layered(first.view, 3, -4.5);
+        EXPECT_EQ(picture(first.view), moved) << kind;
+        paint_layered(first.view);
+        EXPECT_EQ(picture(first.view), expected) << kind;
     }
 }
 

@@ -34,9 +34,16 @@ public:
     // unit becoming (t.sx, t.sy) device units.
     virtual void glyph(const t_jsvg &document, const Transform &t) = 0;
     // The operations between these two come from a layer the box drew
-    // once (jbox_paint_layer); a back-end may keep what they make.
-    virtual void layer_begin() {}
+    // once (jbox_paint_layer): the list `layer` (a number no other list of
+    // operations has) through `at`. A back-end may keep what they make.
+    virtual void layer_begin(unsigned long long /*layer*/, const Transform & /*at*/) {}
     virtual void layer_end() {}
+    // Just after layer_begin, the layer's `count` operations: a back-end
+    // whose last paint had the same layer, through the same transform, at
+    // this same place (counted in what it keeps of operations) may repeat
+    // what it made of them then and return true; otherwise it is handed
+    // them one by one.
+    virtual bool layer_again(std::size_t /*count*/) { return false; }
     // The paint begun last is complete: nothing more will be drawn until the
     // next begin.
     virtual void end() {}
@@ -60,11 +67,30 @@ public:
     void line(Point from, Point to, const t_jrgba &colour) override;
     void glyph(const t_jsvg &document, const Transform &t) override;
     t_err document(std::string &text) const override;
+    void layer_begin(unsigned long long layer, const Transform &at) override;
+    void layer_end() override;
+    bool layer_again(std::size_t count) override;
 
-    const std::vector<plexo_draw_op> &ops() const { return ops_; }
+    std::size_t op_count() const { return count_; }
+    const plexo_draw_op &op(std::size_t i) const { return ops_[i]; }
 
 private:
+    // Where a paint's first layer lay in it, and the line colour before it.
+    struct LayerMark {
+        unsigned long long layer = 0;  // 0: none
+        Transform at;
+        std::size_t start = 0, count = 0;
+        t_jrgba colour_before{}, colour_after{};
+        bool had_colour_before = false, has_colour_after = false;
+    };
+    plexo_draw_op &add(int kind, std::initializer_list<double> values);
+
+    // This paint's first count_ operations, then what is left of the ones
+    // before: a paint writes over the last one's in place, so that a layer
+    // it repeats at the same place is there already.
     std::vector<plexo_draw_op> ops_;
+    std::size_t count_ = 0, last_count_ = 0;
+    LayerMark mark_, last_mark_, pending_;
     t_jrgba line_colour_{};  // the last colour recorded in this paint
     bool has_colour_ = false;
     bool painted_ = false;

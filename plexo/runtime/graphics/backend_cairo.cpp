@@ -504,6 +504,8 @@ public:
         for (const Reference &r : references_)
             compared_.push_back({r.ops.get(), r.serial, true, 0});
         repeats_view_ = !last_.empty();
+        if (last_.empty()) last_mark_ = {};
+        mark_ = pending_ = {};
         fixed_ = 0;
         layer_from_ = no_layer;
         noting_ = true;
@@ -528,11 +530,32 @@ public:
     // while its notes change (background, staves, clefs): the picture
     // after it is kept for every view, unless one is kept already, from the
     // second paint that draws it from nothing (see drawn_before).
-    void layer_begin() override {
-        if (painting_) layer_from_ = current_.size();
+    void layer_begin(unsigned long long layer, const Transform &at) override {
+        if (!painting_) return;
+        layer_from_ = current_.size();
+        pending_ = {layer, at, current_.size(), 0};
+    }
+
+    // While the paint repeats the view's picture, a layer the last paint
+    // had at the same place is its operations there again: noted at once.
+    bool layer_again(std::size_t) override {
+        const LayerMark &m = last_mark_;
+        if (!cr_ || !painting_ || !noting_ || !repeats_view_ || damaged_ || !pending_.layer ||
+            m.layer != pending_.layer || m.start != current_.size() ||
+            std::memcmp(&m.at, &pending_.at, sizeof m.at) != 0 || last_.size() < m.start + m.count)
+            return false;
+        begin_step();
+        current_.insert(current_.end(), last_.begin() + static_cast<std::ptrdiff_t>(m.start),
+                        last_.begin() + static_cast<std::ptrdiff_t>(m.start + m.count));
+        in_step_ = false;
+        return true;
     }
 
     void layer_end() override {
+        if (painting_ && !mark_.layer && pending_.layer) {
+            mark_ = pending_;
+            mark_.count = current_.size() - pending_.start;
+        }
         if (!cr_ || !painting_ || layer_from_ != 0 || current_.empty()) return;
         layer_from_ = no_layer;
         fixed_ = current_.size();
@@ -799,9 +822,11 @@ private:
             last_.clear();
             current_.clear();
             known_.clear();
+            last_mark_ = {};
             return;
         }
         last_.swap(current_);
+        last_mark_ = mark_;
         current_.clear();
         known_.swap(learning_);
         learning_.clear();
@@ -868,6 +893,7 @@ private:
     }
 
     void release() {
+        last_mark_ = mark_ = pending_ = {};
         if (cr_) cairo_destroy(cr_);
         if (surface_) cairo_surface_destroy(surface_);
         picture_memory().give(pixels_, pixel_bytes_);
@@ -914,6 +940,14 @@ private:
     // with this paint so far (learning_)
     std::vector<Known> known_, learning_;
     std::vector<Compared> compared_;
+    // Where a paint's first layer lay in it (layer 0: none): this paint's,
+    // the one being handed, and the picture's own paint's.
+    struct LayerMark {
+        unsigned long long layer = 0;
+        Transform at;
+        std::size_t start = 0, count = 0;
+    };
+    LayerMark mark_, pending_, last_mark_;
     static constexpr std::size_t no_layer = static_cast<std::size_t>(-1);
     std::size_t layer_from_ = no_layer;  // where a layer being handed began
     std::size_t fixed_ = 0;              // the operations of the paint's first layer

@@ -206,7 +206,9 @@ public:
         forget_unused_groups();
         used_.clear();
         finish();
+        last_mark_ = in_step_ ? LayerMark{} : mark_;
         if (in_step_) forget_body();  // a step that threw left the body and its notes apart
+        mark_ = pending_ = {};
         next_ = 0;
         repeating_ = true;
         painted_ = all_finite({width, height});
@@ -269,6 +271,39 @@ public:
     }
 
     void end() override { finish(); }
+
+    void layer_begin(unsigned long long layer, const Transform &at) override {
+        pending_ = {layer, at, handed(), 0};
+    }
+
+    void layer_end() override {
+        if (mark_.layer || !pending_.layer) return;  // the paint's first layer only
+        mark_ = pending_;
+        mark_.count = handed() - pending_.start;
+    }
+
+    // A layer the last paint had at the same place, while this paint
+    // repeats the last one, is its text there again: its glyphs' groups
+    // are numbered as they were, and nothing is compared or written.
+    bool layer_again(std::size_t) override {
+        const LayerMark &m = last_mark_;
+        if (!repeating_ || !pending_.layer || m.layer != pending_.layer || m.start != next_ ||
+            std::memcmp(&m.at, &pending_.at, sizeof m.at) != 0 || noted_.size() < m.start + m.count)
+            return false;
+        for (std::size_t i = m.start; i < m.start + m.count; ++i)
+            if (drawn_glyph(noted_[i]) && groups_.find(noted_[i].serial) == groups_.end())
+                return false;
+        for (std::size_t i = m.start; i < m.start + m.count; ++i) {
+            if (!drawn_glyph(noted_[i])) continue;
+            Group &group = groups_.find(noted_[i].serial)->second;
+            if (group.number == 0) {
+                used_.push_back(&group);
+                group.number = static_cast<int>(used_.size());
+            }
+        }
+        next_ += m.count;
+        return true;
+    }
 
     t_err write(const char *path) const override {
         std::string text;
@@ -378,6 +413,14 @@ private:
         repeating_ = false;
     }
 
+    // A glyph that was written (its transform all numbers).
+    static bool drawn_glyph(const Noted &op) {
+        return op.kind == Noted::glyph_op && all_finite({op.v[0], op.v[1], op.v[2], op.v[3]});
+    }
+
+    // The operations handed in this paint so far.
+    std::size_t handed() const { return repeating_ ? next_ : noted_.size(); }
+
     void cut_to(std::size_t count) {
         body_.resize(count ? ends_[count - 1] : 0);
         noted_.resize(count);
@@ -395,9 +438,17 @@ private:
     std::string body_;               // the text of the operations noted
     std::vector<Noted> noted_;       // this paint's so far, then the rest of the last one's
     std::vector<std::size_t> ends_;  // where each one's text ends in the body
-    std::size_t next_ = 0;           // the operations of this paint so far
-    bool repeating_ = false;         // they are all the last paint's
-    bool in_step_ = false;           // an operation being written
+    // Where a paint's first layer lay in it (layer 0: none): this paint's,
+    // the one being handed, and the last paint's.
+    struct LayerMark {
+        unsigned long long layer = 0;
+        Transform at;
+        std::size_t start = 0, count = 0;
+    };
+    LayerMark mark_, pending_, last_mark_;
+    std::size_t next_ = 0;                                  // the operations of this paint so far
+    bool repeating_ = false;                                // they are all the last paint's
+    bool in_step_ = false;                                  // an operation being written
     std::unordered_map<unsigned long long, Group> groups_;  // by document serial
     std::vector<Group *> used_;                             // by number, from 1
     bool painted_ = false;

@@ -26,6 +26,13 @@ namespace {
 
 using LayerOps = std::vector<LayerOp>;
 
+// A layer's operations, with a number no other list has, so that a
+// back-end can tell the same list again (an address may be reused).
+struct KeptOps {
+    unsigned long long serial;
+    LayerOps ops;
+};
+
 struct Layer {
     const plexo_view *view;
     unsigned long long box;
@@ -33,7 +40,7 @@ struct Layer {
     double width, height;
     // shared by the box's layers that hold the same operations (one box
     // open in many views)
-    std::shared_ptr<const LayerOps> ops;
+    std::shared_ptr<const KeptOps> ops;
 };
 
 bool same_ops(const LayerOps &a, const LayerOps &b) {
@@ -88,41 +95,45 @@ plexo_view *painting_view(t_object *box, t_object *view) {
 
 // The operations as a list to keep: another layer's of the box when it
 // holds the same.
-std::shared_ptr<const LayerOps> kept_ops(unsigned long long box, const LayerOps &ops) {
+std::shared_ptr<const KeptOps> kept_ops(unsigned long long box, const LayerOps &ops) {
+    static unsigned long long serials = 0;
     for (const Layer &l : layers())
-        if (l.box == box && same_ops(*l.ops, ops)) return l.ops;
-    return std::make_shared<const LayerOps>(ops);
+        if (l.box == box && same_ops(l.ops->ops, ops)) return l.ops;
+    return std::make_shared<const KeptOps>(KeptOps{++serials, ops});
 }
 
 // Hands the layer's operations to the paint's back-ends, through `at`: the
 // paint's transform moved to where the layer goes.
 void replay(const Layer &layer, t_jgraphics &g, const Transform &at) {
-    for (Backend *b : g.backends) b->layer_begin();
-    for (const LayerOp &op : *layer.ops) {
-        const double *v = op.v;
-        const t_jrgba c{v[4], v[5], v[6], v[7]};
-        for (Backend *b : g.backends) {
-            switch (op.kind) {
-                case LayerOp::fill: {
-                    Point a = at.apply({v[0], v[1]});
-                    const double w = std::fabs(at.sx) * v[2], h = std::fabs(at.sy) * v[3];
-                    if (at.sx < 0) a.x -= w;
-                    if (at.sy < 0) a.y -= h;
-                    b->fill(a.x, a.y, w, h, c);
-                    break;
+    const LayerOps &ops = layer.ops->ops;
+    for (Backend *b : g.backends) {
+        b->layer_begin(layer.ops->serial, at);
+        if (!b->layer_again(ops.size())) {
+            for (const LayerOp &op : ops) {
+                const double *v = op.v;
+                const t_jrgba c{v[4], v[5], v[6], v[7]};
+                switch (op.kind) {
+                    case LayerOp::fill: {
+                        Point a = at.apply({v[0], v[1]});
+                        const double w = std::fabs(at.sx) * v[2], h = std::fabs(at.sy) * v[3];
+                        if (at.sx < 0) a.x -= w;
+                        if (at.sy < 0) a.y -= h;
+                        b->fill(a.x, a.y, w, h, c);
+                        break;
+                    }
+                    case LayerOp::colour: b->colour({v[0], v[1], v[2], v[3]}); break;
+                    case LayerOp::line:
+                        b->line(at.apply({v[0], v[1]}), at.apply({v[2], v[3]}), c);
+                        break;
+                    case LayerOp::glyph:
+                        b->glyph(*op.document, {at.sx * v[2], at.sy * v[3], at.sx * v[0] + at.tx,
+                                                at.sy * v[1] + at.ty});
+                        break;
                 }
-                case LayerOp::colour: b->colour({v[0], v[1], v[2], v[3]}); break;
-                case LayerOp::line:
-                    b->line(at.apply({v[0], v[1]}), at.apply({v[2], v[3]}), c);
-                    break;
-                case LayerOp::glyph:
-                    b->glyph(*op.document, {at.sx * v[2], at.sy * v[3], at.sx * v[0] + at.tx,
-                                            at.sy * v[1] + at.ty});
-                    break;
             }
         }
+        b->layer_end();
     }
-    for (Backend *b : g.backends) b->layer_end();
 }
 
 }  // namespace
@@ -149,7 +160,7 @@ void forget_layers_of(const plexo_view *view) {
 
 void forget_layers_drawing(const t_jsvg *document) {
     forget_where([&](const Layer &l) {
-        return std::any_of(l.ops->begin(), l.ops->end(),
+        return std::any_of(l.ops->ops.begin(), l.ops->ops.end(),
                            [&](const LayerOp &op) { return op.document == document; });
     });
 }

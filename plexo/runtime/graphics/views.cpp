@@ -213,12 +213,12 @@ PLEXO_API t_atom_long plexo_boxes_painted_at(double width, double height) PLEXO_
 }
 
 PLEXO_API t_atom_long plexo_view_op_count(plexo_view *v) PLEXO_NOEXCEPT {
-    return v ? static_cast<t_atom_long>(v->recording.ops().size()) : 0;
+    return v ? static_cast<t_atom_long>(v->recording.op_count()) : 0;
 }
 
 PLEXO_API const plexo_draw_op *plexo_view_op(plexo_view *v, t_atom_long index) PLEXO_NOEXCEPT {
     if (!v || index < 0 || index >= plexo_view_op_count(v)) return nullptr;
-    return &v->recording.ops()[static_cast<std::size_t>(index)];
+    return &v->recording.op(static_cast<std::size_t>(index));
 }
 
 }  // extern "C"
