@@ -33,7 +33,9 @@ export function createPairing(outlets, keyOf = () => 'none') {
 // A box that holds one note (its stored value a single note: a monophonic
 // box) and does not end a note before the next has only its last note
 // sounding: `held(count)`, told how many notes the box holds, returns the
-// pitches the page must end itself. `ended` lists what a panic, a load, a
+// pitches the page must end itself. Once the last note sent has ended, the
+// one note left is one the box still holds (a chord of two that lost a
+// note), and nothing is ended. `ended` lists what a panic, a load, a
 // restart or a closed tab ends.
 export function createHeldNotes() {
   const held = new Set();
@@ -45,10 +47,13 @@ export function createHeldNotes() {
         last = pitch;
       } else {
         held.delete(pitch);
+        // the last note ended: a box left holding one note holds one it
+        // sent earlier (a chord that lost a note), which sounds on
+        if (pitch === last) last = null;
       }
     },
     held(count) {
-      if (count !== 1) return [];
+      if (count !== 1 || last === null) return [];
       const over = [...held].filter((pitch) => pitch !== last);
       for (const pitch of over) held.delete(pitch);
       return over;

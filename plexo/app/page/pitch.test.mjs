@@ -95,6 +95,15 @@ test('a box holding one note has only its last note sounding; a chord keeps them
   assert.deepEqual(held.held(1), [], 'nothing more to end');
   held.note({ pitch: 64, velocity: 0 });
   assert.deepEqual(held.held(1), [], 'a box that ended its note');
+  // a chord of two that loses its last note (a click takes it out) holds
+  // the other: that one sounds on
+  const chord = createHeldNotes();
+  for (const pitch of [60, 64]) chord.note({ pitch, velocity: 90 });
+  chord.note({ pitch: 64, velocity: 0 });
+  assert.deepEqual(chord.held(1), [], 'the note left in the chord is not ended');
+  assert.equal(chord.size, 1);
+  chord.note({ pitch: 67, velocity: 90 });
+  assert.deepEqual(chord.held(1), [60], 'a new note after it is the last again');
   const values = [
     ['61 90', 1],
     ['C#4 100', 1],
