@@ -97,6 +97,13 @@ describe('no stuck notes', () => {
     await send(page, 'chord 60 100 64 100 67 100');
     await page.waitForFunction(() => document.querySelectorAll('#piano .key.sounding').length === 3);
     assert.deepEqual(soundingOnMidi(await midiSent(page)), [60, 64, 67]);
+    // and one that loses its notes down to one keeps that one sounding
+    await send(page, 'list 67 0');
+    await send(page, 'list 64 0');
+    await page.waitForFunction(() => document.getElementById('stored-value').value === '60 100');
+    await page.waitForTimeout(200);
+    assert.deepEqual(await lit(page), [60]);
+    assert.deepEqual(soundingOnMidi(await midiSent(page)), [60]);
     // and with noteoffs on, a monophonic box ends each note itself
     await send(page, 'flush');
     await send(page, 'mode 0');
