@@ -175,9 +175,10 @@ bool says_no_memory(const std::string &reason) {
 // A paint whose glyphs could not all be built: the clean paint with glyphs
 // left out, each clef that is left out named on the console (heads and
 // accidentals are left out silently), and glyphs that could not be
-// recoloured kept in the fill they had (`kept_fill`).
+// recoloured kept in the fill they had (`kept_fill`). With `labels_may_go`,
+// labels may be left out whole, the background cleared behind each too.
 std::string glyphs_left_out(const std::string &painted, const std::string &clean_paint,
-                            const std::string &kept_fill = "") {
+                            const std::string &kept_fill = "", bool labels_may_go = false) {
     // a glyph line without its fill, when the fill is the kept one
     auto recoloured = [&](const std::string &line) {
         const std::size_t blank = line.rfind(' ');
@@ -196,7 +197,9 @@ std::string glyphs_left_out(const std::string &painted, const std::string &clean
     auto is_named = [&](const std::string &text) {
         return std::find(named.begin(), named.end(), "error pitchstaff: " + text) != named.end();
     };
-    auto left_out = [&](const std::string &line) -> std::string {
+    auto left_out = [&](std::size_t k) -> std::string {
+        const std::string &line = want[k];
+        if (labels_may_go && k > 0 && line.rfind("fill ", 0) == 0) return "";
         if (line.rfind("glyph ", 0) != 0) return "left out, and no glyph: " + line;
         if (line.rfind("glyph pitchstaff-gclef ", 0) == 0 && !is_named("can't find treble clef resource"))
             return "the treble clef left out unnamed";
@@ -208,22 +211,23 @@ std::string glyphs_left_out(const std::string &painted, const std::string &clean
     for (const std::string &line : split_lines(painted)) {
         if (line.rfind("error pitchstaff: ", 0) == 0) continue;
         for (; j < want.size() && !same(line, want[j]); ++j)
-            if (std::string why = left_out(want[j]); !why.empty()) return why;
+            if (std::string why = left_out(j); !why.empty()) return why;
         if (j == want.size()) return "drawn but not in the clean paint: " + line;
         ++j;
     }
     for (; j < want.size(); ++j)
-        if (std::string why = left_out(want[j]); !why.empty()) return why;
+        if (std::string why = left_out(j); !why.empty()) return why;
     return "";
 }
 
 // A paint under refusal leaves glyphs out as above (or a colour getter
 // falls back to the stored colours, which draws the same); the next paint,
 // with memory, is the clean one again.
-Verdict paint_verdict(const std::string &kept_fill = "") {
-    return [kept_fill](const SweepRun &run, const SweepRun &clean) -> std::string {
+Verdict paint_verdict(const std::string &kept_fill = "", bool labels_may_go = false) {
+    return [kept_fill, labels_may_go](const SweepRun &run, const SweepRun &clean) -> std::string {
         if (!run.reason.empty()) return "a paint became a bad line";
-        if (std::string why = glyphs_left_out(run.armed_text(), clean.armed_text(), kept_fill); !why.empty())
+        if (std::string why = glyphs_left_out(run.armed_text(), clean.armed_text(), kept_fill, labels_may_go);
+            !why.empty())
             return why;
         if (run.after != clean.after) return "the next paint differs from a clean one";
         return "";
@@ -342,6 +346,27 @@ TEST(AllocationSweep, APaintAfterAColourChange) {
            {".draw"},
            {".draw"},
            paint_verdict("000000")});
+}
+
+// Labels and marked notes: the labels' characters and the marked glyphs
+// are built at the first paint, and more than 64 heads take memory for
+// their labels. Under refusal a paint leaves glyphs, or the labels, out; a
+// marked glyph that could not be built is drawn in the foreground colour;
+// the next paint is whole again.
+TEST(AllocationSweep, AFirstPaintWithLabelsAndMarks) {
+    std::string wide_chord = "setchord";
+    for (int pitch = 30; pitch < 100; ++pitch) wide_chord += " " + std::to_string(pitch) + " 100";
+    sweep({"labels and marks beside 70 heads",
+           {".new pitchstaff @mode 1 @labels 2 @patching_rect 0 0 300 198", wide_chord, "highlight 60 -63 Bb4"},
+           {".draw"},
+           {".draw"},
+           paint_verdict("000000", true)});
+    sweep({"labels and marks, engraved",
+           {".new pitchstaff @mode 1 @labels 1 @engrave 1 @patching_rect 0 0 150 198",
+            "setchord 60 100 61 100 -63 100 64 100 67 100", "highlight 61 67"},
+           {".draw"},
+           {".draw"},
+           paint_verdict("000000", true)});
 }
 
 // The pairs all go out (outlets take no memory); the chord holds those that
