@@ -154,11 +154,15 @@ t_err pitchstaff_getvalueof(pitchstaff_instance *x, int32_t *argc, t_atom **argv
 }
 
 /* One atom, or more than two, can only be a chord: a monophonic box turns
- * polyphonic first (its setter sends "modified"). Restoring passes no
- * selector, so the handlers send and redraw without notifying. */
+ * polyphonic first (its setter sends "modified"), unless `strict` refuses
+ * the pairs, which then change nothing, the mode neither. Restoring passes
+ * no selector, so the handlers send and redraw without notifying. */
 t_err pitchstaff_setvalueof(pitchstaff_instance *x, int32_t argc, t_atom *argv)
 {
     if (usable_count(argc, argv) == 0)
+        return ERR_NONE;
+    const bool chord = x->mode || argc == 1 || argc > 2;
+    if (chord && !strict_accepts_pairs(x, nullptr, handed_count(argc), argv))
         return ERR_NONE;
     if ((argc == 1 || argc > 2) && x->mode == 0)
         object_attr_setlong(x, common_symbol(COMMON_SYM_MODE), 1);

@@ -233,21 +233,43 @@ TEST_F(strict_box, refuses_a_labels_choice_it_would_read_as_another)
     EXPECT_EQ(attribute_value(box, "labels"), "1");
 }
 
-/* A stored value written back is input too; it names the host's call. */
+/* A stored value written back is input too; it names the host's call. A
+ * value of pairs, which would turn a monophonic box polyphonic first, is
+ * refused before the mode changes. */
+struct stored_value_row {
+    const char *value;
+    std::string refusal;
+    lines_t lenient;
+};
+
 TEST_F(strict_box, refuses_a_loose_stored_value)
 {
-    t_object *box = make_box({{"strict", "1"}});
-    pitchstaff_instance *x = instance(box);
-    send(box, "62 90");
-    clear_lines();
-    std::vector<t_atom> value = atoms("Cx4 100");
-    EXPECT_EQ(pitchstaff_setvalueof(x, 2, value.data()), 0);
-    EXPECT_EQ(take_lines(), lines_t{error("setvalueof: \"Cx4\"" + refused_name)});
-    EXPECT_EQ(state_text(box), "D4 62 v90 [] 0 0");
-    t_object *lenient = make_box();
-    clear_lines();
-    EXPECT_EQ(pitchstaff_setvalueof(instance(lenient), 2, value.data()), 0);
-    EXPECT_EQ(take_lines(), (lines_t{out(1, 100), out(0, 12), R}));
+    const stored_value_row values[] = {
+        {"Cx4 100", "\"Cx4\"" + refused_name, {out(1, 100), out(0, 12), R}},
+        {"60 100 Cx4 100",
+         "\"Cx4\"" + refused_name,
+         {N, out(1, 100), out(0, 60), out(1, 100), out(0, 12), R}},
+        {"60 abc 62 100",
+         "the velocity \"abc\" is not a number (strict)",
+         {N, out(1, 64), out(0, 60), out(1, 100), out(0, 62), R}},
+    };
+    for (const stored_value_row &r : values) {
+        SCOPED_TRACE(r.value);
+        t_object *box = make_box({{"strict", "1"}});
+        pitchstaff_instance *x = instance(box);
+        send(box, "62 90");
+        clear_lines();
+        std::vector<t_atom> value = atoms(r.value);
+        const int32_t count = static_cast<int32_t>(value.size());
+        EXPECT_EQ(pitchstaff_setvalueof(x, count, value.data()), 0);
+        EXPECT_EQ(take_lines(), lines_t{error("setvalueof: " + r.refusal)});
+        EXPECT_EQ(state_text(box), "D4 62 v90 [] 0 0");
+        EXPECT_EQ(x->mode, 0);
+        t_object *lenient = make_box();
+        clear_lines();
+        EXPECT_EQ(pitchstaff_setvalueof(instance(lenient), count, value.data()), 0);
+        EXPECT_EQ(take_lines(), r.lenient);
+    }
 }
 
 }  // namespace
