@@ -212,6 +212,29 @@ describe('a player’s instrument', () => {
     assert.equal((await logLines(page)).slice(start).length, 2, 'no note-off under the pedal');
     await page.evaluate(() => window.__midi.play([0xb0, 64, 0]));
     await waitForLog(page, ['out 1 0', 'out 0 62'], start + 2);
+    // a note released under the pedal and then a patch loaded: the pedal's
+    // rise sends the new box nothing
+    start = (await logLines(page)).length;
+    await page.evaluate(() => window.__midi.play([0xb0, 64, 127]));
+    await page.evaluate(() => window.__midi.play([0x90, 65, 90]));
+    await page.evaluate(() => window.__midi.play([0x80, 65, 0]));
+    await waitForLog(page, ['out 1 90', 'out 0 65'], start);
+    const patch = path.join(os.tmpdir(), `sustain-${process.pid}.json`);
+    fs.writeFileSync(patch, await page.evaluate(async () => (await fetch('/api/patch')).text()));
+    await page.setInputFiles('#load-patch', patch);
+    await page.waitForFunction(() => document.querySelectorAll('#piano .key.sounding').length === 0);
+    await page.waitForFunction(
+      (name) => document.getElementById('log').textContent.includes(`loaded ${name}`),
+      path.basename(patch),
+    );
+    fs.rmSync(patch);
+    start = (await logLines(page)).length;
+    await page.evaluate(() => window.__midi.play([0xb0, 64, 0]));
+    await page.waitForTimeout(200);
+    assert.deepEqual(
+      (await logLines(page)).slice(start).filter((l) => l.startsWith('out ')),
+      [],
+    );
   });
 
   test('the velocity is one for every tab, as the box holds it', async () => {

@@ -64,10 +64,12 @@ function endNote(pitch) {
 }
 
 // Every note the page has sounding ends: a panic, a patch loaded, plexo
-// started again, the tab closed.
+// started again, the tab closed. The notes the pedal holds go with them, so
+// that its rise sends their note-offs to no new box.
 function endAll() {
   for (const pitch of page.held.ended()) endNote(pitch);
   page.synth.silence();
+  sustain.forget();
 }
 
 function showValue(value) {

@@ -22,6 +22,11 @@ export function createSustain(send) {
       for (const pitch of released) send(pitch, 0);
       released.clear();
     },
+    // The notes released under the pedal were a box's that is gone (a
+    // patch loaded, plexo started again): its rise sends them to no other.
+    forget() {
+      released.clear();
+    },
     get down() {
       return down;
     },

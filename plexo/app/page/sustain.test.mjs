@@ -24,3 +24,17 @@ test('a key released while the pedal is down sounds on until it rises', () => {
   sustain.pedal(false);
   assert.deepEqual(sent, [], 'up twice ends nothing twice');
 });
+
+test('notes released under the pedal are forgotten with the box that had them', () => {
+  const sent = [];
+  const sustain = createSustain((pitch, velocity) => sent.push(`${pitch} ${velocity}`));
+  sustain.pedal(true);
+  sustain.noteOn(60, 100);
+  sustain.noteOff(60);
+  sustain.forget();
+  assert.equal(sustain.down, true, 'the pedal stays down');
+  sustain.noteOn(62, 90);
+  sustain.noteOff(62);
+  sustain.pedal(false);
+  assert.deepEqual(sent, ['60 100', '62 90', '62 0'], 'only what was released after it ends');
+});
