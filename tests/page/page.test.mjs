@@ -301,6 +301,16 @@ describe('the patch page', () => {
     await page.click('#clear-marks');
     await page.waitForFunction(() => !document.querySelector('#box svg').outerHTML.includes('e56600'));
     assert.equal(await page.inputValue('#marks'), '');
+    // a patch loaded brings a box of no marks, and the field says so
+    await page.fill('#marks', '64');
+    await page.click('#marks-form button[type=submit]');
+    await page.waitForFunction(() => document.querySelector('#box svg').outerHTML.includes('e56600'));
+    const patch = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'page-marks-')), 'marked.json');
+    fs.writeFileSync(patch, await page.evaluate(async () => (await fetch('/api/patch')).text()));
+    await page.setInputFiles('#load-patch', patch);
+    await page.waitForFunction(() => !document.querySelector('#box svg').outerHTML.includes('e56600'));
+    await page.waitForFunction(() => document.getElementById('marks').value === '');
+    fs.rmSync(path.dirname(patch), { recursive: true });
   });
 
   test('presets store and recall the note, with the stored value shown', async () => {

@@ -40,6 +40,7 @@ const page = {
   held: createHeldNotes(), // what sounds: sent to MIDI out and the synth
   echoes: createEchoes(), // notes the synth started before the box answered
   showKey: () => {},
+  forgetMarks: () => {},
   key: 'none',
 };
 
@@ -181,8 +182,9 @@ function onEvent(event, id) {
   else if (event.kind === 'presets') showPresets(event.presets);
   else if (event.kind === 'taken') showTaken(event.inlet, event.values);
   else if (event.kind === 'patch') {
-    // the box that sent them is gone
+    // the box that sent them, and marked notes, is gone
     endAll();
+    page.forgetMarks();
     loadState();
   }
 }
@@ -221,7 +223,7 @@ async function start() {
     describePress: (sent) => pressText(sent, page.notes, page.key),
   });
   setUpMessages();
-  setUpMarks(log);
+  page.forgetMarks = setUpMarks(log);
   const choices = loadChoices();
   const sound = $('sound');
   sound.checked = Boolean(choices.sound);
@@ -276,6 +278,7 @@ async function start() {
     // plexo was started again: what this tab showed is of the old run
     onRestart: async () => {
       endAll();
+      page.forgetMarks();
       const fresh = await loadState();
       if (fresh) stream.setLast(fresh.event);
       log('plexo was started again: the page shows its new patch', 'post');

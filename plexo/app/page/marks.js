@@ -2,7 +2,8 @@
 // names, as a chord's notes are written) go to the box as `highlight`,
 // which draws them in its highlight colour; Clear sends `highlight` alone.
 // Marks are the box's state and nobody reports them back, so the field
-// keeps what was typed rather than showing what the box holds.
+// keeps what was typed rather than showing what the box holds, until the
+// box is gone (a patch loaded, plexo started again) and its marks with it.
 
 import * as api from './api.js';
 
@@ -15,6 +16,7 @@ export function highlightLine(text) {
   return ['highlight', ...words].join(' ');
 }
 
+// Sets up the field; returns what empties it when the box's marks are gone.
 export function setUpMarks(log) {
   const form = document.getElementById('marks-form');
   const field = document.getElementById('marks');
@@ -30,4 +32,7 @@ export function setUpMarks(log) {
     field.value = '';
     send(highlightLine(''));
   });
+  return () => {
+    field.value = '';
+  };
 }
