@@ -71,7 +71,8 @@ inline bool pitch_marks_any(const pitch_marks *marks)
  * from: a hash of its items, its colours and the glyph documents, so that
  * the host is asked to draw it again only when one of them changes. */
 struct fixed_layer {
-    uint64_t look; /* 0: not drawn yet */
+    uint64_t look;              /* 0: not drawn yet */
+    const t_layer_calls *calls; /* the host's layer calls; a box is given a layer only with them */
 };
 
 /* A box as one paint sees it. */

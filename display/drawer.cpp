@@ -155,20 +155,21 @@ void draw_fixed(drawing *paint, t_object *view, const t_rect &rect, const placed
 {
     const staff_view *x = paint->x;
     static t_symbol *const name = gensym("staves");
-    if (x->layer && view) {
+    if (x->layer && x->layer->calls && view) {
+        const t_layer_calls *calls = x->layer->calls;
         const uint64_t look = look_of(x, items, count, *paint->bgcolor, *paint->fgcolor);
         if (x->layer->look != look) {
-            jbox_invalidate_layer(x->box, nullptr, name);
+            calls->invalidate(x->box, nullptr, name);
             x->layer->look = look;
         }
-        if (t_jgraphics *lg = jbox_start_layer(x->box, view, name, rect.width, rect.height)) {
+        if (t_jgraphics *lg = calls->start(x->box, view, name, rect.width, rect.height)) {
             drawing layer{x, lg, paint->bgcolor, paint->fgcolor, nullptr, false};
             draw_placed(&layer, items, count);
             if (layer.d)
                 freeobject(reinterpret_cast<t_object *>(layer.d));
-            jbox_end_layer(x->box, view, name);
+            calls->end(x->box, view, name);
         }
-        if (jbox_paint_layer(x->box, view, name, 0, 0) == ERR_NONE)
+        if (calls->paint(x->box, view, name, 0, 0) == ERR_NONE)
             return;
     }
     draw_placed(paint, items, count);

@@ -99,6 +99,23 @@ PLEXO_API t_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, 
                                  double y) PLEXO_NOEXCEPT;
 PLEXO_API t_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) PLEXO_NOEXCEPT;
 
+/* The layer calls as a module holds them when it has looked them up: a
+ * host that keeps no layers exports none of the four, so a module meant to
+ * load in any host finds them by name at its load instead of importing
+ * them, and draws everything at each paint without them. */
+typedef t_jgraphics *(*t_jbox_start_layer)(t_object *, t_object *, t_symbol *, double,
+                                           double)PLEXO_NOEXCEPT;
+typedef t_err (*t_jbox_end_layer)(t_object *, t_object *, t_symbol *) PLEXO_NOEXCEPT;
+typedef t_err (*t_jbox_paint_layer)(t_object *, t_object *, t_symbol *, double,
+                                    double) PLEXO_NOEXCEPT;
+typedef t_err (*t_jbox_invalidate_layer)(t_object *, t_object *, t_symbol *) PLEXO_NOEXCEPT;
+typedef struct t_layer_calls {
+    t_jbox_start_layer start;
+    t_jbox_end_layer end;
+    t_jbox_paint_layer paint;
+    t_jbox_invalidate_layer invalidate;
+} t_layer_calls;
+
 /* A line drawer for one paint: make it on the paint's context (null for a
  * null context), set its colour (opaque black at first), draw segments
  * through the context's current transform, release it with freeobject

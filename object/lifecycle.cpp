@@ -65,6 +65,7 @@ void *pitchstaff_new(t_symbol *, int16_t argc, t_atom *argv)
         return nullptr;
     jbox_new(&x->box, box_flags, argc, argv);
     glyph_set_init(&x->glyphs);
+    x->layer.calls = pitchstaff_globals.layer_calls;
     x->box.b_firstin = reinterpret_cast<t_object *>(x);
     x->chord = make_chord_list();
     if (!x->chord) {

@@ -415,6 +415,7 @@ extern "C" PLEXO_MODULE_EXPORT void ext_main(void *module)
         pitchstaff_globals.common_symbols[COMMON_SYM_PRESET_COLLECTOR];
     register_class(make_class());
     load_glyph_texts(module);
+    pitchstaff_globals.layer_calls = host_layer_calls_find();
 }
 
 /* A number below 0 is 0 and one above 3 is 3 (a fraction is cut toward

@@ -64,8 +64,13 @@ struct pitchstaff_module {
     t_symbol *preset_collector; /* its bound object collects preset records */
     t_class *pitchstaff_class;
     char *glyph_texts[GLYPH_COUNT];
+    const t_layer_calls *layer_calls; /* the host's layer calls, or null: it keeps none */
 };
 extern pitchstaff_module pitchstaff_globals;
+
+/* The host's layer calls, looked up by name where the host may lack them
+ * (host_layers.cpp); null when it offers no layers. */
+const t_layer_calls *host_layer_calls_find();
 
 extern "C" PLEXO_MODULE_EXPORT void ext_main(void *module);
 

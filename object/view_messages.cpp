@@ -94,7 +94,7 @@ void pitchstaff_paint(pitchstaff_instance *x, t_object *view)
                             &x->marks,
                             x->glyphs.marked,
                             x->labels,
-                            &x->layer,
+                            x->layer.calls ? &x->layer : nullptr,
                             x->key};
     paint_staves(&staves, g, view, &rect, &bgcolor, &fgcolor);
 }

@@ -157,3 +157,51 @@ TEST_F(mouse, bang_after_a_pick_sends_the_picked_note_again)
 }
 
 }  // namespace
+
+namespace {
+
+/* Every operation of a view's last paint as `.draw` prints it. */
+std::vector<std::string> drawn(plexo_view *view)
+{
+    std::vector<std::string> out;
+    char line[512];
+    for (t_atom_long i = 0; i < plexo_view_op_count(view); ++i) {
+        plexo_draw_op_format(plexo_view_op(view, i), line, sizeof line);
+        out.push_back(line);
+    }
+    return out;
+}
+
+class layers : public box_fixture {};
+
+/* A host that keeps no layers offers no layer calls: a box made there draws
+ * its staves, clefs and signature at every paint, the same operations as a
+ * box that keeps them in the host's layer. */
+TEST_F(layers, a_host_without_layers_gets_the_same_paints)
+{
+    ASSERT_NE(pitchstaff_globals.layer_calls, nullptr) << "the stand-in keeps layers";
+    const std::vector<std::pair<std::string, std::string>> saved = {{"mode", "1"},
+                                                                    {"key", "Eb"}};
+    plexo_view *view = plexo_view_new(PLEXO_VIEW_RECORDING, 1);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::vector<std::string>> paints[2];
+    for (int without = 0; without < 2; ++without) {
+        const t_layer_calls *kept = pitchstaff_globals.layer_calls;
+        if (without)
+            pitchstaff_globals.layer_calls = nullptr;
+        t_object *box = make_box(saved);
+        pitchstaff_globals.layer_calls = kept;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(reinterpret_cast<pitchstaff_instance *>(box)->layer.calls,
+                  without ? nullptr : kept);
+        for (const char *message : {"chord 63 100 67 100 70 100", "chord 61 100", "clear"}) {
+            send(box, message);
+            ASSERT_EQ(plexo_box_paint(box, view), 0) << message;
+            paints[without].push_back(drawn(view));
+        }
+    }
+    plexo_view_free(view);
+    EXPECT_EQ(paints[0], paints[1]);
+}
+
+}  // namespace

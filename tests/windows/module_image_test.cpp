@@ -225,4 +225,15 @@ TEST_F(ModuleImage, ReachesTheHostThroughPlexoApiDll)
     EXPECT_NE(std::find(dlls.begin(), dlls.end(), "PlexoAPI.dll"), dlls.end());
 }
 
+// A host that keeps no layers exports no layer calls: the module looks
+// them up when it loads instead of importing them, so that it loads there.
+TEST_F(ModuleImage, ImportsNoLayerCallOfTheHost)
+{
+    const auto &names = module_image().import_names.at("PlexoAPI.dll");
+    EXPECT_NE(std::find(names.begin(), names.end(), "gensym"), names.end());
+    for (const char *call :
+         {"jbox_start_layer", "jbox_end_layer", "jbox_paint_layer", "jbox_invalidate_layer"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), call), names.end()) << call;
+}
+
 }  // namespace

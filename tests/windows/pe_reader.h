@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct image {
     uint32_t export_function_count = 0;     // ordinal slots, named or not
     std::vector<std::string> export_names;
     std::vector<std::string> import_dlls;
+    std::map<std::string, std::vector<std::string>> import_names;  // by DLL, the named imports
     std::vector<resource> resources;
 };
 

@@ -132,6 +132,16 @@ void read_imports(const parsed &p, image &out)
         uint32_t name_rva = p.file.read<uint32_t>(entry + 12);
         if (name_rva == 0) break;
         out.import_dlls.push_back(p.file.c_string(p.offset_of(name_rva)));
+        // the functions taken by name from it (an ordinal has the top bit)
+        uint32_t thunks = p.file.read<uint32_t>(entry);
+        if (thunks == 0) thunks = p.file.read<uint32_t>(entry + 16);
+        std::vector<std::string> &names = out.import_names[out.import_dlls.back()];
+        for (std::size_t t = p.offset_of(thunks);; t += 8) {
+            uint64_t thunk = p.file.read<uint64_t>(t);
+            if (thunk == 0) break;
+            if (thunk >> 63) continue;
+            names.push_back(p.file.c_string(p.offset_of(static_cast<uint32_t>(thunk)) + 2));
+        }
     }
 }
 
