@@ -67,9 +67,10 @@ inline bool pitch_marks_any(const pitch_marks *marks)
     return marks && (marks->bits[0] | marks->bits[1]) != 0;
 }
 
-/* What a box's fixed layer (background, staff lines, clefs) was last drawn
- * from: a hash of its items, its colours and the glyph documents, so that
- * the host is asked to draw it again only when one of them changes. */
+/* What a box's fixed layer (background, staff lines, clefs, signature) was
+ * last drawn from: a hash of the box's size, colours, switches, key and
+ * glyph documents, so that the host is asked to draw it again only when
+ * one of them changes. */
 struct fixed_layer {
     uint64_t look;              /* 0: not drawn yet */
     const t_layer_calls *calls; /* the host's layer calls; a box is given a layer only with them */

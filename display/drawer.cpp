@@ -83,26 +83,11 @@ void draw_placed(drawing *dr, const placed_item *items, std::size_t count)
 
 namespace {
 
-/* The items of a box's fixed part, gathered before they are drawn. */
-constexpr std::size_t fixed_capacity = 128;
-
-/* A fixed part too large for its items is drawn on the paint as it is
- * laid out, with no layer. */
-struct fixed_part {
-    drawing *paint;
-    bool overflowed;
-};
-
-void draw_overflow(placed_list *list, void *context)
-{
-    fixed_part *f = static_cast<fixed_part *>(context);
-    f->overflowed = true;
-    draw_placed(f->paint, list->items, list->count);
-}
-
-/* A hash of what the fixed layer shows: its items, the colours and the
- * glyph documents they are drawn with; never 0. Four lanes, each a field
- * of its own, so that the multiplications do not wait on one another. */
+/* A hash of what the fixed layer is laid out from (layout_fixed reads
+ * nothing else): the box's size, the colours, the clefs and staffs
+ * switches, the key and the staves' glyph documents; never 0. Four lanes,
+ * each a field of its own, so that the multiplications do not wait on one
+ * another. */
 uint64_t mixed(uint64_t h, uint64_t word)
 {
     return (h ^ word) * 0x9e3779b97f4a7c15u;
@@ -115,8 +100,8 @@ uint64_t bits(double v)
     return word;
 }
 
-uint64_t look_of(const staff_view *x, const placed_item *items, std::size_t count,
-                 const t_jrgba &bgcolor, const t_jrgba &fgcolor)
+uint64_t look_of(const staff_view *x, const t_rect &rect, const t_jrgba &bgcolor,
+                 const t_jrgba &fgcolor)
 {
     uint64_t a = mixed(1, bits(bgcolor.red)), b = mixed(2, bits(bgcolor.green));
     uint64_t c = mixed(3, bits(bgcolor.blue)), d = mixed(4, bits(bgcolor.alpha));
@@ -124,6 +109,10 @@ uint64_t look_of(const staff_view *x, const placed_item *items, std::size_t coun
     b = mixed(b, bits(fgcolor.green));
     c = mixed(c, bits(fgcolor.blue));
     d = mixed(d, bits(fgcolor.alpha));
+    a = mixed(a, bits(rect.width));
+    b = mixed(b, bits(rect.height));
+    c = mixed(c, static_cast<uint64_t>(static_cast<uint32_t>(x->key)));
+    d = mixed(d, static_cast<uint64_t>(x->clefs != 0) << 1 | static_cast<uint64_t>(x->staffs != 0));
     /* the staves' glyphs: the clefs and the notes' signs, not the labels' */
     for (int slot = 0; slot + 1 < GLYPH_LABEL_FIRST; slot += 2) {
         a = mixed(a, reinterpret_cast<uintptr_t>(x->glyphs[slot]));
@@ -131,40 +120,38 @@ uint64_t look_of(const staff_view *x, const placed_item *items, std::size_t coun
     }
     if (GLYPH_LABEL_FIRST % 2)
         c = mixed(c, reinterpret_cast<uintptr_t>(x->glyphs[GLYPH_LABEL_FIRST - 1]));
-    for (std::size_t i = 0; i < count; ++i) {
-        const placed_item &item = items[i];
-        a = mixed(a, static_cast<uint64_t>(static_cast<uint32_t>(item.kind)) << 40 ^
-                         static_cast<uint64_t>(static_cast<uint32_t>(item.slot)) << 8 ^
-                         static_cast<uint64_t>(item.ink));
-        b = mixed(b, bits(item.x1));
-        c = mixed(c, bits(item.y1));
-        d = mixed(d, bits(item.x2));
-        a = mixed(a, bits(item.y2));
-        b = mixed(b, bits(item.scale));
-    }
     const uint64_t h = mixed(mixed(mixed(a, b), c), d);
     return h ? h : 1;
+}
+
+/* Lays the fixed part out and draws it on `dr`. */
+void draw_fixed_on(drawing *dr, const staff_geometry &geo, const t_rect &rect)
+{
+    std::array<placed_item, paint_batch> items;
+    placed_list list{items.data(), 0, items.size(), draw_to_host, dr};
+    layout_fixed(dr->x, geo, rect, &list);
+    placed_flush(&list);
 }
 
 /* Draws the fixed part: into the host's layer of the box in `view` when the
  * host asks for it (first asking it to forget a layer drawn from another
  * look), then paints the layer; on the paint itself when there is no layer
- * to paint. */
-void draw_fixed(drawing *paint, t_object *view, const t_rect &rect, const placed_item *items,
-                std::size_t count)
+ * to paint. While the look and the host's layer last, the part is not even
+ * laid out. */
+void draw_fixed(drawing *paint, t_object *view, const staff_geometry &geo, const t_rect &rect)
 {
     const staff_view *x = paint->x;
     static t_symbol *const name = gensym("staves");
     if (x->layer && x->layer->calls && view) {
         const t_layer_calls *calls = x->layer->calls;
-        const uint64_t look = look_of(x, items, count, *paint->bgcolor, *paint->fgcolor);
+        const uint64_t look = look_of(x, rect, *paint->bgcolor, *paint->fgcolor);
         if (x->layer->look != look) {
             calls->invalidate(x->box, nullptr, name);
             x->layer->look = look;
         }
         if (t_jgraphics *lg = calls->start(x->box, view, name, rect.width, rect.height)) {
             drawing layer{x, lg, paint->bgcolor, paint->fgcolor, nullptr, false};
-            draw_placed(&layer, items, count);
+            draw_fixed_on(&layer, geo, rect);
             if (layer.d)
                 freeobject(reinterpret_cast<t_object *>(layer.d));
             calls->end(x->box, view, name);
@@ -172,7 +159,7 @@ void draw_fixed(drawing *paint, t_object *view, const t_rect &rect, const placed
         if (calls->paint(x->box, view, name, 0, 0) == ERR_NONE)
             return;
     }
-    draw_placed(paint, items, count);
+    draw_fixed_on(paint, geo, rect);
 }
 
 }  // namespace
@@ -186,19 +173,13 @@ void paint_staves(const staff_view *x, t_jgraphics *g, t_object *patcherview, co
 {
     drawing dr{x, g, bgcolor, fgcolor, nullptr, false};
     const staff_geometry geo = staff_geometry_for(*rect);
-    std::array<placed_item, fixed_capacity> fixed;
-    fixed_part part{&dr, false};
-    placed_list fixed_list{fixed.data(), 0, fixed.size(), draw_overflow, &part};
-    const layout_report report = layout_fixed(x, geo, *rect, &fixed_list);
-    if (part.overflowed)
-        placed_flush(&fixed_list);
-    else
-        draw_fixed(&dr, patcherview, *rect, fixed.data(), fixed_list.count);
+    draw_fixed(&dr, patcherview, geo, *rect);
 
     std::array<placed_item, paint_batch> items;
     placed_list list{items.data(), 0, items.size(), draw_to_host, &dr};
     layout_notes(x, geo, *rect, &list);
     placed_flush(&list);
+    const layout_report report = fixed_report(x);
     for (int slot : {GLYPH_TREBLE_CLEF, GLYPH_BASS_CLEF})
         if (report.missing_clef[slot])
             object_error(x->box, "%s", missing_clef_text(slot));

@@ -71,12 +71,16 @@ layout_report layout_box(const staff_view *x, const staff_geometry &geo, const t
                          placed_list *list);
 
 /* What of the box does not depend on its notes: the background, staff
- * lines and clefs. The drawer keeps it as the box's fixed layer, drawn
- * again only when these items (or the colours and glyphs they are drawn
- * with) change, so everything placed here must follow from the box's look
- * alone. Not flushed. */
+ * lines, clefs and key signature. The drawer keeps it as the box's fixed
+ * layer and lays it out again only when what it is laid out from changes:
+ * the box's size, the colours, the clefs and staffs switches, the key and
+ * the staves' glyph documents (look_of in drawer.cpp). Anything else read
+ * here must be added there too. Not flushed. */
 layout_report layout_fixed(const staff_view *x, const staff_geometry &geo, const t_rect &size,
                            placed_list *list);
+
+/* What layout_fixed reports, without laying anything out. */
+layout_report fixed_report(const staff_view *x);
 
 /* The current note or the chord, written or engraved as the view asks.
  * Not flushed. */

@@ -36,15 +36,12 @@ double clef_left(const staff_geometry &geo)
 }
 
 /* The treble clef on the G4 line, then the bass clef on the F3 line; a
- * missing glyph is reported, at every paint. */
-void layout_clefs(const staff_view *x, const staff_geometry &geo, placed_list *list,
-                  layout_report *report)
+ * missing glyph is left out (fixed_report tells of it). */
+void layout_clefs(const staff_view *x, const staff_geometry &geo, placed_list *list)
 {
     for (const clef_place &clef : clef_places) {
-        if (!x->glyphs[clef.slot]) {
-            report->missing_clef[clef.slot] = true;
+        if (!x->glyphs[clef.slot])
             continue;
-        }
         const double line_y = staff_position_y(geo, clef.position);
         placed_glyph(list, clef.slot, clef_left(geo),
                      line_y - glyph_table[clef.slot].line_y * geo.glyph_unit, geo.glyph_unit);
@@ -174,9 +171,20 @@ void layout_staves(const staff_view *x, const staff_geometry &geo, placed_list *
                         staff_position_y(geo, p));
         }
     }
-    if (x->clefs)
-        layout_clefs(x, geo, list, report);
+    if (x->clefs) {
+        layout_clefs(x, geo, list);
+        *report = fixed_report(x);
+    }
     layout_signature(x, geo, list);
+}
+
+layout_report fixed_report(const staff_view *x)
+{
+    layout_report report{};
+    if (x->clefs)
+        for (const clef_place &clef : clef_places)
+            report.missing_clef[clef.slot] = !x->glyphs[clef.slot];
+    return report;
 }
 
 layout_report layout_fixed(const staff_view *x, const staff_geometry &geo, const t_rect &size,

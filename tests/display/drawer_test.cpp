@@ -292,4 +292,108 @@ TEST_F(drawer, an_engraved_chord_draws_alike_however_its_notes_came_and_keeps_it
     EXPECT_EQ(out, (lines_t{"out 1 0", "out 0 64", "out 1 0", "out 0 60", "out 1 0", "out 0 62"}));
 }
 
+/* The host's layer calls, counting the times the box asks it to forget its
+ * fixed layer and the times it draws the layer. */
+int layer_forgotten = 0, layer_drawn = 0;
+const t_layer_calls *host_layers = nullptr;
+
+t_jgraphics *counted_start(t_object *box, t_object *view, t_symbol *name, double width,
+                           double height) PLEXO_NOEXCEPT
+{
+    t_jgraphics *g = host_layers->start(box, view, name, width, height);
+    layer_drawn += g != nullptr;
+    return g;
+}
+
+t_err counted_invalidate(t_object *box, t_object *view, t_symbol *name) PLEXO_NOEXCEPT
+{
+    ++layer_forgotten;
+    return host_layers->invalidate(box, view, name);
+}
+
+std::vector<std::string> op_texts(plexo_view *view)
+{
+    std::vector<std::string> out;
+    for (t_atom_long i = 0; i < plexo_view_op_count(view); ++i) {
+        const plexo_draw_op &op = *plexo_view_op(view, i);
+        std::ostringstream text;
+        text << op.kind << " " << op.id << " " << op.fill;
+        for (double v : op.v)
+            text << " " << v;
+        out.push_back(text.str());
+    }
+    return out;
+}
+
+struct fixed_input_case {
+    const char *what;
+    const char *attribute; /* set to `values`; null: the glyph in `slot` rebuilt */
+    const char *values;
+    int slot;
+};
+
+/* Whatever the fixed part is laid out from, changed alone, has the box ask
+ * the host to forget its layer and draw it again, and the kept view then
+ * shows what a new view does; with nothing changed the layer is neither
+ * forgotten nor drawn. A box in D major, so that the signature's sign is
+ * drawn. */
+TEST_F(drawer, a_change_of_anything_the_fixed_layer_shows_draws_it_again)
+{
+    host_layers = pitchstaff_globals.layer_calls;
+    ASSERT_NE(host_layers, nullptr) << "the stand-in keeps layers";
+    const t_layer_calls counted{counted_start, host_layers->end, host_layers->paint,
+                                counted_invalidate};
+    const fixed_input_case cases[] = {
+        {"width", "patching_rect", "0 0 90 198", 0},
+        {"height", "patching_rect", "0 0 75 240", 0},
+        {"bgcolor red", "bgcolor", "0.5 1 1 1", 0},
+        {"bgcolor green", "bgcolor", "1 0.5 1 1", 0},
+        {"bgcolor blue", "bgcolor", "1 1 0.5 1", 0},
+        {"bgcolor alpha", "bgcolor", "1 1 1 0.5", 0},
+        {"fgcolor red", "fgcolor", "0.5 0 0 1", 0},
+        {"fgcolor green", "fgcolor", "0 0.5 0 1", 0},
+        {"fgcolor blue", "fgcolor", "0 0 0.5 1", 0},
+        {"fgcolor alpha", "fgcolor", "0 0 0 0.5", 0},
+        {"clefs", "clefs", "0", 0},
+        {"staffs", "staffs", "0", 0},
+        {"key, another sign", "key", "Bb", 0},
+        {"key, more of the sign", "key", "A", 0},
+        {"key, none", "key", "none", 0},
+        {"treble clef rebuilt", nullptr, nullptr, GLYPH_TREBLE_CLEF},
+        {"bass clef rebuilt", nullptr, nullptr, GLYPH_BASS_CLEF},
+        {"sharp rebuilt", nullptr, nullptr, GLYPH_SHARP},
+    };
+    for (const fixed_input_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_object *box = make_box({{"key", "D"}});
+        send(box, "62");
+        instance(box)->layer.calls = &counted;
+        layer_forgotten = layer_drawn = 0;
+        plexo_view *kept = plexo_view_new(PLEXO_VIEW_RECORDING, 1);
+        ASSERT_EQ(plexo_box_paint(box, kept), 0);
+        EXPECT_EQ(layer_drawn, 1) << "the first paint draws the layer";
+        ASSERT_EQ(plexo_box_paint(box, kept), 0);
+        EXPECT_EQ(layer_drawn, 1) << "an unchanged box paints the layer it has";
+        const int forgotten = layer_forgotten;
+
+        if (c.attribute) {
+            std::vector<t_atom> v = atoms(c.values);
+            ASSERT_EQ(plexo_attr_set(box, gensym(c.attribute), static_cast<t_atom_long>(v.size()),
+                                     v.data()),
+                      0);
+        } else {
+            glyph_recolor(&instance(box)->glyphs, c.slot, pitchstaff_globals.glyph_texts[c.slot]);
+        }
+        ASSERT_EQ(plexo_box_paint(box, kept), 0);
+        EXPECT_EQ(layer_forgotten, forgotten + 1);
+        EXPECT_EQ(layer_drawn, 2);
+        plexo_view *fresh = plexo_view_new(PLEXO_VIEW_RECORDING, 1);
+        ASSERT_EQ(plexo_box_paint(box, fresh), 0);
+        EXPECT_EQ(op_texts(kept), op_texts(fresh));
+        plexo_view_free(fresh);
+        plexo_view_free(kept);
+        instance(box)->layer.calls = host_layers;
+    }
+}
+
 }  // namespace
