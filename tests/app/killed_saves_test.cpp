@@ -136,7 +136,7 @@ bool makes_unnamed_files(const fs::path &dir) {
     return true;
 }
 
-// Sixty kills, cycling over every step of a save with and without unnamed
+// Sixty kills, going round every step of a save with and without unnamed
 // files: after each the file is the earlier patch or the new one, whole;
 // a kill leaves at most the one hidden file of its own save, as each save
 // first removes what the killed ones before it left; and one clean save
