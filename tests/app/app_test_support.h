@@ -8,10 +8,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 namespace app_test {
+
+// The whole of a file, byte for byte ("" when it cannot be read).
+inline std::string read_file(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Loads the modules of the build (PLEXO_MODULE_DIR) once per process.
 inline void load_build_modules() {

@@ -31,10 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using app_test::read_file;
 
 // Every entry under `dir`, with its type, so that a refused write can be
 // shown to have touched nothing and a done one to have left nothing behind.

@@ -26,10 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using app_test::read_file;
 
 // The entries of `dir` beginning with ".", the hidden files a save makes.
 std::vector<std::string> hidden_files(const fs::path &dir) {

@@ -10,10 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using app_test::read_file;
 
 uint32_t big_endian(const std::string &bytes, size_t at) {
     uint32_t v = 0;
